@@ -1,0 +1,106 @@
+// Timings of the stress computation, the heaviest step of a run: the
+// influence formulas one by one, and the whole loop at full capacity
+// (150 load entries, 150 points, 775 sublayers).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "input/sublayers.hpp"
+#include "run/output_file.hpp"
+#include "run/run_context.hpp"
+#include "run/unit_system.hpp"
+#include "settlement/settlement.hpp"
+#include "soil/soil_state.hpp"
+#include "stress/circular_area_influence.hpp"
+#include "stress/rectangle_corner_influence.hpp"
+#include "stress/stress_increase.hpp"
+
+namespace {
+
+void BM_RectangleCornerInfluence(benchmark::State& state) {
+  float m = 0.37f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fsa::rectangleCornerInfluence(m, 1.9f));
+    m += 1.0e-7f;
+  }
+}
+BENCHMARK(BM_RectangleCornerInfluence);
+
+void BM_CircularAreaInfluence(benchmark::State& state) {
+  float r = 0.7f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fsa::circularAreaInfluence(2.0f, r, 1.5f));
+    r += 1.0e-7f;
+  }
+}
+BENCHMARK(BM_CircularAreaInfluence);
+
+/// A full-capacity problem: one layer 387.5 deep, 150 points on a grid, and
+/// 150 entries mixing rectangles (some turned), circles and piles.
+std::unique_ptr<fsa::ProblemData> fullCapacityProblem(int circlesEvery) {
+  auto data = std::make_unique<fsa::ProblemData>();
+  data->control.unitSystem = 1;
+  data->units = fsa::unitSystemFor(1);
+  data->control.layerCount = 1;
+  data->control.curveCount = 1;
+  data->layers[1] = {1, 387.5f, 120.0f, 1, 1.0f};
+  data->layerBoundaryDepth[1] = 387.5f;
+  data->curves[1].pointCount = 0;
+  data->curves[1].slope = 0.02f;
+  data->control.pointCount = fsa::kMaxPoints;
+  for (int p = 1; p <= fsa::kMaxPoints; ++p) {
+    data->points[p] = {p, static_cast<float>(p % 15) * 3.0f, static_cast<float>(p / 15) * 3.0f, 1, 1};
+  }
+  data->control.areaCount = 130;
+  for (int m = 1; m <= 130; ++m) {
+    fsa::LoadedArea& area = data->areas[m];
+    area.shape = (circlesEvery > 0 && m % circlesEvery == 0) ? 2 : 1;
+    area.centerX = static_cast<float>(m % 13) * 3.5f;
+    area.centerY = static_cast<float>(m / 13) * 3.5f;
+    area.xlen = 3.0f;
+    area.ylen = 2.0f;
+    area.slope = (m % 3 == 0) ? 0.5f : 0.0f;
+    area.loading = 2.0f;
+  }
+  data->pileFoundation = {20, 2};
+  for (int k = 1; k <= 20; ++k) {
+    fsa::LoadedArea& pile = data->areas[130 + k];
+    pile.shape = 3;
+    pile.pileKind = 2;
+    pile.centerX = static_cast<float>(k) * 2.0f;
+    pile.centerY = 10.0f;
+    pile.xlen = 2.0f;
+    pile.ylen = 2.0f;
+    pile.elevation = 2.0f;
+    pile.noFrictionDepth = 4.0f;
+    pile.pileLength = 20.0f;
+    pile.loading = 100.0f;
+  }
+  fsa::buildSublayers(*data);
+  fsa::computeSoilState(*data);
+  return data;
+}
+
+void runStressLoop(benchmark::State& state, int circlesEvery) {
+  auto data = fullCapacityProblem(circlesEvery);
+  fsa::InputFile deck(fsa::kDeckUnit, "deck", "");
+  fsa::OutputFile report = fsa::OutputFile::inMemory(fsa::kReportUnit, "report");
+  fsa::OutputFile results = fsa::OutputFile::inMemory(fsa::kResultsUnit, "results");
+  fsa::OutputFile console = fsa::OutputFile::inMemory(fsa::kConsoleUnit, "console");
+  for (auto _ : state) {
+    fsa::OutputFile progress = fsa::OutputFile::inMemory(fsa::kProgressUnit, "progress");
+    fsa::RunContext run{*data, deck, report, results, progress, console};
+    fsa::computeStressIncrease(run);
+    benchmark::DoNotOptimize(data->averageStress[1][1]);
+  }
+}
+
+void BM_StressIncreaseRectanglesAndPiles(benchmark::State& state) { runStressLoop(state, 0); }
+BENCHMARK(BM_StressIncreaseRectanglesAndPiles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StressIncreaseWithCircles(benchmark::State& state) { runStressLoop(state, 4); }
+BENCHMARK(BM_StressIncreaseWithCircles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,203 @@
+#include "input/deck_reader.hpp"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "loads/load_rules.hpp"
+#include "run/fixed_text_reader.hpp"
+#include "run/free_format_reader.hpp"
+#include "run/record_writer.hpp"
+#include "run/run_end.hpp"
+#include "run/unit_system.hpp"
+
+namespace fsa {
+
+namespace {
+
+std::string whereInDeck(const InputFile& deck) {
+  return "unit " + std::to_string(deck.unit()) + ", file " + deck.name() + ", line " +
+         std::to_string(deck.recordNumber());
+}
+
+[[noreturn]] void refuse(const InputFile& deck, const std::string& what) {
+  endRun(kExitRefused, what + " (" + whereInDeck(deck) + ")");
+}
+
+/// A count must not be negative and must fit its table.
+void checkCount(const InputFile& deck, int32_t count, int32_t limit, const char* what) {
+  if (count < 0) {
+    refuse(deck, "a negative number of " + std::string(what) + " (" + std::to_string(count) +
+                     ") is not allowed");
+  }
+  if (count > limit) {
+    refuse(deck, std::to_string(count) + " " + what + " exceed the limit of " +
+                     std::to_string(limit));
+  }
+}
+
+/// Reads one fixed-field record of w-character words into a text of words.
+template <std::size_t N>
+void readTextWords(InputFile& deck, int wordWidth, FixedText<N>& text) {
+  std::array<TextField, N> fields{};
+  constexpr std::size_t kWords = N;
+  std::size_t words = kWords / static_cast<std::size_t>(wordWidth);
+  auto w = static_cast<std::size_t>(wordWidth);
+  for (std::size_t k = 0; k < words; ++k) {
+    fields[k] = TextField{wordWidth, std::span<char>(text.chars.data() + k * w, w)};
+  }
+  if (!readFixedText(deck, std::span<const TextField>(fields.data(), words))) {
+    deck.failEndOfFile();
+  }
+}
+
+/// Start sublayer of a point whose settlement begins at layer L: the number
+/// of the half-unit sublayer whose bottom lies at the layer's top b(L-1).
+int32_t startSublayerFor(const ProblemData& data, int32_t firstLayer) {
+  int32_t layers = data.control.layerCount;
+  if (layers == 0 || firstLayer < 1 || firstLayer > layers) return 0;
+  if (firstLayer == 1) return 1;
+  double top = data.layerBoundaryDepth[static_cast<std::size_t>(firstLayer - 1)];
+  double sublayer = std::round(2.0 * top);  // halves away from zero
+  // Far beyond the 775 sublayers any real profile has; keeps the conversion defined.
+  if (sublayer > 2147483647.0) return 2147483647;
+  if (sublayer < -2147483647.0) return -2147483647;
+  return static_cast<int32_t>(sublayer);
+}
+
+void echoBoundaryTable(RunContext& run) {
+  const ProblemData& data = run.data;
+  std::array<FieldValue, kMaxLayers + 1> values{};
+  auto count = static_cast<std::size_t>(data.control.layerCount) + 1;
+  for (std::size_t i = 0; i < count; ++i) values[i] = FieldValue(data.layerBoundaryDepth[i]);
+  writeFree(run.console, std::span<const FieldValue>(values.data(), count));
+}
+
+void readSoilLayers(RunContext& run) {
+  ProblemData& data = run.data;
+  data.layerBoundaryDepth[0] = 0.0f;
+  for (int32_t i = 1; i <= data.control.layerCount; ++i) {
+    SoilLayer& layer = data.layers[static_cast<std::size_t>(i)];
+    readFreeFormat(run.deck, {layer.number, layer.bottomDepth, layer.unitWeight,
+                              layer.curveIndex, layer.thicknessFactor});
+    if (layer.curveIndex < 1 || layer.curveIndex > data.control.curveCount) {
+      refuse(run.deck, "soil layer " + std::to_string(i) + " names compressibility curve " +
+                           std::to_string(layer.curveIndex) + ", outside 1.." +
+                           std::to_string(data.control.curveCount));
+    }
+    data.layerBoundaryDepth[static_cast<std::size_t>(i)] = layer.bottomDepth;
+    if (data.control.unitSystem == kUnitSystemSI) {
+      // From here on a mass density in kg/m**3.
+      layer.unitWeight = static_cast<float>(static_cast<double>(layer.unitWeight) *
+                                            static_cast<double>(data.units.unitWeightFactor));
+    }
+    echoBoundaryTable(run);
+    writeFreeValues(run.console, layer.number, layer.unitWeight, layer.curveIndex,
+                    layer.thicknessFactor);
+  }
+}
+
+float percentToFraction(float percent) {
+  return static_cast<float>(static_cast<double>(percent) * static_cast<double>(0.01f));
+}
+
+void readCurves(RunContext& run) {
+  ProblemData& data = run.data;
+  for (int32_t c = 1; c <= data.control.curveCount; ++c) {
+    CompressibilityCurve& curve = data.curves[static_cast<std::size_t>(c)];
+    readFreeFormat(run.deck, {curve.number, curve.pointCount});
+    readTextWords(run.deck, 2, curve.title);
+    std::array<FieldValue, kCurveTitleWords> words{};
+    for (std::size_t k = 0; k < words.size(); ++k) words[k] = FieldValue(curve.title.word(2 * k, 2));
+    writeFixed<"30A2">(run.console, words);
+
+    if (curve.pointCount < 2) {
+      readFreeFormat(run.deck, {curve.slope});
+      curve.slope = percentToFraction(curve.slope);
+    } else if (curve.pointCount > kMaxCurvePoints) {
+      endRun(kExitDataCondition,
+             "compressibility curve " + std::to_string(c) + " (number " +
+                 std::to_string(curve.number) + ") announces " +
+                 std::to_string(curve.pointCount) + " points, more than the 48 a curve holds");
+    } else {
+      for (int32_t k = 1; k <= curve.pointCount; ++k) {
+        auto slot = static_cast<std::size_t>(k);
+        readFreeFormat(run.deck, {curve.strain[slot], curve.pressure[slot]});
+      }
+      for (int32_t k = 1; k <= curve.pointCount; ++k) {
+        auto slot = static_cast<std::size_t>(k);
+        curve.strain[slot] = percentToFraction(curve.strain[slot]);
+      }
+    }
+  }
+}
+
+void readSettlementPoints(RunContext& run) {
+  ProblemData& data = run.data;
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    SettlementPoint& point = data.points[static_cast<std::size_t>(p)];
+    readFreeFormat(run.deck, {point.pointNo, point.x, point.y, point.firstLayer});
+    writeFreeValues(run.console, point.pointNo, point.x, point.y, point.firstLayer);
+    point.startSublayer = startSublayerFor(data, point.firstLayer);
+  }
+}
+
+void readLoadedAreas(RunContext& run) {
+  ProblemData& data = run.data;
+  for (int32_t m = 1; m <= data.control.areaCount; ++m) {
+    LoadedArea& area = data.areas[static_cast<std::size_t>(m)];
+    readTextWords(run.deck, 4, area.id);
+    readFreeFormat(run.deck, {area.shape, area.centerX, area.centerY, area.xlen, area.ylen,
+                              area.slope, area.loading, area.elevation});
+    writeFreeValues(run.console, area.id, area.shape, area.centerX, area.centerY, area.xlen,
+                    area.ylen, area.slope, area.loading, area.elevation);
+    checkLoadedArea(data, m);
+  }
+}
+
+void readPileFoundation(RunContext& run) {
+  ProblemData& data = run.data;
+  PileFoundation& foundation = data.pileFoundation;
+  readFreeFormat(run.deck, {foundation.pileCount});
+  checkCount(run.deck, foundation.pileCount, kMaxLoadEntries, "piles");
+  if (data.control.areaCount + foundation.pileCount > kMaxLoadEntries) {
+    refuse(run.deck, std::to_string(data.control.areaCount) + " loaded areas and " +
+                         std::to_string(foundation.pileCount) + " piles exceed the limit of " +
+                         std::to_string(kMaxLoadEntries) + " load entries");
+  }
+  readFreeFormat(run.deck, {foundation.pileKind});
+  writeFreeValues(run.console, foundation.pileCount, foundation.pileKind, data.control.areaCount);
+  for (int32_t k = 1; k <= foundation.pileCount; ++k) {
+    LoadedArea& pile = makePileEntry(data, k);
+    int32_t pileNumber = 0;  // read and dropped: Table 5 numbers the piles in order
+    readFreeFormat(run.deck, {pileNumber, pile.centerX, pile.centerY, pile.xlen, pile.ylen,
+                              pile.elevation, pile.noFrictionDepth, pile.pileLength,
+                              pile.loading});
+  }
+}
+
+}  // namespace
+
+void readInputDeck(RunContext& run) {
+  ProblemData& data = run.data;
+  ProblemControl& control = data.control;
+  readTextWords(run.deck, 4, control.title[0]);
+  readTextWords(run.deck, 4, control.title[1]);
+  readFreeFormat(run.deck, {control.unitSystem});
+  data.units = unitSystemFor(control.unitSystem);
+  readFreeFormat(run.deck,
+                 {control.layerCount, control.curveCount, control.pointCount, control.areaCount});
+  checkCount(run.deck, control.layerCount, kMaxLayers, "soil layers");
+  checkCount(run.deck, control.curveCount, kMaxCurves, "compressibility curves");
+  checkCount(run.deck, control.pointCount, kMaxPoints, "settlement points");
+  checkCount(run.deck, control.areaCount, kMaxLoadEntries, "loaded areas");
+
+  readSoilLayers(run);
+  readCurves(run);
+  readSettlementPoints(run);
+  readLoadedAreas(run);
+  if (!data.wrongShapeAreas.empty() || !data.offBoundaryAreas.empty()) return;
+  readPileFoundation(run);
+}
+
+}  // namespace fsa

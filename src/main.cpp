@@ -1,0 +1,3 @@
+#include "run/run_driver.hpp"
+
+int main(int argc, char** argv) { return fsa::runFsa(argc, argv); }

@@ -1,0 +1,106 @@
+#include "report/result_tables.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "report/report_pages.hpp"
+#include "report/results_file.hpp"
+#include "run/record_writer.hpp"
+
+namespace fsa {
+
+namespace {
+
+constexpr int32_t kPointsPerPage = 7;
+constexpr int32_t kSublayersPerPage = 18;
+
+/// Values of one row: a leading value (depth or label) and one per point.
+using RowValues = std::array<FieldValue, 1 + kPointsPerPage>;
+
+std::span<const FieldValue> firstValues(const RowValues& row, int32_t count) {
+  return std::span<const FieldValue>(row.data(), static_cast<std::size_t>(count));
+}
+
+void writePointHeading(OutputFile& report, const ProblemData& data, int32_t first, int32_t count) {
+  RowValues numbers{};
+  for (int32_t k = 0; k < count; ++k) {
+    numbers[static_cast<std::size_t>(k)] = data.points[static_cast<std::size_t>(first + k)].pointNo;
+  }
+  writeFixed<"/,6X,'SETTLEMENT',/,7X,'POINT NO.',2X,7(6X,I2)">(report, firstValues(numbers, count));
+}
+
+/// A depth and the values of the block's points at one sublayer.
+RowValues sublayerRow(const ProblemData& data, const std::array<SublayerTable, kMaxPoints + 1>& table,
+                      int32_t s, int32_t first, int32_t count) {
+  RowValues row{};
+  row[0] = data.sublayers[static_cast<std::size_t>(s)].centerDepth;
+  for (int32_t k = 0; k < count; ++k) {
+    row[static_cast<std::size_t>(k + 1)] =
+        table[static_cast<std::size_t>(first + k)][static_cast<std::size_t>(s)];
+  }
+  return row;
+}
+
+}  // namespace
+
+void writeStressTable(RunContext& run) {
+  OutputFile& report = run.report;
+  const ProblemData& data = run.data;
+  const int32_t points = data.control.pointCount;
+  const int32_t sublayers = data.sublayerCount;
+  ContinuationMark mark;
+  for (int32_t first = 1; first <= points; first += kPointsPerPage) {
+    const int32_t count = std::min(kPointsPerPage, points - first + 1);
+    for (int32_t top = 1; top <= sublayers; top += kSublayersPerPage) {
+      const int32_t bottom = std::min(top + kSublayersPerPage - 1, sublayers);
+      writePageEjectWithMarker(report);
+      writeBanner(report, data.control);
+      writeFixed<"6X,'TABLE 6 = AVERAGE STRESS INCREASE ',A6,/">(report, mark.next());
+      writePointHeading(report, data, first, count);
+      writeFixed<"/,8X,'DEPTH, ',A2,20X,'STRESS, ',A3">(report, data.units.lengthLabel,
+                                                         data.units.pressureLabel);
+      for (int32_t s = top; s <= bottom; ++s) {
+        RowValues row = sublayerRow(data, data.averageStress, s, first, count);
+        writeFixed<"/,8X,F7.2,5X,7F8.3">(report, firstValues(row, count + 1));
+      }
+    }
+  }
+}
+
+void writeSettlementTable(RunContext& run) {
+  OutputFile& report = run.report;
+  const ProblemData& data = run.data;
+  const UnitSystem& units = data.units;
+  const int32_t points = data.control.pointCount;
+  const int32_t sublayers = data.sublayerCount;
+  writePointCount(run.results, data);
+  ContinuationMark mark;
+  for (int32_t first = 1; first <= points; first += kPointsPerPage) {
+    const int32_t count = std::min(kPointsPerPage, points - first + 1);
+    for (int32_t top = 1; top <= sublayers; top += kSublayersPerPage) {
+      const int32_t bottom = std::min(top + kSublayersPerPage - 1, sublayers);
+      writePageEject(report);
+      writeBanner(report, data.control);
+      writeFixed<"6X,'TABLE 7 - COMPUTED SETTLEMENT IN ',A11,A6,/">(report, units.settlementUnit,
+                                                                   mark.next());
+      writePointHeading(report, data, first, count);
+      writeFixed<"/,8X,'DEPTH, ',A2">(report, units.lengthLabel);
+      for (int32_t s = top; s <= bottom; ++s) {
+        RowValues row = sublayerRow(data, data.sublayerSettlement, s, first, count);
+        writeFixed<"/,8X,F7.3,5X,7F8.3">(report, firstValues(row, count + 1));
+      }
+    }
+    RowValues totals{};
+    totals[0] = FieldValue(units.settlementTotalLabel);
+    for (int32_t k = 0; k < count; ++k) {
+      totals[static_cast<std::size_t>(k + 1)] = data.totalSettlement[static_cast<std::size_t>(first + k)];
+    }
+    writeFixed<"/,10X,A10,7F8.3">(report, firstValues(totals, count + 1));
+    writePointRecords(run.results, data, first, count);
+  }
+  writeEndRecord(run.results);
+}
+
+void writeReportEnd(RunContext& run) { writePageEject(run.report); }
+
+}  // namespace fsa

@@ -1,0 +1,273 @@
+#include "run/free_format_reader.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace fsa {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool isExponentLetter(char c) {
+  return c == 'D' || c == 'E' || c == 'Q' || c == 'd' || c == 'e' || c == 'q';
+}
+
+bool isTokenChar(char c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == '*' ||
+         isExponentLetter(c);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// A real token taken apart: sign, the digits around the point, the exponent.
+struct DecimalParts {
+  bool negative = false;
+  std::string_view whole;
+  std::string_view fraction;
+  long long exponent = 0;
+};
+
+/// Splits a real token; false for a malformed one (no digits, a second point
+/// or exponent, a sign with no digits after it).
+bool splitDecimal(std::string_view token, DecimalParts& parts) {
+  std::size_t i = 0;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+    parts.negative = token[i] == '-';
+    ++i;
+  }
+  std::size_t start = i;
+  while (i < token.size() && isDigit(token[i])) ++i;
+  parts.whole = token.substr(start, i - start);
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    start = i;
+    while (i < token.size() && isDigit(token[i])) ++i;
+    parts.fraction = token.substr(start, i - start);
+  }
+  if (parts.whole.empty() && parts.fraction.empty()) return false;
+  if (i == token.size()) return true;
+
+  // Exponent: a letter with an optionally signed integer (no digits: 0), or a
+  // bare sign followed by digits, as in 1.0+3.
+  bool letter = isExponentLetter(token[i]);
+  if (letter) ++i;
+  bool negativeExponent = false;
+  bool signPresent = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+    negativeExponent = token[i] == '-';
+    signPresent = true;
+    ++i;
+  }
+  if (!letter && !signPresent) return false;
+  start = i;
+  long long exponent = 0;
+  while (i < token.size() && isDigit(token[i])) {
+    // Saturate far beyond any float exponent; the value is then 0 or too large.
+    if (exponent < 1000000000LL) exponent = exponent * 10 + (token[i] - '0');
+    ++i;
+  }
+  if (i != token.size()) return false;
+  if (!letter && i == start) return false;  // "1.0+" has a sign but no exponent
+  parts.exponent = negativeExponent ? -exponent : exponent;
+  return true;
+}
+
+std::string normalised(const DecimalParts& parts) {
+  std::string text;
+  text.reserve(parts.whole.size() + parts.fraction.size() + 16);
+  if (parts.negative) text += '-';
+  text.append(parts.whole);
+  if (parts.whole.empty()) text += '0';
+  text += '.';
+  text.append(parts.fraction);
+  text += 'e';
+  text += std::to_string(parts.exponent);
+  return text;
+}
+
+}  // namespace
+
+TokenStatus convertRealToken(std::string_view token, float& value) {
+  DecimalParts parts;
+  if (!splitDecimal(token, parts)) return TokenStatus::syntaxError;
+  std::string text = normalised(parts);
+  errno = 0;
+  float converted = std::strtof(text.c_str(), nullptr);
+  if (std::isinf(converted)) return TokenStatus::conversionError;
+  value = converted;  // an underflow gives the nearest subnormal or zero, without error
+  return TokenStatus::ok;
+}
+
+TokenStatus convertIntegerToken(std::string_view token, int32_t& value) {
+  bool realForm = false;
+  for (char c : token) {
+    if (c == '.' || isExponentLetter(c)) realForm = true;
+  }
+  if (realForm) {
+    DecimalParts parts;
+    if (!splitDecimal(token, parts)) return TokenStatus::syntaxError;
+    std::string text = normalised(parts);
+    double converted = std::trunc(std::strtod(text.c_str(), nullptr));
+    if (!(converted >= -2147483648.0 && converted <= 2147483647.0)) {
+      return TokenStatus::conversionError;
+    }
+    value = static_cast<int32_t>(converted);
+    return TokenStatus::ok;
+  }
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+    negative = token[i] == '-';
+    ++i;
+  }
+  if (i == token.size()) return TokenStatus::syntaxError;
+  long long magnitude = 0;
+  bool tooLarge = false;
+  for (; i < token.size(); ++i) {
+    if (!isDigit(token[i])) return TokenStatus::syntaxError;
+    if (!tooLarge) {
+      magnitude = magnitude * 10 + (token[i] - '0');
+      if (magnitude > 2147483648LL) tooLarge = true;
+    }
+  }
+  if (tooLarge || (!negative && magnitude > 2147483647LL)) return TokenStatus::conversionError;
+  value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+  return TokenStatus::ok;
+}
+
+namespace {
+
+/// The state of one read statement over one or more records.
+class Statement {
+ public:
+  Statement(InputFile& file, std::span<const FreeItem> items) : file_(file), items_(items) {}
+
+  void run() {
+    nextRecordOrFail();
+    firstRecord_ = true;
+    while (next_ < items_.size()) {
+      skipBlanks();
+      if (position_ == record_.size()) {
+        previousEndedInComma_ = lastNonBlank() == ',';
+        nextRecordOrFail();
+        firstRecord_ = false;
+        continue;
+      }
+      char c = record_[position_];
+      if (c == ',') {
+        takeComma();
+        continue;
+      }
+      if (c == '/') return;  // this item and all after it keep their values
+      takeToken();
+    }
+  }
+
+ private:
+  void nextRecordOrFail() {
+    if (!file_.nextRecord(record_)) file_.failEndOfFile();
+    position_ = 0;
+    atRecordStart_ = true;
+  }
+
+  void skipBlanks() {
+    while (position_ < record_.size() && isBlank(record_[position_])) ++position_;
+  }
+
+  char lastNonBlank() const {
+    for (std::size_t i = record_.size(); i > 0; --i) {
+      if (!isBlank(record_[i - 1])) return record_[i - 1];
+    }
+    return ' ';
+  }
+
+  // A comma is a null value when it follows another comma, when it opens the
+  // statement's first record, or when it opens a later record and the record
+  // before ended in a comma; otherwise it only separates.
+  void takeComma() {
+    bool isNull = atRecordStart_ ? (firstRecord_ || previousEndedInComma_) : commaSeen_;
+    ++position_;
+    atRecordStart_ = false;
+    commaSeen_ = true;
+    if (isNull) ++next_;
+  }
+
+  void takeToken() {
+    atRecordStart_ = false;
+    std::size_t start = position_;
+    while (position_ < record_.size() && isTokenChar(record_[position_])) ++position_;
+    std::string_view token = record_.substr(start, position_ - start);
+    if (position_ < record_.size()) {
+      char end = record_[position_];
+      if (!(isBlank(end) || end == ',' || end == '/' || end == ')')) syntaxError();
+    }
+    if (token.empty()) syntaxError();
+
+    std::size_t star = token.find('*');
+    if (star == std::string_view::npos) {
+      assign(token);
+    } else {
+      std::string_view countText = token.substr(0, star);
+      std::string_view valueText = token.substr(star + 1);
+      if (countText.empty() || valueText.find('*') != std::string_view::npos) syntaxError();
+      long long count = 0;
+      for (char c : countText) {
+        if (!isDigit(c)) syntaxError();
+        count = count * 10 + (c - '0');
+        if (count > 2147483647LL) fail(TokenStatus::conversionError);
+      }
+      if (count == 0) syntaxError();
+      std::size_t copies = static_cast<std::size_t>(count);
+      if (valueText.empty()) {
+        next_ += std::min(copies, items_.size() - next_);  // r null values
+      } else {
+        for (std::size_t k = 0; k < copies && next_ < items_.size(); ++k) assign(valueText);
+      }
+    }
+
+    // The comma that follows a value is its separator, not a null value.
+    commaSeen_ = false;
+    skipBlanks();
+    if (position_ < record_.size() && record_[position_] == ',') {
+      ++position_;
+      commaSeen_ = true;
+    }
+  }
+
+  void assign(std::string_view token) {
+    const FreeItem& item = items_[next_];
+    TokenStatus status = item.kind == FreeItem::Kind::integer
+                             ? convertIntegerToken(token, *static_cast<int32_t*>(item.target))
+                             : convertRealToken(token, *static_cast<float*>(item.target));
+    if (status != TokenStatus::ok) fail(status);
+    ++next_;
+  }
+
+  [[noreturn]] void syntaxError() const { fail(TokenStatus::syntaxError); }
+
+  [[noreturn]] void fail(TokenStatus status) const {
+    file_.fail(status == TokenStatus::syntaxError ? "list-directed I/O syntax error"
+                                                  : "input conversion error");
+  }
+
+  InputFile& file_;
+  std::span<const FreeItem> items_;
+  std::size_t next_ = 0;
+  std::string_view record_;
+  std::size_t position_ = 0;
+  bool firstRecord_ = true;
+  bool atRecordStart_ = true;
+  bool previousEndedInComma_ = false;
+  bool commaSeen_ = false;
+};
+
+}  // namespace
+
+void readFreeFormat(InputFile& file, std::span<const FreeItem> items) {
+  Statement(file, items).run();
+}
+
+}  // namespace fsa

@@ -1,0 +1,45 @@
+/// \brief Free-format (list-directed) reading of integers and reals.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+#include "run/input_file.hpp"
+
+namespace fsa {
+
+/// One item of a free-format read: a reference to an integer or a real.
+struct FreeItem {
+  enum class Kind { integer, real };
+  Kind kind;
+  void* target;
+
+  FreeItem(int32_t& value) : kind(Kind::integer), target(&value) {}  // NOLINT: implicit by design
+  FreeItem(float& value) : kind(Kind::real), target(&value) {}       // NOLINT: implicit by design
+};
+
+/// Reads one free-format statement: starts a new record, then assigns the
+/// values found to the items in order, running over further records as
+/// needed. Null values and a slash leave items unchanged; repeat counts r*v
+/// and r* stand for r values or r nulls. Whatever is left on the last record
+/// read is skipped. Every failure ends the run with the reader's diagnostic.
+void readFreeFormat(InputFile& file, std::span<const FreeItem> items);
+
+inline void readFreeFormat(InputFile& file, std::initializer_list<FreeItem> items) {
+  readFreeFormat(file, std::span<const FreeItem>(items.begin(), items.size()));
+}
+
+/// Outcome of converting one numeric token.
+enum class TokenStatus { ok, syntaxError, conversionError };
+
+/// Converts a numeric token for an integer item: digits with an optional sign,
+/// or, when the token holds a point or an exponent letter, a real truncated
+/// toward zero.
+TokenStatus convertIntegerToken(std::string_view token, int32_t& value);
+
+/// Converts a numeric token for a real item, rounding the decimal value to the
+/// nearest single-precision value (ties to even).
+TokenStatus convertRealToken(std::string_view token, float& value);
+
+}  // namespace fsa

@@ -1,0 +1,34 @@
+#include "soil/curve_strain.hpp"
+
+#include <cmath>
+
+namespace fsa {
+
+namespace {
+
+/// F(i-1) + ((F(i) - F(i-1)) / log10(P(i) / P(i-1))) * log10(P / P(i-1)).
+float interpolate(const CompressibilityCurve& curve, std::size_t i, double pressure) {
+  double f0 = curve.strain[i - 1];
+  double f1 = curve.strain[i];
+  double p0 = curve.pressure[i - 1];
+  double p1 = curve.pressure[i];
+  return static_cast<float>(f0 + ((f1 - f0) / std::log10(p1 / p0)) * std::log10(pressure / p0));
+}
+
+}  // namespace
+
+CurveStrain curveStrainAt(const CompressibilityCurve& curve, float pressure) {
+  const double p = pressure;
+  const auto n = static_cast<std::size_t>(curve.pointCount);
+  for (std::size_t i = 1; i <= n; ++i) {
+    double d = p - static_cast<double>(curve.pressure[i]);
+    if (d < 0.0) {
+      if (i == 1) return {curve.strain[1], StrainCase::belowFirstPoint};
+      return {interpolate(curve, i, p), StrainCase::interpolated};
+    }
+    if (d == 0.0) return {curve.strain[i], StrainCase::atPoint};
+  }
+  return {interpolate(curve, n, p), StrainCase::aboveLastPoint};
+}
+
+}  // namespace fsa

@@ -1,0 +1,47 @@
+#include "stress/rectangle_corner_influence.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace fsa {
+
+// Newmark's closed form of Boussinesq's point load integrated over a
+// rectangle, evaluated below one corner (Newmark 1935; tabulated by Fadum):
+//
+//   I = 1/(4 pi) [ 2mn sqrt(V) (V + 1) / (V (V + m^2 n^2))
+//                  + atan(2mn sqrt(V) / (V - m^2 n^2)) ],   V = m^2 + n^2 + 1.
+//
+// The arctangent term is the angle subtended in (0, pi): where m^2 n^2 > V
+// the plain arctangent falls in (-pi/2, 0) and needs pi added, and where the
+// denominator vanishes the angle is exactly pi/2. Without that branch the
+// factor would drop by a quarter across the surface m n = sqrt(V).
+//
+// The constants pi and 4 pi are the single-precision values the stress tables
+// of this program have always been computed with; keeping them (widened to
+// double) keeps the printed factors identical to the last reported digit.
+float rectangleCornerInfluence(float m, float n) {
+  const double md = static_cast<double>(m);
+  const double nd = static_cast<double>(n);
+  const double twoMN = (2.0 * md) * nd;
+  // A sliver of a rectangle carries no stress worth computing; the floor also
+  // keeps 0/0 out of the formula when a side is zero.
+  if (twoMN < static_cast<double>(1.0e-7f)) return 0.0f;
+
+  const double mn2 = (md * md) * (nd * nd);
+  const double v = (md * md + nd * nd) + 1.0;
+  const double rootV = std::sqrt(v);
+  const double t = ((twoMN * rootV) * (v + 1.0)) / (v * (v + mn2));
+
+  const double denominator = v - mn2;
+  double theta = 0.0;
+  if (denominator == 0.0) {
+    theta = std::atan(std::numeric_limits<double>::infinity());
+  } else {
+    theta = std::atan((twoMN * rootV) / denominator);
+    if (theta < 0.0) theta += static_cast<double>(3.141593f);
+  }
+  const double influence = (t + theta) / static_cast<double>(12.56637f);
+  return static_cast<float>(influence);
+}
+
+}  // namespace fsa

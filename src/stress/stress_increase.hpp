@@ -1,0 +1,13 @@
+/// \brief The vertical stress increase below every settlement point.
+#pragma once
+
+#include "run/run_context.hpp"
+
+namespace fsa {
+
+/// For every load entry and settlement point (one progress record each),
+/// adds the entry's stress at every depth point into pointStress, then
+/// averages each sublayer by Simpson's rule into averageStress.
+void computeStressIncrease(RunContext& run);
+
+}  // namespace fsa
