@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/channels.hpp"
+
 namespace fsa {
 
 /// An input file held whole in memory and handed out record by record.

@@ -4,15 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace fsa {
+#include "run/channels.hpp"
 
-/// Unit numbers by which the files are known to the diagnostics.
-inline constexpr int kConsoleUnit = 0;
-inline constexpr int kNamesUnit = 2;
-inline constexpr int kResultsUnit = 4;
-inline constexpr int kDeckUnit = 5;
-inline constexpr int kReportUnit = 6;
-inline constexpr int kProgressUnit = 7;
+namespace fsa {
 
 /// An output channel: a file opened by name, the console, or a memory
 /// buffer (tests and fuzzing).

@@ -1,0 +1,40 @@
+// Runs the built fsa program in a scratch directory, for the tests that
+// check what a whole run leaves behind.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fsa::testing_support {
+
+struct ProgramResult {
+  int status = -1;
+  std::string out;  ///< standard output
+  std::string err;  ///< standard error: the console
+};
+
+/// A fresh directory under the system's temporary directory, removed at the end.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& content) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Runs the program with the directory as its working directory.
+ProgramResult runProgram(const std::filesystem::path& directory,
+                         const std::vector<std::string>& arguments = {});
+
+std::string readFile(const std::filesystem::path& file);
+
+}  // namespace fsa::testing_support

@@ -1,0 +1,236 @@
+#include "stress/stress_increase.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "input/sublayers.hpp"
+#include "run/unit_system.hpp"
+#include "stress/rectangle_position.hpp"
+
+namespace fsa {
+namespace {
+
+/// One soil layer 12 units deep (depth points every 0.25), unit loads.
+struct StressProblem {
+  std::unique_ptr<ProblemData> data = std::make_unique<ProblemData>();
+  InputFile deck{kDeckUnit, "deck.dat", ""};
+  OutputFile report = OutputFile::inMemory(kReportUnit, "report");
+  OutputFile results = OutputFile::inMemory(kResultsUnit, "results");
+  OutputFile progress = OutputFile::inMemory(kProgressUnit, "progress");
+  OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
+
+  StressProblem() {
+    data->units = unitSystemFor(1);
+    data->control.layerCount = 1;
+    data->control.curveCount = 1;
+    data->layers[1] = SoilLayer{1, 12.0f, 120.0f, 1, 1.0f};
+    data->layerBoundaryDepth[1] = 12.0f;
+    buildSublayers(*data);
+  }
+
+  void addPoint(float x, float y, int32_t start = 1) {
+    int32_t p = ++data->control.pointCount;
+    data->points[static_cast<std::size_t>(p)] = SettlementPoint{p, x, y, 1, start};
+  }
+
+  LoadedArea& addArea(int32_t shape, float x, float y, float xlen, float ylen, float slope = 0.0f,
+                      float elevation = 0.0f) {
+    int32_t m = ++data->control.areaCount;
+    LoadedArea& area = data->areas[static_cast<std::size_t>(m)];
+    area.shape = shape;
+    area.centerX = x;
+    area.centerY = y;
+    area.xlen = xlen;
+    area.ylen = ylen;
+    area.slope = slope;
+    area.loading = 1.0f;
+    area.elevation = elevation;
+    return area;
+  }
+
+  void run() {
+    RunContext context{*data, deck, report, results, progress, console};
+    computeStressIncrease(context);
+  }
+
+  /// The stress at a depth (a multiple of 0.25) below point p.
+  float at(int32_t p, float depth) const {
+    auto i = static_cast<std::size_t>(std::lround(depth / 0.25f)) + 1;
+    return data->pointStress[static_cast<std::size_t>(p)][i];
+  }
+};
+
+struct SquareCase {
+  float x;
+  float y;
+  float depth;
+  double stress;
+};
+
+TEST(ComputeStressIncrease, TwoByTwoSquareAtEveryPosition) {
+  const SquareCase cases[] = {
+      {0, 0, 0, 1.0},      {1, 0, 0, 0.5},      {1, 1, 0, 0.25},     {2, 0, 0, 0.0},
+      {0, 0, 1, 0.70088},  {1, 0, 1, 0.39988},  {1, 1, 1, 0.23246},  {2, 0, 1, 0.05636},
+      {0, 2, 1, 0.05636},  {0, -2, 1, 0.05636}, {-2, 0, 1, 0.05636}, {2, 2, 1, 0.01234},
+      {-2, 2, 1, 0.01234}, {2, -2, 1, 0.01234}, {-2, -2, 1, 0.01234}, {0, 0, 2, 0.33610},
+      // just outside the right edge: within the tolerance, then beyond it
+      {1.02f, 0, 1, 0.41084}, {1.03f, 0, 1, 0.38398},
+  };
+  StressProblem problem;
+  for (const SquareCase& c : cases) problem.addPoint(c.x, c.y);
+  problem.addArea(1, 0.0f, 0.0f, 2.0f, 2.0f);
+  problem.run();
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const SquareCase& c = cases[k];
+    EXPECT_NEAR(problem.at(static_cast<int32_t>(k + 1), c.depth), c.stress, 1.0e-6)
+        << "(" << c.x << ", " << c.y << ") at z = " << c.depth;
+  }
+}
+
+TEST(RectanglePosition, CodesAndTolerance) {
+  LoadedArea square;
+  square.xlen = 2.0f;
+  square.ylen = 2.0f;
+  const RectangleCorners corners = rectangleCorners(square);
+  const std::pair<std::pair<float, float>, PositionCode> cases[] = {
+      {{0, 0}, PositionCode::inside},          {{2, 0}, PositionCode::beyondRight},
+      {{0, 2}, PositionCode::beyondTop},       {{2, 2}, PositionCode::beyondTopRight},
+      {{-2, 2}, PositionCode::beyondTopLeft},  {{0, -2}, PositionCode::beyondBottom},
+      {{2, -2}, PositionCode::beyondBottomRight}, {{-2, -2}, PositionCode::beyondBottomLeft},
+      {{-2, 0}, PositionCode::beyondLeft},     {{1.02f, 0}, PositionCode::inside},
+      {{1.03f, 0}, PositionCode::beyondRight}, {{1, 1}, PositionCode::inside},
+  };
+  for (const auto& [point, code] : cases) {
+    EXPECT_EQ(positionCode(rectangleLengths(corners, point.first, point.second)), code)
+        << point.first << ", " << point.second;
+  }
+  const RectangleLengths near = rectangleLengths(corners, 1.02f, 0.0f);
+  EXPECT_DOUBLE_EQ(near.left, 2.019);
+  EXPECT_DOUBLE_EQ(near.right, 0.019);
+}
+
+TEST(ComputeStressIncrease, TurnedRectangleMatchesItsTwinInItsOwnAxes) {
+  // A 4 by 2 rectangle turned by atan(0.75) (cos 0.8, sin 0.6) about (10, 5),
+  // and the same rectangle unturned at the origin; points placed alike.
+  const float local[][2] = {{0, 0}, {1.5f, 0.5f}, {3, 0}, {0, 2}, {3, 3}, {-2.5f, -1.5f}};
+  StressProblem turned;
+  StressProblem plain;
+  for (const auto& p : local) {
+    const double u = p[0];
+    const double v = p[1];
+    turned.addPoint(static_cast<float>(10.0 + 0.8 * u - 0.6 * v),
+                    static_cast<float>(5.0 + 0.6 * u + 0.8 * v));
+    plain.addPoint(p[0], p[1]);
+  }
+  turned.addArea(1, 10.0f, 5.0f, 4.0f, 2.0f, 0.75f);
+  plain.addArea(1, 0.0f, 0.0f, 4.0f, 2.0f);
+  turned.run();
+  plain.run();
+  for (int32_t p = 1; p <= 6; ++p) {
+    for (float depth : {0.0f, 0.5f, 1.0f, 3.0f, 8.0f}) {
+      EXPECT_NEAR(turned.at(p, depth), plain.at(p, depth), 2.0e-3) << p << " at " << depth;
+    }
+  }
+}
+
+TEST(ComputeStressIncrease, NothingAboveTheLoadedLevel) {
+  StressProblem problem;
+  problem.addPoint(0.0f, 0.0f);
+  problem.addArea(1, 0.0f, 0.0f, 2.0f, 2.0f, 0.0f, 3.0f);
+  problem.addArea(2, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 3.0f);
+  problem.run();
+  EXPECT_EQ(problem.at(1, 2.75f), 0.0f);
+  EXPECT_NEAR(problem.at(1, 3.0f), 2.0, 1.0e-6);  // both areas at full pressure
+}
+
+TEST(ComputeStressIncrease, Circle) {
+  StressProblem problem;
+  problem.addPoint(0.0f, 0.0f);
+  problem.addPoint(1.000005f, 0.0f);  // within 1e-5 of the rim: under the rim
+  problem.addPoint(3.0f, 0.0f);
+  LoadedArea& circle = problem.addArea(2, 0.0f, 0.0f, 2.0f, 99.0f, 5.0f);  // ylen, slope unused
+  circle.loading = 2.0f;
+  problem.run();
+  EXPECT_NEAR(problem.at(1, 1.0f), 2 * 0.64644, 1.0e-6);  // 0.646447 truncated, twice
+  EXPECT_NEAR(problem.at(1, 0.0f), 2.0, 1.0e-6);
+  EXPECT_NEAR(problem.at(2, 0.0f), 1.0, 1.0e-6);           // half the pressure under the rim
+  EXPECT_NEAR(problem.at(2, 1.0f), 2 * 0.33224, 2.0e-5);
+  EXPECT_NEAR(problem.at(3, 2.0f), 2 * 0.0225, 2.0e-5);
+  EXPECT_EQ(problem.at(3, 0.0f), 0.0f);
+}
+
+TEST(ComputeStressIncrease, PileSpreadDropsTheFirstPositiveValue) {
+  StressProblem problem;
+  problem.addPoint(0.0f, 0.0f);
+  problem.addPoint(2.0f, 0.0f);
+  int32_t m = ++problem.data->pileFoundation.pileCount;
+  LoadedArea& pile = problem.data->areas[static_cast<std::size_t>(m)];
+  pile.shape = 3;
+  pile.pileKind = 3;
+  pile.xlen = 2.0f;
+  pile.ylen = 3.0f;
+  pile.elevation = 2.0f;
+  pile.pileLength = 10.0f;
+  pile.loading = 10.0f;
+  problem.run();
+  EXPECT_EQ(problem.at(1, 9.75f), 0.0f);
+  EXPECT_EQ(problem.at(1, 10.0f), 0.0f);   // D = 0 at the footing
+  EXPECT_EQ(problem.at(1, 10.25f), 0.0f);  // 0.13675, the first positive value, dropped
+  EXPECT_NEAR(problem.at(1, 10.5f), 1.1428, 1.0e-5);
+  for (float depth = 10.75f; depth <= 12.0f; depth += 0.25f) {
+    const double d = depth - 10.0;
+    const double expected = std::trunc(100000.0 / ((d + 3.0) * (d + 2.0))) * 1.0e-5 * 10.0;
+    EXPECT_NEAR(problem.at(1, depth), expected, 1.0e-5) << depth;
+  }
+  // Off the cap, the spread reaches (2, 0) at D = 2: that first value is dropped too.
+  EXPECT_EQ(problem.at(2, 11.75f), 0.0f);
+  EXPECT_EQ(problem.at(2, 12.0f), 0.0f);
+  EXPECT_GT(problem.at(1, 12.0f), 0.0f);
+}
+
+TEST(ComputeStressIncrease, SimpsonAveragesFromTheStartSublayer) {
+  StressProblem problem;
+  problem.addPoint(0.0f, 0.0f);
+  problem.addPoint(0.0f, 0.0f, 3);
+  problem.addArea(1, 0.0f, 0.0f, 2.0f, 2.0f);
+  problem.run();
+  for (int32_t p = 1; p <= 2; ++p) {
+    const DepthTable& s = problem.data->pointStress[static_cast<std::size_t>(p)];
+    for (int32_t i = 1; i <= problem.data->sublayerCount; ++i) {
+      const float average = problem.data->averageStress[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)];
+      if (p == 2 && i < 3) {
+        EXPECT_EQ(average, 0.0f);
+        continue;
+      }
+      const double expected = (4.0 * s[2 * i] + s[2 * i - 1] + s[2 * i + 1]) / 6.0;
+      EXPECT_EQ(average, static_cast<float>(expected));
+    }
+  }
+}
+
+TEST(ComputeStressIncrease, ProgressRecordForEveryEntryAndPoint) {
+  StressProblem problem;
+  for (int k = 0; k < 12; ++k) problem.addPoint(0.0f, 0.0f);
+  problem.addArea(1, 0.0f, 0.0f, 1.0f, 1.0f);
+  problem.addArea(2, 0.0f, 0.0f, 1.0f, 1.0f);
+  problem.addArea(1, 0.0f, 0.0f, 1.0f, 1.0f);
+  problem.run();
+  const std::string& progress = problem.progress.contents();
+  EXPECT_EQ(progress.substr(0, 36), "     COMPUTING AREA  1 AT POINT  1\r\n");
+  EXPECT_EQ(progress.substr(progress.size() - 36), "     COMPUTING AREA  3 AT POINT 12\r\n");
+  EXPECT_EQ(progress.size(), 36u * 3 * 12);
+}
+
+TEST(ComputeStressIncrease, NoPointsNoProgress) {
+  StressProblem problem;
+  problem.addArea(1, 0.0f, 0.0f, 1.0f, 1.0f);
+  problem.run();
+  EXPECT_EQ(problem.progress.contents(), "");
+}
+
+}  // namespace
+}  // namespace fsa
