@@ -16,9 +16,12 @@ namespace fsa {
 // denominator vanishes the angle is exactly pi/2. Without that branch the
 // factor would drop by a quarter across the surface m n = sqrt(V).
 //
-// The constants pi and 4 pi are the single-precision values the stress tables
-// of this program have always been computed with; keeping them (widened to
-// double) keeps the printed factors identical to the last reported digit.
+// pi and 4 pi enter as the single-precision values 3.141593 and 12.56637
+// widened to double: the reported factors are defined by those constants down
+// to the last printed digit.
+// Their ratio is 0.25000001 rather than 0.25, so for very large rectangles
+// (m = n beyond about 200) the factor rounds to the float just above 0.25;
+// at the five printed decimals this is still 0.25000.
 float rectangleCornerInfluence(float m, float n) {
   const double md = static_cast<double>(m);
   const double nd = static_cast<double>(n);

@@ -6,7 +6,8 @@ namespace fsa {
 /// Influence factor I (stress per unit surface pressure) below the corner of
 /// a rectangle with sides m*z and n*z on an elastic half-space, at depth z:
 /// Boussinesq's point load integrated over the rectangle, in Newmark's closed
-/// form. Symmetric in m and n; 0 when 2mn < 1.0e-7; never above 0.25.
+/// form. Symmetric in m and n; 0 when 2mn < 1.0e-7; tends to 0.25 for large
+/// sides (single-precision pi over 4 pi lets it round one ulp above).
 float rectangleCornerInfluence(float m, float n);
 
 }  // namespace fsa

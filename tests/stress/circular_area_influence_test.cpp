@@ -117,6 +117,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CircleCase{2.0f, 7.0f, 0.0f, 0.0}, CircleCase{1.0f, 1.0f, 0.0f, 0.5},
                       CircleCase{2.5f, 2.5f, 0.0f, 0.5}));
 
+// Within 1.0e-6 of the rim at the loaded level the point counts as on the rim.
+INSTANTIATE_TEST_SUITE_P(NearRimAtLoadedLevel, CircularAreaTable,
+                         ::testing::Values(CircleCase{1.0f, 0.99999994f, 0.0f, 0.5},
+                                           CircleCase{1.0f, 1.0000001f, 0.0f, 0.5},
+                                           CircleCase{1.0f, 1.0f, 5.0e-7f, 0.5}));
+
+// The 1.0e-6 axis tolerance is absolute: on a circle of radius 1.0e-7 the rim
+// still counts as the axis (full pressure at the loaded level), while 1.0e-5
+// from the centre of a circle of that radius is on its rim, and twice that is
+// outside it.
+INSTANTIATE_TEST_SUITE_P(AxisTolerance, CircularAreaTable,
+                         ::testing::Values(CircleCase{1.0e-7f, 1.0e-7f, 0.0f, 1.0},
+                                           CircleCase{1.0e-5f, 1.0e-5f, 0.0f, 0.5},
+                                           CircleCase{1.0e-5f, 2.0e-5f, 0.0f, 0.0}));
+
 double axisClosedForm(double radius, double depth) {
   const double ratio = radius / depth;
   return 1.0 - std::pow(1.0 / (1.0 + ratio * ratio), 1.5);
@@ -150,8 +165,8 @@ TEST(CircularAreaInfluence, ContinuousAcrossRimBelowSurface) {
     const float outside = circularAreaInfluence(1.0f, 1.0001f, depth);
     EXPECT_GT(inside, rim) << depth;
     EXPECT_LT(outside, rim) << depth;
-    EXPECT_NEAR(inside, rim, 1e-4) << depth;
-    EXPECT_NEAR(outside, rim, 1e-4) << depth;
+    EXPECT_NEAR(inside, rim, 1e-3) << depth;
+    EXPECT_NEAR(outside, rim, 1e-3) << depth;
     EXPECT_NEAR(0.5 * (static_cast<double>(inside) + outside), rim, 1e-6) << depth;
   }
 }

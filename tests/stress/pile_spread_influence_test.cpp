@@ -23,13 +23,14 @@ TEST_P(FictitiousFootingTable, Depth) {
 }
 
 // Lower third point nf + 2(pl - nf)/3, rounded down to the half-unit grid:
-// 8 -> 8, 8.667 -> 8.5, 1.8 -> 1.5, 1.333 -> 1, 3.667 -> 3.5.
-INSTANTIATE_TEST_SUITE_P(FrictionPiles, FictitiousFootingTable,
-                         ::testing::Values(FootingCase{2, 2.0f, 11.0f, 8.0},
-                                           FootingCase{2, 2.0f, 12.0f, 8.5},
-                                           FootingCase{2, 1.0f, 2.2f, 1.5},
-                                           FootingCase{2, 0.0f, 2.0f, 1.0},
-                                           FootingCase{2, 3.0f, 4.0f, 3.5}));
+// 8 -> 8, 8.667 -> 8.5, 1.8 -> 1.5, 1.333 -> 1, 3.667 -> 3.5; a third point
+// exactly on a half unit (1.5, 3.5) stays there.
+INSTANTIATE_TEST_SUITE_P(
+    FrictionPiles, FictitiousFootingTable,
+    ::testing::Values(FootingCase{2, 2.0f, 11.0f, 8.0}, FootingCase{2, 2.0f, 12.0f, 8.5},
+                      FootingCase{2, 1.0f, 2.2f, 1.5}, FootingCase{2, 0.0f, 2.0f, 1.0},
+                      FootingCase{2, 3.0f, 4.0f, 3.5}, FootingCase{2, 0.0f, 2.25f, 1.5},
+                      FootingCase{2, 1.0f, 4.75f, 3.5}));
 
 // Kind 1 sits at the no-friction depth, kind 3 at the tip, and every other
 // kind is treated as end-bearing.
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0, 0.0},
         SpreadCase{"kind 1 at footing", 1, 4.0f, 11.0f, 3.0f, 2.0f, 4.0f, 0, 0, 0, 0, 0.0},
         SpreadCase{"kind 3 at footing", 3, 4.0f, 11.0f, 3.0f, 2.0f, 11.0f, 0, 0, 0, 0, 0.0},
-        SpreadCase{"kind 3 5e-6 below", 3, 4.0f, 1.0f, 3.0f, 2.0f, 1.000005f, 0, 0, 0, 0, 0.0},
+        SpreadCase{"kind 3 5e-6 below", 3, 0.0f, 1.0f, 3.0f, 2.0f, 1.000005f, 0, 0, 0, 0, 0.0},
         SpreadCase{"kind 1 1e-3 below", 1, 1.0f, 11.0f, 3.0f, 2.0f, 1.001f, 0, 0, 0, 0,
                    1.0 / (3.001 * 2.001)},
         SpreadCase{"kind 3 1e-3 below", 3, 0.0f, 1.0f, 3.0f, 2.0f, 1.001f, 0, 0, 1.0f, 1.5f,
