@@ -1,0 +1,271 @@
+// Whatever the deck and the file list, a run ends in one of three ways: a
+// complete run (0), a data-condition end with its report (1), or a one-line
+// "fsa: " diagnostic (2) that leaves earlier output files as they were.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "run/program_runner.hpp"
+
+namespace fsa {
+namespace {
+
+using testing_support::runProgram;
+using testing_support::ScratchDirectory;
+
+const std::string kNames = "deck.dat\nreport.txt\nresults.txt\nprogress.txt\n";
+const std::string kEarlier = "EARLIER OUTPUT\r\n";
+
+const std::string kBaseDeck =
+    "BASE DECK\n"
+    "FOR THE BAD-DECK TABLE\n"
+    "1\n"
+    "2 2 2 2\n"
+    "1 5.0 120.0 1 1.0\n"
+    "2 10.0 110.0 2 1.0\n"
+    "1 3\n"
+    "CLAY\n"
+    "1.0 0.1\n"
+    "3.0 1.0\n"
+    "6.0 10.0\n"
+    "2 0\n"
+    "SAND\n"
+    "0.5\n"
+    "1 0.0 0.0 1\n"
+    "2 3.0 0.0 2\n"
+    "RECT\n"
+    "1 0.0 0.0 4.0 3.0 0.0 1.0 0.0\n"
+    "CIRC\n"
+    "2 3.0 3.0 2.0 0.0 0.0 0.5 5.0\n"
+    "1\n"
+    "2\n"
+    "1 10.0 0.0 2.0 2.0 1.0 2.0 6.0 50.0\n";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  std::size_t at = text.find(from);
+  if (at == std::string::npos) throw std::logic_error("fixture text not found: " + from);
+  return text.replace(at, from.size(), to);
+}
+
+std::string upTo(const std::string& text, const std::string& marker) {
+  std::size_t at = text.find(marker);
+  if (at == std::string::npos) throw std::logic_error("fixture text not found: " + marker);
+  return text.substr(0, at);
+}
+
+enum class Outputs {
+  untouched,  ///< report, results and progress still hold the earlier output
+  complete,   ///< a full report and results data file
+  reportLost, ///< the report went nowhere; results and progress are complete
+};
+
+struct BadDeckCase {
+  std::string name;
+  std::string deck;
+  int status;
+  std::string diagnostic;  ///< the whole standard error stream from "fsa: " on
+  Outputs outputs;
+  std::string names = kNames;
+  std::function<void(const ScratchDirectory&)> prepare = nullptr;
+};
+
+void PrintTo(const BadDeckCase& c, std::ostream* os) { *os << c.name; }
+
+class BadDeckTest : public testing::TestWithParam<BadDeckCase> {};
+
+TEST_P(BadDeckTest, EndsCleanly) {
+  const BadDeckCase& c = GetParam();
+  ScratchDirectory dir;
+  dir.write("names.dat", c.names);
+  dir.write("deck.dat", c.deck);
+  for (const char* output : {"report.txt", "results.txt", "progress.txt"}) dir.write(output, kEarlier);
+  if (c.prepare) c.prepare(dir);
+
+  auto run = runProgram(dir.path());
+  EXPECT_EQ(run.status, c.status) << run.err;
+  const std::size_t at = run.err.find("fsa: ");
+  if (c.diagnostic.empty()) {
+    EXPECT_EQ(at, std::string::npos) << run.err;
+  } else {
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.substr(at), c.diagnostic + "\n");
+  }
+  if (c.outputs == Outputs::untouched) {
+    for (const char* output : {"report.txt", "results.txt", "progress.txt"}) {
+      EXPECT_EQ(dir.read(output), kEarlier) << output;
+    }
+  } else {
+    const std::string report = dir.read("report.txt");
+    const std::string results = dir.read("results.txt");
+    if (c.outputs == Outputs::complete) {
+      EXPECT_EQ(report.substr(0, 3), "\f\r\n");
+      EXPECT_EQ(report.substr(report.size() - 3), "\f\r\n");
+    }
+    EXPECT_EQ(results.substr(results.size() - 5), "END\r\n");
+    EXPECT_NE(dir.read("progress.txt").find("COMPUTING AREA"), std::string::npos);
+  }
+}
+
+const std::string kEof = "fsa: end-of-file during read, unit 5, file deck.dat";
+const std::string kSyntax = "fsa: list-directed I/O syntax error, unit 5, file deck.dat";
+const std::string kConversion = "fsa: input conversion error, unit 5, file deck.dat";
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, BadDeckTest,
+    testing::Values(
+        BadDeckCase{"EmptyDeck", "", 2, kEof, Outputs::untouched},
+        BadDeckCase{"CutInTheTitle", upTo(kBaseDeck, "FOR THE"), 2, kEof, Outputs::untouched},
+        BadDeckCase{"CutBeforeTheCounts", upTo(kBaseDeck, "2 2 2 2"), 2, kEof, Outputs::untouched},
+        BadDeckCase{"CutInTheLayers", upTo(kBaseDeck, "2 10.0"), 2, kEof, Outputs::untouched},
+        BadDeckCase{"CutInACurveTitle", upTo(kBaseDeck, "CLAY"), 2, kEof, Outputs::untouched},
+        BadDeckCase{"CutInTheCurvePoints", upTo(kBaseDeck, "6.0 10.0"), 2, kEof,
+                    Outputs::untouched},
+        BadDeckCase{"CutInTheSlope", upTo(kBaseDeck, "0.5\n1 0.0"), 2, kEof, Outputs::untouched},
+        BadDeckCase{"CutInThePoints", upTo(kBaseDeck, "2 3.0 0.0 2"), 2, kEof,
+                    Outputs::untouched},
+        BadDeckCase{"CutAfterAnIdentifier", upTo(kBaseDeck, "1 0.0 0.0 4.0"), 2, kEof,
+                    Outputs::untouched},
+        BadDeckCase{"CutBeforeThePileKind", upTo(kBaseDeck, "2\n1 10.0"), 2, kEof,
+                    Outputs::untouched},
+        BadDeckCase{"CutInThePiles", upTo(kBaseDeck, "1 10.0"), 2, kEof, Outputs::untouched},
+        BadDeckCase{"LastLineWithoutTerminator", kBaseDeck.substr(0, kBaseDeck.size() - 1), 2,
+                    kEof, Outputs::untouched},
+        BadDeckCase{"LettersInANumber", replaced(kBaseDeck, "120.0", "12O.0"), 2, kSyntax,
+                    Outputs::untouched},
+        BadDeckCase{"SecondDecimalPoint", replaced(kBaseDeck, "1 5.0 ", "1 5.0.0 "), 2, kSyntax,
+                    Outputs::untouched},
+        BadDeckCase{"IntegerBeyond32Bits", replaced(kBaseDeck, "2 2 2 2", "2 2 2 4294967298"), 2,
+                    kConversion, Outputs::untouched},
+        BadDeckCase{"RealBeyondSinglePrecision", replaced(kBaseDeck, "120.0", "1.0E39"), 2,
+                    kConversion, Outputs::untouched},
+        BadDeckCase{"BinaryFile",
+                    [] {
+                      std::string bytes;
+                      for (int round = 0; round < 4; ++round) {
+                        for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+                      }
+                      return bytes;
+                    }(),
+                    2, kSyntax, Outputs::untouched},
+        BadDeckCase{"TenMegabyteLine", replaced(kBaseDeck, "\n1\n2 2", "\n" + std::string(10 << 20, ' ') + "1\n2 2"), 0, "",
+                    Outputs::complete},
+        BadDeckCase{"ByteOrderMarkBeforeTheTitle", "\xEF\xBB\xBF" + kBaseDeck, 0, "",
+                    Outputs::complete}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, BadDeckTest,
+    testing::Values(
+        BadDeckCase{"TooManyLayers", replaced(kBaseDeck, "2 2 2 2", "26 2 2 2"), 2,
+                    "fsa: 26 soil layers exceed the limit of 25 (unit 5, file deck.dat, line 4)",
+                    Outputs::untouched},
+        BadDeckCase{"TooManyCurves", replaced(kBaseDeck, "2 2 2 2", "2 51 2 2"), 2,
+                    "fsa: 51 compressibility curves exceed the limit of 50 (unit 5, file "
+                    "deck.dat, line 4)",
+                    Outputs::untouched},
+        BadDeckCase{"TooManyPoints", replaced(kBaseDeck, "2 2 2 2", "2 2 151 2"), 2,
+                    "fsa: 151 settlement points exceed the limit of 150 (unit 5, file deck.dat, "
+                    "line 4)",
+                    Outputs::untouched},
+        BadDeckCase{"TooManyAreas", replaced(kBaseDeck, "2 2 2 2", "2 2 2 151"), 2,
+                    "fsa: 151 loaded areas exceed the limit of 150 (unit 5, file deck.dat, line "
+                    "4)",
+                    Outputs::untouched},
+        BadDeckCase{"TooManyLoadEntries", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n149\n2\n"),
+                    2,
+                    "fsa: 2 loaded areas and 149 piles exceed the limit of 150 load entries "
+                    "(unit 5, file deck.dat, line 21)",
+                    Outputs::untouched},
+        BadDeckCase{"TooManySublayers", replaced(kBaseDeck, "2 10.0 110.0", "2 400.0 110.0"), 2,
+                    "fsa: 800 sublayers exceed the limit of 775 (the soil profile is deeper "
+                    "than 387.5 length units)",
+                    Outputs::untouched},
+        BadDeckCase{"NegativeLayers", replaced(kBaseDeck, "2 2 2 2", "-2 2 2 2"), 2,
+                    "fsa: a negative number of soil layers (-2) is not allowed (unit 5, file "
+                    "deck.dat, line 4)",
+                    Outputs::untouched},
+        BadDeckCase{"NegativeCurves", replaced(kBaseDeck, "2 2 2 2", "2 -2 2 2"), 2,
+                    "fsa: a negative number of compressibility curves (-2) is not allowed (unit "
+                    "5, file deck.dat, line 4)",
+                    Outputs::untouched},
+        BadDeckCase{"NegativePoints", replaced(kBaseDeck, "2 2 2 2", "2 2 -1 2"), 2,
+                    "fsa: a negative number of settlement points (-1) is not allowed (unit 5, "
+                    "file deck.dat, line 4)",
+                    Outputs::untouched},
+        BadDeckCase{"NegativePiles", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n-1\n2\n"),
+                    2,
+                    "fsa: a negative number of piles (-1) is not allowed (unit 5, file deck.dat, "
+                    "line 21)",
+                    Outputs::untouched},
+        BadDeckCase{"CurveIndexZero", replaced(kBaseDeck, "120.0 1 1.0", "120.0 0 1.0"), 2,
+                    "fsa: soil layer 1 names compressibility curve 0, outside 1..2 (unit 5, file "
+                    "deck.dat, line 5)",
+                    Outputs::untouched},
+        BadDeckCase{"CurveIndexBeyondTheCurves", replaced(kBaseDeck, "110.0 2 1.0", "110.0 3 1.0"),
+                    2,
+                    "fsa: soil layer 2 names compressibility curve 3, outside 1..2 (unit 5, file "
+                    "deck.dat, line 6)",
+                    Outputs::untouched},
+        BadDeckCase{"PileKindZero", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n1\n0\n"), 0,
+                    "", Outputs::complete},
+        BadDeckCase{"PileKindNine", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n1\n9\n"), 0,
+                    "", Outputs::complete}));
+
+void makeDirectory(const ScratchDirectory& dir) { ::mkdir((dir.path() / "sub").c_str(), 0755); }
+
+INSTANTIATE_TEST_SUITE_P(
+    FileList, BadDeckTest,
+    testing::Values(
+        BadDeckCase{"DeckIsADirectory", kBaseDeck, 2,
+                    "fsa: cannot open sub (unit 5): Is a directory", Outputs::untouched,
+                    "sub\nreport.txt\nresults.txt\nprogress.txt\n", makeDirectory},
+        BadDeckCase{"ReportIsADirectory", kBaseDeck, 2,
+                    "fsa: cannot open sub (unit 6): Is a directory", Outputs::untouched,
+                    "deck.dat\nsub\nresults.txt\nprogress.txt\n", makeDirectory},
+        BadDeckCase{"ReportInAMissingDirectory", kBaseDeck, 2,
+                    "fsa: cannot open missing/report.txt (unit 6): No such file or directory",
+                    Outputs::untouched, "deck.dat\nmissing/report.txt\nresults.txt\nprogress.txt\n"},
+        BadDeckCase{"DeckTwice", kBaseDeck, 2,
+                    "fsa: units 5 and 4 name the same file (deck.dat); nothing was written",
+                    Outputs::untouched, "deck.dat\nreport.txt\ndeck.dat\nprogress.txt\n"},
+        BadDeckCase{"ReportOnAFullDevice", kBaseDeck, 2,
+                    "fsa: cannot write /dev/full (unit 6): No space left on device",
+                    Outputs::reportLost, "deck.dat\n/dev/full\nresults.txt\nprogress.txt\n"}));
+
+TEST(BadDeck, UnreadableDeck) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  ScratchDirectory dir;
+  dir.write("names.dat", kNames);
+  dir.write("deck.dat", kBaseDeck);
+  ::chmod((dir.path() / "deck.dat").c_str(), 0);
+  auto run = runProgram(dir.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "fsa: cannot open deck.dat (unit 5): Permission denied\n");
+}
+
+TEST(BadDeck, TabsAndCarriageReturnsReadLikeBlanksAndLineFeeds) {
+  ScratchDirectory plain;
+  ScratchDirectory dos;
+  std::string converted;
+  for (char c : kBaseDeck) converted += c == '\n' ? std::string("\r\n") : std::string(1, c == ' ' ? '\t' : c);
+  plain.write("names.dat", kNames);
+  plain.write("deck.dat", kBaseDeck);
+  dos.write("names.dat", kNames);
+  dos.write("deck.dat", converted);
+  auto a = runProgram(plain.path());
+  auto b = runProgram(dos.path());
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  // Only the title lines differ (a fixed-field text keeps its tabs).
+  const std::string reportA = plain.read("report.txt");
+  std::string reportB = dos.read("report.txt");
+  for (char& c : reportB) if (c == '\t') c = ' ';
+  EXPECT_EQ(reportA, reportB);
+  EXPECT_EQ(plain.read("results.txt"), dos.read("results.txt"));
+}
+
+}  // namespace
+}  // namespace fsa
