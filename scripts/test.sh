@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the optimised g++ build, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
+# Builds and runs every test: the optimised g++ build, the whole suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer (clang), then each
+# libFuzzer target for a minute on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,3 +11,4 @@ for preset in release asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+tests/fuzz/run.sh "${FSA_FUZZ_SECONDS:-60}"

@@ -93,7 +93,7 @@ RoundedDecimal roundSignificant(float magnitude, int significant) {
   std::snprintf(text, sizeof text, "%.150e", static_cast<double>(magnitude));
   char* e = std::strchr(text, 'e');
   int exponent = std::atoi(e + 1);
-  char all[160];
+  char all[160] = {};
   int n = 0;
   for (char* p = text; p < e; ++p) {
     if (*p != '.') all[n++] = *p;
