@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "input/sublayers.hpp"
-#include "run/output_file.hpp"
-#include "run/run_context.hpp"
+#include "run/memory_run.hpp"
 #include "run/unit_system.hpp"
 #include "settlement/settlement.hpp"
 #include "soil/soil_state.hpp"
@@ -49,7 +48,8 @@ std::unique_ptr<fsa::ProblemData> fullCapacityProblem(int circlesEvery) {
   data->curves[1].slope = 0.02f;
   data->control.pointCount = fsa::kMaxPoints;
   for (int p = 1; p <= fsa::kMaxPoints; ++p) {
-    data->points[p] = {p, static_cast<float>(p % 15) * 3.0f, static_cast<float>(p / 15) * 3.0f, 1, 1};
+    data->points[p] = {p, static_cast<float>(p % 15) * 3.0f, static_cast<float>(p / 15) * 3.0f, 1,
+                       1};
   }
   data->control.areaCount = 130;
   for (int m = 1; m <= 130; ++m) {
@@ -82,23 +82,25 @@ std::unique_ptr<fsa::ProblemData> fullCapacityProblem(int circlesEvery) {
 }
 
 void runStressLoop(benchmark::State& state, int circlesEvery) {
-  auto data = fullCapacityProblem(circlesEvery);
-  fsa::InputFile deck(fsa::kDeckUnit, "deck", "");
-  fsa::OutputFile report = fsa::OutputFile::inMemory(fsa::kReportUnit, "report");
-  fsa::OutputFile results = fsa::OutputFile::inMemory(fsa::kResultsUnit, "results");
-  fsa::OutputFile console = fsa::OutputFile::inMemory(fsa::kConsoleUnit, "console");
   for (auto _ : state) {
-    fsa::OutputFile progress = fsa::OutputFile::inMemory(fsa::kProgressUnit, "progress");
-    fsa::RunContext run{*data, deck, report, results, progress, console};
+    state.PauseTiming();
+    fsa::MemoryRun memory;
+    memory.data = fullCapacityProblem(circlesEvery);
+    fsa::RunContext run = memory.context();
+    state.ResumeTiming();
     fsa::computeStressIncrease(run);
-    benchmark::DoNotOptimize(data->averageStress[1][1]);
+    benchmark::DoNotOptimize(memory.data->averageStress[1][1]);
   }
 }
 
-void BM_StressIncreaseRectanglesAndPiles(benchmark::State& state) { runStressLoop(state, 0); }
+void BM_StressIncreaseRectanglesAndPiles(benchmark::State& state) {
+  runStressLoop(state, 0);
+}
 BENCHMARK(BM_StressIncreaseRectanglesAndPiles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_StressIncreaseWithCircles(benchmark::State& state) { runStressLoop(state, 4); }
+void BM_StressIncreaseWithCircles(benchmark::State& state) {
+  runStressLoop(state, 4);
+}
 BENCHMARK(BM_StressIncreaseWithCircles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

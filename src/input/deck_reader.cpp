@@ -31,8 +31,8 @@ void checkCount(const InputFile& deck, int32_t count, int32_t limit, const char*
                      ") is not allowed");
   }
   if (count > limit) {
-    refuse(deck, std::to_string(count) + " " + what + " exceed the limit of " +
-                     std::to_string(limit));
+    refuse(deck,
+           std::to_string(count) + " " + what + " exceed the limit of " + std::to_string(limit));
   }
 }
 
@@ -78,8 +78,8 @@ void readSoilLayers(RunContext& run) {
   data.layerBoundaryDepth[0] = 0.0f;
   for (int32_t i = 1; i <= data.control.layerCount; ++i) {
     SoilLayer& layer = data.layers[static_cast<std::size_t>(i)];
-    readFreeFormat(run.deck, {layer.number, layer.bottomDepth, layer.unitWeight,
-                              layer.curveIndex, layer.thicknessFactor});
+    readFreeFormat(run.deck, {layer.number, layer.bottomDepth, layer.unitWeight, layer.curveIndex,
+                              layer.thicknessFactor});
     if (layer.curveIndex < 1 || layer.curveIndex > data.control.curveCount) {
       refuse(run.deck, "soil layer " + std::to_string(i) + " names compressibility curve " +
                            std::to_string(layer.curveIndex) + ", outside 1.." +
@@ -108,17 +108,18 @@ void readCurves(RunContext& run) {
     readFreeFormat(run.deck, {curve.number, curve.pointCount});
     readTextWords(run.deck, 2, curve.title);
     std::array<FieldValue, kCurveTitleWords> words{};
-    for (std::size_t k = 0; k < words.size(); ++k) words[k] = FieldValue(curve.title.word(2 * k, 2));
+    for (std::size_t k = 0; k < words.size(); ++k)
+      words[k] = FieldValue(curve.title.word(2 * k, 2));
     writeFixed<"30A2">(run.console, words);
 
     if (curve.pointCount < 2) {
       readFreeFormat(run.deck, {curve.slope});
       curve.slope = percentToFraction(curve.slope);
     } else if (curve.pointCount > kMaxCurvePoints) {
-      endRun(kExitDataCondition,
-             "compressibility curve " + std::to_string(c) + " (number " +
-                 std::to_string(curve.number) + ") announces " +
-                 std::to_string(curve.pointCount) + " points, more than the 48 a curve holds");
+      endRun(kExitDataCondition, "compressibility curve " + std::to_string(c) + " (number " +
+                                     std::to_string(curve.number) + ") announces " +
+                                     std::to_string(curve.pointCount) +
+                                     " points, more than the 48 a curve holds");
     } else {
       for (int32_t k = 1; k <= curve.pointCount; ++k) {
         auto slot = static_cast<std::size_t>(k);
@@ -171,8 +172,7 @@ void readPileFoundation(RunContext& run) {
     LoadedArea& pile = makePileEntry(data, k);
     int32_t pileNumber = 0;  // read and dropped: Table 5 numbers the piles in order
     readFreeFormat(run.deck, {pileNumber, pile.centerX, pile.centerY, pile.xlen, pile.ylen,
-                              pile.elevation, pile.noFrictionDepth, pile.pileLength,
-                              pile.loading});
+                              pile.elevation, pile.noFrictionDepth, pile.pileLength, pile.loading});
   }
 }
 

@@ -12,7 +12,8 @@ namespace {
 std::span<const FieldValue> identifiers(const ProblemData& data, const AreaList& list,
                                         std::array<FieldValue, kMaxLoadEntries>& values) {
   for (int32_t k = 1; k <= list.count; ++k) {
-    const LoadedArea& area = data.areas[static_cast<std::size_t>(list.area[static_cast<std::size_t>(k)])];
+    const LoadedArea& area =
+        data.areas[static_cast<std::size_t>(list.area[static_cast<std::size_t>(k)])];
     values[static_cast<std::size_t>(k - 1)] = FieldValue(area.id);
   }
   return std::span<const FieldValue>(values.data(), static_cast<std::size_t>(list.count));
@@ -28,8 +29,9 @@ void writeDataErrorPages(RunContext& run) {
         run.report, identifiers(data, data.wrongShapeAreas, values));
   }
   if (!data.offBoundaryAreas.empty()) {
-    writeFixed<"/,/,/,/,12X,'THE FOLLOWING LOADED AREAS ARE NOT AT A LAYER 'BOUNDARY;',/,/,"
-               "10X,10(A4,2X)">(run.report, identifiers(data, data.offBoundaryAreas, values));
+    writeFixed<
+        "/,/,/,/,12X,'THE FOLLOWING LOADED AREAS ARE NOT AT A LAYER 'BOUNDARY;',/,/,"
+        "10X,10(A4,2X)">(run.report, identifiers(data, data.offBoundaryAreas, values));
   }
   writeFixed<"'1'">(run.report);
 }

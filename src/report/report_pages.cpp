@@ -6,7 +6,9 @@
 
 namespace fsa {
 
-void writePageEject(OutputFile& report) { writeFixed<"A1">(report, "\f"); }
+void writePageEject(OutputFile& report) {
+  writeFixed<"A1">(report, "\f");
+}
 
 void writePageEjectWithMarker(OutputFile& report) {
   writePageEject(report);
@@ -20,12 +22,13 @@ void writeBanner(OutputFile& report, const ProblemControl& control) {
       words[line * kTitleWords + w] = FieldValue(control.title[line].word(4 * w, 4));
     }
   }
-  writeFixed<"18X,'******************************************',/,"
-             "18X,'*                                        *',/,"
-             "18X,'*     FOUNDATION SETTLEMENT ANALYSIS     *',/,"
-             "18X,'*                                        *',/,"
-             "18X,'******************************************',/,/,/,"
-             "6X,17A4,/,8X,17A4,/,/">(report, words);
+  writeFixed<
+      "18X,'******************************************',/,"
+      "18X,'*                                        *',/,"
+      "18X,'*     FOUNDATION SETTLEMENT ANALYSIS     *',/,"
+      "18X,'*                                        *',/,"
+      "18X,'******************************************',/,/,/,"
+      "6X,17A4,/,8X,17A4,/,/">(report, words);
 }
 
 }  // namespace fsa

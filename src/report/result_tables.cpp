@@ -30,8 +30,9 @@ void writePointHeading(OutputFile& report, const ProblemData& data, int32_t firs
 }
 
 /// A depth and the values of the block's points at one sublayer.
-RowValues sublayerRow(const ProblemData& data, const std::array<SublayerTable, kMaxPoints + 1>& table,
-                      int32_t s, int32_t first, int32_t count) {
+RowValues sublayerRow(const ProblemData& data,
+                      const std::array<SublayerTable, kMaxPoints + 1>& table, int32_t s,
+                      int32_t first, int32_t count) {
   RowValues row{};
   row[0] = data.sublayers[static_cast<std::size_t>(s)].centerDepth;
   for (int32_t k = 0; k < count; ++k) {
@@ -58,7 +59,7 @@ void writeStressTable(RunContext& run) {
       writeFixed<"6X,'TABLE 6 = AVERAGE STRESS INCREASE ',A6,/">(report, mark.next());
       writePointHeading(report, data, first, count);
       writeFixed<"/,8X,'DEPTH, ',A2,20X,'STRESS, ',A3">(report, data.units.lengthLabel,
-                                                         data.units.pressureLabel);
+                                                        data.units.pressureLabel);
       for (int32_t s = top; s <= bottom; ++s) {
         RowValues row = sublayerRow(data, data.averageStress, s, first, count);
         writeFixed<"/,8X,F7.2,5X,7F8.3">(report, firstValues(row, count + 1));
@@ -82,7 +83,7 @@ void writeSettlementTable(RunContext& run) {
       writePageEject(report);
       writeBanner(report, data.control);
       writeFixed<"6X,'TABLE 7 - COMPUTED SETTLEMENT IN ',A11,A6,/">(report, units.settlementUnit,
-                                                                   mark.next());
+                                                                    mark.next());
       writePointHeading(report, data, first, count);
       writeFixed<"/,8X,'DEPTH, ',A2">(report, units.lengthLabel);
       for (int32_t s = top; s <= bottom; ++s) {
@@ -93,7 +94,8 @@ void writeSettlementTable(RunContext& run) {
     RowValues totals{};
     totals[0] = FieldValue(units.settlementTotalLabel);
     for (int32_t k = 0; k < count; ++k) {
-      totals[static_cast<std::size_t>(k + 1)] = data.totalSettlement[static_cast<std::size_t>(first + k)];
+      totals[static_cast<std::size_t>(k + 1)] =
+          data.totalSettlement[static_cast<std::size_t>(first + k)];
     }
     writeFixed<"/,10X,A10,7F8.3">(report, firstValues(totals, count + 1));
     writePointRecords(run.results, data, first, count);
@@ -101,6 +103,8 @@ void writeSettlementTable(RunContext& run) {
   writeEndRecord(run.results);
 }
 
-void writeReportEnd(RunContext& run) { writePageEject(run.report); }
+void writeReportEnd(RunContext& run) {
+  writePageEject(run.report);
+}
 
 }  // namespace fsa

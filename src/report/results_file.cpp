@@ -4,7 +4,9 @@
 
 namespace fsa {
 
-void writeEmptyLoadSection(OutputFile& results) { writeLoadSectionHead(results, 0); }
+void writeEmptyLoadSection(OutputFile& results) {
+  writeLoadSectionHead(results, 0);
+}
 
 void writeLoadSectionHead(OutputFile& results, int32_t lastArea) {
   writeFixed<"'LDS'">(results);
@@ -22,8 +24,7 @@ void writePointCount(OutputFile& results, const ProblemData& data) {
   writeFreeValues(results, data.control.pointCount);
 }
 
-void writePointRecords(OutputFile& results, const ProblemData& data, int32_t first,
-                       int32_t count) {
+void writePointRecords(OutputFile& results, const ProblemData& data, int32_t first, int32_t count) {
   for (int32_t p = first; p < first + count; ++p) {
     const SettlementPoint& point = data.points[static_cast<std::size_t>(p)];
     writeFixed<"A2,I2">(results, "# ", p);
@@ -31,6 +32,8 @@ void writePointRecords(OutputFile& results, const ProblemData& data, int32_t fir
   }
 }
 
-void writeEndRecord(OutputFile& results) { writeFixed<"'END'">(results); }
+void writeEndRecord(OutputFile& results) {
+  writeFixed<"'END'">(results);
+}
 
 }  // namespace fsa

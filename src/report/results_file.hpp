@@ -22,8 +22,7 @@ void writePointCount(OutputFile& results, const ProblemData& data);
 
 /// Label ("# " and the position) and values (x, y, total settlement) of the
 /// points first .. first + count - 1.
-void writePointRecords(OutputFile& results, const ProblemData& data, int32_t first,
-                       int32_t count);
+void writePointRecords(OutputFile& results, const ProblemData& data, int32_t first, int32_t count);
 
 /// "END".
 void writeEndRecord(OutputFile& results);

@@ -15,24 +15,26 @@ namespace {
 constexpr int32_t kCurvesPerPage = 7;
 
 void writeControlTable(OutputFile& report, const ProblemControl& control) {
-  writeFixed<"6X,'TABLE 1 - PROBLEM CONTROL PARAMETERS',/,/,"
-             "11X,'COMPUTATION UNITS                   =',I4,/,"
-             "11X,'     1 = U.S. GRAVITATIONAL SYSTEM',/,"
-             "11X,'     2 = S.I. ABSOLUTE SYSTEM',/,"
-             "11X,'NUMBER OF SOIL LAYERS               =',I4,/,"
-             "11X,'NUMBER OF SOIL COMPRESSIBILITIES    =',I4,/,"
-             "11X,'NUMBER OF SETTLEMENT POINTS         =',I4,/,"
-             "11X,'NUMBER OF LOADED AREAS              =',I4,/">(
-      report, control.unitSystem, control.layerCount, control.curveCount, control.pointCount,
-      control.areaCount);
+  writeFixed<
+      "6X,'TABLE 1 - PROBLEM CONTROL PARAMETERS',/,/,"
+      "11X,'COMPUTATION UNITS                   =',I4,/,"
+      "11X,'     1 = U.S. GRAVITATIONAL SYSTEM',/,"
+      "11X,'     2 = S.I. ABSOLUTE SYSTEM',/,"
+      "11X,'NUMBER OF SOIL LAYERS               =',I4,/,"
+      "11X,'NUMBER OF SOIL COMPRESSIBILITIES    =',I4,/,"
+      "11X,'NUMBER OF SETTLEMENT POINTS         =',I4,/,"
+      "11X,'NUMBER OF LOADED AREAS              =',I4,/">(report, control.unitSystem,
+                                                          control.layerCount, control.curveCount,
+                                                          control.pointCount, control.areaCount);
 }
 
 void writeSublayerTable(OutputFile& report, const ProblemData& data) {
   const UnitSystem& units = data.units;
   writeFixed<"/,/,/,6X,'TABLE 2 - SOIL AND LAYER INFORMATION',/">(report);
-  writeFixed<"6X,'SOIL  DEPTH TO   LAYER   LAYER',4X,A4,3X,'SOIL OVERBURDEN INIT VERTICAL',/,"
-             "3X,'SUBLAYER  CENTER  THICKNESS',' THICK.',2X,A7,' COMP  PRESSURE   STRAIN (F0)',/,"
-             "7X,'NO.',5X,A2,8X,A2,4X,'FACTOR ',A8,'  NO.',4X,A3,11X,'%',/">(
+  writeFixed<
+      "6X,'SOIL  DEPTH TO   LAYER   LAYER',4X,A4,3X,'SOIL OVERBURDEN INIT VERTICAL',/,"
+      "3X,'SUBLAYER  CENTER  THICKNESS',' THICK.',2X,A7,' COMP  PRESSURE   STRAIN (F0)',/,"
+      "7X,'NO.',5X,A2,8X,A2,4X,'FACTOR ',A8,'  NO.',4X,A3,11X,'%',/">(
       report, units.unitWeightWord1, units.unitWeightWord2, units.lengthLabel, units.lengthLabel,
       units.unitWeightUnit, units.pressureLabel);
   for (int32_t j = 1; j <= data.sublayerCount; ++j) {
@@ -66,8 +68,9 @@ void writeCurve(RunContext& run, int32_t c) {
       writeFixed<"6X,F10.3,4X,F10.3">(report, inPercent(curve.strain[static_cast<std::size_t>(k)]),
                                       pressure);
       if (!(pressure > 0.0f)) {
-        writeFixed<"/,/,'************ERROR**************',/,"
-                   "'THE VERTICAL PRESSURE SHOULD BE GREATER THAN 0.0',/,/">(report);
+        writeFixed<
+            "/,/,'************ERROR**************',/,"
+            "'THE VERTICAL PRESSURE SHOULD BE GREATER THAN 0.0',/,/">(report);
         endRun(kExitDataCondition, "point " + std::to_string(k) + " of compressibility curve " +
                                        std::to_string(c) +
                                        " has a pressure not greater than 0.0; see the report file");

@@ -47,11 +47,15 @@ struct EditList {
 
 namespace detail {
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 /// Not constexpr on purpose: reaching it while a list is parsed at compile
 /// time makes the malformed list a compile error.
-[[noreturn]] inline void editListError(const char* why) { throw std::logic_error(why); }
+[[noreturn]] inline void editListError(const char* why) {
+  throw std::logic_error(why);
+}
 
 constexpr int readNumber(std::string_view s, std::size_t& i) {
   int value = 0;

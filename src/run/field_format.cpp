@@ -9,7 +9,9 @@ namespace fsa {
 
 namespace {
 
-void fillAsterisks(char* out, int width) { std::memset(out, '*', static_cast<std::size_t>(width)); }
+void fillAsterisks(char* out, int width) {
+  std::memset(out, '*', static_cast<std::size_t>(width));
+}
 
 /// Copies text right-justified into a field of width columns, or asterisks
 /// when it is longer.
@@ -211,9 +213,8 @@ void formatFreeReal(char* out, float value) {
   text[length++] = '.';
   std::memcpy(text + length, r.digits + 1, 7);
   length += 7;
-  length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                          "E%c%02d", r.exponent < 0 ? '-' : '+',
-                          r.exponent < 0 ? -r.exponent : r.exponent);
+  length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "E%c%02d",
+                          r.exponent < 0 ? '-' : '+', r.exponent < 0 ? -r.exponent : r.exponent);
   rightJustify(out, kFreeRealWidth, text, length);
 }
 

@@ -9,7 +9,9 @@ namespace fsa {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 bool isExponentLetter(char c) {
   return c == 'D' || c == 'E' || c == 'Q' || c == 'd' || c == 'e' || c == 'q';
@@ -20,7 +22,9 @@ bool isTokenChar(char c) {
          isExponentLetter(c);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 /// A real token taken apart: sign, the digits around the point, the exponent.
 struct DecimalParts {

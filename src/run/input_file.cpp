@@ -68,8 +68,7 @@ bool InputFile::nextRecord(std::string_view& record) {
 }
 
 void InputFile::fail(std::string_view what) const {
-  endRun(kExitRefused,
-         std::string(what) + ", unit " + std::to_string(unit_) + ", file " + name_);
+  endRun(kExitRefused, std::string(what) + ", unit " + std::to_string(unit_) + ", file " + name_);
 }
 
 }  // namespace fsa

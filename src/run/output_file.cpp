@@ -25,8 +25,8 @@ OutputFile OutputFile::open(int unit, const std::string& name) {
   int fd = name.empty() ? (errno = ENOENT, -1)
                         : ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
-    endRun(kExitRefused, "cannot open " + name + " (unit " + std::to_string(unit) +
-                             "): " + std::strerror(errno));
+    endRun(kExitRefused,
+           "cannot open " + name + " (unit " + std::to_string(unit) + "): " + std::strerror(errno));
   }
   return OutputFile(unit, name, fd, false, true);
 }

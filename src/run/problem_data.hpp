@@ -66,10 +66,10 @@ struct UnitSystem {
 };
 
 struct SoilLayer {
-  int32_t number = 0;           ///< as given on the layer record, echoed only
-  float bottomDepth = 0.0f;     ///< length
-  float unitWeight = 0.0f;      ///< lb/ft**3 (U.S.) or kg/m**3 (S.I., converted at input)
-  int32_t curveIndex = 0;       ///< position 1..NC of the layer's curve in the deck
+  int32_t number = 0;        ///< as given on the layer record, echoed only
+  float bottomDepth = 0.0f;  ///< length
+  float unitWeight = 0.0f;   ///< lb/ft**3 (U.S.) or kg/m**3 (S.I., converted at input)
+  int32_t curveIndex = 0;    ///< position 1..NC of the layer's curve in the deck
   float thicknessFactor = 0.0f;
 };
 
@@ -77,8 +77,8 @@ inline constexpr int kCurveTitleWords = 30;
 inline constexpr int kCurveTitleLength = 2 * kCurveTitleWords;
 
 struct CompressibilityCurve {
-  int32_t number = 0;     ///< printed in Table 3 only
-  int32_t pointCount = 0; ///< n: 2..48 a point curve, below 2 a single slope value
+  int32_t number = 0;      ///< printed in Table 3 only
+  int32_t pointCount = 0;  ///< n: 2..48 a point curve, below 2 a single slope value
   FixedText<kCurveTitleLength> title;
   std::array<float, kMaxCurvePoints + 1> strain{};    ///< F of points 1..n, a fraction
   std::array<float, kMaxCurvePoints + 1> pressure{};  ///< P of points 1..n
@@ -95,18 +95,18 @@ struct SettlementPoint {
 
 /// A loaded area (shape 1 rectangle, 2 circle) or a pile entry (shape 3).
 struct LoadedArea {
-  FixedText<4> id;              ///< loaded areas only
+  FixedText<4> id;  ///< loaded areas only
   int32_t shape = 0;
   float centerX = 0.0f;
   float centerY = 0.0f;
-  float xlen = 0.0f;            ///< rectangle side oriented by slope; circle diameter; cap length
-  float ylen = 0.0f;            ///< other rectangle side; cap width
-  float slope = 0.0f;           ///< tangent of the plan angle of the xlen side; 0 for piles
-  float loading = 0.0f;         ///< pressure (areas) or total vertical force (piles)
-  float elevation = 0.0f;       ///< depth of the loaded level; depth to the pile cap
-  float noFrictionDepth = 0.0f; ///< piles only
-  float pileLength = 0.0f;      ///< piles only: depth of the pile tip
-  int32_t pileKind = 0;         ///< piles only
+  float xlen = 0.0f;             ///< rectangle side oriented by slope; circle diameter; cap length
+  float ylen = 0.0f;             ///< other rectangle side; cap width
+  float slope = 0.0f;            ///< tangent of the plan angle of the xlen side; 0 for piles
+  float loading = 0.0f;          ///< pressure (areas) or total vertical force (piles)
+  float elevation = 0.0f;        ///< depth of the loaded level; depth to the pile cap
+  float noFrictionDepth = 0.0f;  ///< piles only
+  float pileLength = 0.0f;       ///< piles only: depth of the pile tip
+  int32_t pileKind = 0;          ///< piles only
 };
 
 /// Positions m of loaded areas that failed one check, in deck order.
@@ -148,7 +148,7 @@ struct ProblemData {
   AreaList offBoundaryAreas;
   int32_t sublayerCount = 0;  ///< N
   std::array<Sublayer, kMaxSublayers + 1> sublayers{};
-  DepthTable depthPoints{};   ///< 1..2N+1: tops and centres of the sublayers, then d(N)
+  DepthTable depthPoints{};  ///< 1..2N+1: tops and centres of the sublayers, then d(N)
   std::array<DepthTable, kMaxPoints + 1> pointStress{};
   std::array<SublayerTable, kMaxPoints + 1> averageStress{};
   std::array<SublayerTable, kMaxPoints + 1> sublayerSettlement{};

@@ -70,7 +70,8 @@ void putField(RecordBuffer& record, const EditItem& item, int scale, const Field
       putTextField(record, item.width, value.text);
       return;
     case EditKind::intField:
-      if (value.kind != FieldValue::Kind::integer) throw std::logic_error("I edit needs an integer");
+      if (value.kind != FieldValue::Kind::integer)
+        throw std::logic_error("I edit needs an integer");
       formatIntegerField(field, item.width, value.integer);
       break;
     default:

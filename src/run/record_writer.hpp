@@ -22,8 +22,8 @@ struct FieldValue {
   std::string_view text;
 
   FieldValue() = default;
-  FieldValue(int32_t value) : kind(Kind::integer), integer(value) {}  // NOLINT: implicit
-  FieldValue(float value) : kind(Kind::real), real(value) {}          // NOLINT: implicit
+  FieldValue(int32_t value) : kind(Kind::integer), integer(value) {}     // NOLINT: implicit
+  FieldValue(float value) : kind(Kind::real), real(value) {}             // NOLINT: implicit
   FieldValue(std::string_view value) : kind(Kind::text), text(value) {}  // NOLINT: implicit
   FieldValue(const char* value) : kind(Kind::text), text(value) {}       // NOLINT: implicit
   template <std::size_t N>
@@ -41,8 +41,8 @@ void writeFixed(OutputFile& out, std::span<const FieldValue> values) {
 }
 
 template <EditText S, typename... Values>
-  requires(std::is_constructible_v<FieldValue, const Values&> && ...)
-void writeFixed(OutputFile& out, const Values&... values) {
+requires(std::is_constructible_v<FieldValue, const Values&>&&...) void writeFixed(
+    OutputFile& out, const Values&... values) {
   const std::array<FieldValue, sizeof...(Values)> list{FieldValue(values)...};
   writeFixedRecords(out, kEditList<S>, list);
 }
@@ -53,8 +53,8 @@ void writeFixed(OutputFile& out, const Values&... values) {
 void writeFree(OutputFile& out, std::span<const FieldValue> values);
 
 template <typename... Values>
-  requires(std::is_constructible_v<FieldValue, const Values&> && ...)
-void writeFreeValues(OutputFile& out, const Values&... values) {
+requires(std::is_constructible_v<FieldValue, const Values&>&&...) void writeFreeValues(
+    OutputFile& out, const Values&... values) {
   const std::array<FieldValue, sizeof...(Values)> list{FieldValue(values)...};
   writeFree(out, list);
 }

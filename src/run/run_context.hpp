@@ -12,11 +12,11 @@ namespace fsa {
 /// nothing; a step that ends the run throws RunEnd.
 struct RunContext {
   ProblemData& data;
-  InputFile& deck;        ///< unit 5
-  OutputFile& report;     ///< unit 6
-  OutputFile& results;    ///< unit 4
-  OutputFile& progress;   ///< unit 7
-  OutputFile& console;    ///< unit 0, the standard error stream
+  InputFile& deck;       ///< unit 5
+  OutputFile& report;    ///< unit 6
+  OutputFile& results;   ///< unit 4
+  OutputFile& progress;  ///< unit 7
+  OutputFile& console;   ///< unit 0, the standard error stream
 };
 
 }  // namespace fsa

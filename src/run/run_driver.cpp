@@ -46,8 +46,7 @@ constexpr const char* kUsage =
 void readFileNames(RunFiles& files, OutputFile& console) {
   InputFile names = InputFile::open(kNamesUnit, "names.dat");
   std::array<FixedText<kFileNameLength>*, 4> targets{
-      &files.inputDeckName, &files.reportFileName, &files.resultsFileName,
-      &files.progressFileName};
+      &files.inputDeckName, &files.reportFileName, &files.resultsFileName, &files.progressFileName};
   for (FixedText<kFileNameLength>* name : targets) {
     const TextField field{kFileNameLength, std::span<char>(name->chars)};
     if (!readFixedText(names, std::span<const TextField>(&field, 1))) {

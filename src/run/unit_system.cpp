@@ -18,7 +18,7 @@ UnitSystem unitSystemFor(int32_t code) {
     units.settlementUnit.assign("MILLIMETRES");
   } else {
     units.gravityFactor = 1.0f;
-    units.unitWeightFactor = 0.0f;  // unit weights stay as read
+    units.unitWeightFactor = 0.0f;   // unit weights stay as read
     units.settlementFactor = 12.0f;  // ft to in
     units.lengthLabel.assign("FT");
     units.pressureLabel.assign("KSF");

@@ -11,15 +11,17 @@ namespace fsa {
 namespace {
 
 void writeBelowCurveWarning(OutputFile& report) {
-  writeFixed<"/,/,'*********** WARNING *************',/,"
-             "'THE CALCULATED STRESS IS LESS THAN THE SMALLEST PRESSURE',/,"
-             "'ON THE SOIL COMPRESSIBILITY CURVE. ADD NEW PRESSURE DATA,',/">(report);
+  writeFixed<
+      "/,/,'*********** WARNING *************',/,"
+      "'THE CALCULATED STRESS IS LESS THAN THE SMALLEST PRESSURE',/,"
+      "'ON THE SOIL COMPRESSIBILITY CURVE. ADD NEW PRESSURE DATA,',/">(report);
 }
 
 void writeAboveCurveWarning(OutputFile& report) {
-  writeFixed<"/,/,'*********** WARNING *************',/,"
-             "'THE CALCULATED STRESS IS GREATER THAN THE LARGEST PRESSURE',/,"
-             "'ON THE SOIL COMPRESSIBILITY CURVE. THE LAST SEGMENT IS EXTENDED.',/">(report);
+  writeFixed<
+      "/,/,'*********** WARNING *************',/,"
+      "'THE CALCULATED STRESS IS GREATER THAN THE LARGEST PRESSURE',/,"
+      "'ON THE SOIL COMPRESSIBILITY CURVE. THE LAST SEGMENT IS EXTENDED.',/">(report);
 }
 
 /// Settlement of one sublayer under a stress increase, in inches or mm.
@@ -29,7 +31,8 @@ double sublayerCompression(RunContext& run, const Sublayer& sub, float stressInc
   const double p0 = sub.overburdenPressure;
   const double dp = stressIncrease;
   const auto p1 = static_cast<float>(p0 + dp);
-  const double thickness = static_cast<double>(sub.thickness) * static_cast<double>(sub.thicknessFactor);
+  const double thickness =
+      static_cast<double>(sub.thickness) * static_cast<double>(sub.thicknessFactor);
   const double toReportUnit = data.units.settlementFactor;
 
   if (curve.pointCount < 2) {
@@ -61,7 +64,8 @@ void computeSettlement(RunContext& run) {
     const int32_t first = std::max(1, data.points[static_cast<std::size_t>(p)].startSublayer);
     for (int32_t s = first; s <= sublayers; ++s) {
       const Sublayer& sub = data.sublayers[static_cast<std::size_t>(s)];
-      const float increase = data.averageStress[static_cast<std::size_t>(p)][static_cast<std::size_t>(s)];
+      const float increase =
+          data.averageStress[static_cast<std::size_t>(p)][static_cast<std::size_t>(s)];
       const auto value = static_cast<float>(sublayerCompression(run, sub, increase));
       settlement[static_cast<std::size_t>(s)] = value;
       // Summed in sublayer order with one rounding per step, as the table shows them.

@@ -13,10 +13,10 @@ void computeSoilState(ProblemData& data) {
     Sublayer& sub = data.sublayers[static_cast<std::size_t>(j)];
     // Half the sublayer's own weight lies above its centre; 1000 turns
     // lb/ft**2 into ksf and N/m**2 into kPa.
-    double half = (((gravity * static_cast<double>(sub.unitWeight)) *
-                    static_cast<double>(sub.thickness)) *
-                   0.5) /
-                  1000.0;
+    double half =
+        (((gravity * static_cast<double>(sub.unitWeight)) * static_cast<double>(sub.thickness)) *
+         0.5) /
+        1000.0;
     sub.overburdenPressure = static_cast<float>(weightAbove + half);
     weightAbove = weightAbove + 2.0 * half;
 

@@ -18,16 +18,17 @@ double distance(double ax, double ay, double bx, double by) {
 
 /// Lengths are kept to whole thousandths so that a point does not change
 /// its position code through the last bits of a rotation.
-double truncateToThousandths(double v) { return std::trunc(1000.0 * v) / 1000.0; }
+double truncateToThousandths(double v) {
+  return std::trunc(1000.0 * v) / 1000.0;
+}
 
 /// Signs of the corner rectangles LB, RB, RT, LT for each position code:
 /// beyond an edge the rectangle reaching the far edge is added and the one
 /// reaching the near edge subtracted.
 constexpr int kSigns[10][4] = {
-    {0, 0, 0, 0},                                   // unused
-    {+1, -1, -1, +1}, {+1, +1, -1, -1}, {+1, -1, +1, -1}, {-1, +1, -1, +1},
-    {-1, -1, +1, +1}, {-1, +1, -1, +1}, {+1, -1, +1, -1}, {-1, +1, +1, -1},
-    {+1, +1, +1, +1},
+    {0, 0, 0, 0},  // unused
+    {+1, -1, -1, +1}, {+1, +1, -1, -1}, {+1, -1, +1, -1}, {-1, +1, -1, +1}, {-1, -1, +1, +1},
+    {-1, +1, -1, +1}, {+1, -1, +1, -1}, {-1, +1, +1, -1}, {+1, +1, +1, +1},
 };
 
 }  // namespace

@@ -8,15 +8,15 @@ namespace fsa {
 /// Plan position of a point relative to a rectangle; x' runs along the XLEN
 /// side, y' along the YLEN side.
 enum class PositionCode : int {
-  beyondRight = 1,        ///< within the y' extent
-  beyondTop = 2,          ///< within the x' extent
+  beyondRight = 1,  ///< within the y' extent
+  beyondTop = 2,    ///< within the x' extent
   beyondTopRight = 3,
   beyondTopLeft = 4,
-  beyondBottom = 5,       ///< within the x' extent
+  beyondBottom = 5,  ///< within the x' extent
   beyondBottomRight = 6,
   beyondBottomLeft = 7,
-  beyondLeft = 8,         ///< within the y' extent
-  inside = 9,             ///< inside or on the boundary (within the 0.05 tolerance)
+  beyondLeft = 8,  ///< within the y' extent
+  inside = 9,      ///< inside or on the boundary (within the 0.05 tolerance)
 };
 
 /// The corners of a loaded rectangle turned by its slope: C1C2 is the

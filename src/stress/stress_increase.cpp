@@ -99,7 +99,8 @@ void averageOverSublayers(ProblemData& data) {
       double top = stress[static_cast<std::size_t>(2 * i - 1)];
       double centre = stress[static_cast<std::size_t>(2 * i)];
       double bottom = stress[static_cast<std::size_t>(2 * i + 1)];
-      average[static_cast<std::size_t>(i)] = static_cast<float>((4.0 * centre + top + bottom) / 6.0);
+      average[static_cast<std::size_t>(i)] =
+          static_cast<float>((4.0 * centre + top + bottom) / 6.0);
     }
   }
 }

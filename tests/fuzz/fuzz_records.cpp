@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace fsa;
   if (size == 0) return 0;
   const unsigned kinds = bytes[0];
-  InputFile file(kDeckUnit, "fuzz.dat", std::string(reinterpret_cast<const char*>(bytes + 1), size - 1));
+  InputFile file(kDeckUnit, "fuzz.dat",
+                 std::string(reinterpret_cast<const char*>(bytes + 1), size - 1));
   OutputFile out = OutputFile::inMemory(kReportUnit, "report");
 
   int32_t integers[8] = {};
@@ -41,12 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   writeFreeValues(out, integers[0], reals[0], integers[1], reals[1], word, reals[2], reals[3],
                   integers[2]);
   writeFixed<"6X,A4,1X,I3,2X,2(F9.2),F7.2,F8.2,F7.3,4X,F7.3,F8.2">(
-      out, word, integers[0], reals[0], reals[1], reals[2], reals[3], reals[4], reals[5],
-      reals[6]);
-  writeFixed<"2P,8F10.3,/,8I2,/,10X,3(A4,2X)">(out, reals[0], reals[1], reals[2], reals[3],
-                                               reals[4], reals[5], reals[6], reals[7],
-                                               integers[0], integers[1], integers[2], integers[3],
-                                               integers[4], integers[5], integers[6], integers[7],
-                                               word, word, word, word, word);
+      out, word, integers[0], reals[0], reals[1], reals[2], reals[3], reals[4], reals[5], reals[6]);
+  writeFixed<"2P,8F10.3,/,8I2,/,10X,3(A4,2X)">(
+      out, reals[0], reals[1], reals[2], reals[3], reals[4], reals[5], reals[6], reals[7],
+      integers[0], integers[1], integers[2], integers[3], integers[4], integers[5], integers[6],
+      integers[7], word, word, word, word, word);
   return 0;
 }

@@ -4,21 +4,16 @@
 // exception) is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "run/memory_run.hpp"
 #include "run/run_driver.hpp"
 #include "run/run_end.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace fsa;
-  auto data = std::make_unique<ProblemData>();
-  InputFile deck(kDeckUnit, "deck.dat", std::string(reinterpret_cast<const char*>(bytes), size));
-  OutputFile report = OutputFile::inMemory(kReportUnit, "report");
-  OutputFile results = OutputFile::inMemory(kResultsUnit, "results");
-  OutputFile progress = OutputFile::inMemory(kProgressUnit, "progress");
-  OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
-  RunContext run{*data, deck, report, results, progress, console};
+  MemoryRun memory(std::string(reinterpret_cast<const char*>(bytes), size));
+  RunContext run = memory.context();
   try {
     runProblem(run);
   } catch (const RunEnd& end) {

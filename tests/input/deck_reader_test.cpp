@@ -5,24 +5,19 @@
 #include <memory>
 #include <string>
 
+#include "run/memory_run.hpp"
 #include "run/run_end.hpp"
 
 namespace fsa {
 namespace {
 
 /// A deck read into fresh problem data, with the console kept in memory.
-struct DeckRun {
-  std::unique_ptr<ProblemData> data = std::make_unique<ProblemData>();
-  InputFile deck;
-  OutputFile report = OutputFile::inMemory(kReportUnit, "report");
-  OutputFile results = OutputFile::inMemory(kResultsUnit, "results");
-  OutputFile progress = OutputFile::inMemory(kProgressUnit, "progress");
-  OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
+struct DeckRun : MemoryRun {
   std::string failure;
   int status = 0;
 
-  explicit DeckRun(const std::string& text) : deck(kDeckUnit, "deck.dat", text) {
-    RunContext run{*data, deck, report, results, progress, console};
+  explicit DeckRun(const std::string& text) : MemoryRun(text) {
+    RunContext run = context();
     try {
       readInputDeck(run);
     } catch (const RunEnd& end) {
@@ -167,9 +162,9 @@ TEST(ReadInputDeck, StartSublayerFromTheFirstLayer) {
     int firstLayer;
     int start;
   };
-  for (const Case& c : {Case{"5.0", 1, 1}, Case{"5.0", 2, 10}, Case{"5.2", 2, 10},
-                        Case{"5.25", 2, 11}, Case{"5.0", 0, 0}, Case{"5.0", 3, 0},
-                        Case{"5.0", -1, 0}}) {
+  for (const Case& c :
+       {Case{"5.0", 1, 1}, Case{"5.0", 2, 10}, Case{"5.2", 2, 10}, Case{"5.25", 2, 11},
+        Case{"5.0", 0, 0}, Case{"5.0", 3, 0}, Case{"5.0", -1, 0}}) {
     DeckRun r(kTitle + "1\n2 1 1 0\n1 " + c.bottom1 + " 120.0 1 1.0\n2 12.0 120.0 1 1.0\n1 0\n" +
               "S\n1.0\n1 0.0 0.0 " + std::to_string(c.firstLayer) + "\n0\n1\n");
     ASSERT_EQ(r.failure, "");
@@ -180,7 +175,7 @@ TEST(ReadInputDeck, StartSublayerFromTheFirstLayer) {
 TEST(ReadInputDeck, LoadedAreasFailingTheirChecksAreListed) {
   // Elevations on the boundaries 0, 5 and 12 pass; 5.01 and 7.0 do not.
   std::string deck = kTitle + "1\n2 1 0 6\n1 5.0 120.0 1 1.0\n2 12.0 120.0 1 1.0\n1 0\nS\n1.0\n";
-  const char* areas[] = {"1 0 0 1 1 0 1 0.0", "2 0 0 1 1 0 1 5.0", "1 0 0 1 1 0 1 12.0",
+  const char* areas[] = {"1 0 0 1 1 0 1 0.0",  "2 0 0 1 1 0 1 5.0", "1 0 0 1 1 0 1 12.0",
                          "1 0 0 1 1 0 1 5.01", "3 0 0 1 1 0 1 7.0", "0 0 0 1 1 0 1 5.0"};
   int m = 0;
   for (const char* values : areas) deck += "A" + std::to_string(++m) + "\n" + values + "\n";
@@ -223,7 +218,9 @@ struct RefusalCase {
   std::string message;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DeckRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
@@ -256,8 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NegativePiles", kTitle + "1\n0 0 0 0\n-2\n1\n",
                     "a negative number of piles (-2) is not allowed (unit 5, file deck.dat, "
                     "line 5)"},
-        RefusalCase{"AreasAndPiles",
-                    kTitle + "1\n0 0 0 1\nA\n1 0 0 1 1 0 1 0.0\n150\n",
+        RefusalCase{"AreasAndPiles", kTitle + "1\n0 0 0 1\nA\n1 0 0 1 1 0 1 0.0\n150\n",
                     "1 loaded areas and 150 piles exceed the limit of 150 load entries (unit 5, "
                     "file deck.dat, line 7)"},
         RefusalCase{"CurveIndexZero", kTitle + "1\n1 1 0 0\n1 5.0 120.0 0 1.0\n",

@@ -17,7 +17,8 @@ std::unique_ptr<ProblemData> layered(std::initializer_list<float> bottoms) {
   int i = 0;
   for (float bottom : bottoms) {
     ++i;
-    data->layers[i] = SoilLayer{i, bottom, 100.0f + static_cast<float>(i), i, 0.5f * static_cast<float>(i)};
+    data->layers[i] =
+        SoilLayer{i, bottom, 100.0f + static_cast<float>(i), i, 0.5f * static_cast<float>(i)};
     data->layerBoundaryDepth[i] = bottom;
   }
   data->control.layerCount = i;
@@ -70,7 +71,8 @@ TEST(BuildSublayers, LayersThatAreNotWholeHalfUnits) {
     ASSERT_EQ(data->sublayerCount, c.count);
     EXPECT_EQ(data->sublayers[c.count].bottomDepth, c.lastBottom);
     EXPECT_EQ(data->depthPoints[2 * c.count + 1], c.lastBottom);
-    for (int j = 1; j <= c.count; ++j) EXPECT_EQ(data->sublayers[j].curveIndex, c.curveOfSublayer[j - 1]);
+    for (int j = 1; j <= c.count; ++j)
+      EXPECT_EQ(data->sublayers[j].curveIndex, c.curveOfSublayer[j - 1]);
   }
 }
 

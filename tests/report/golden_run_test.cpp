@@ -43,7 +43,8 @@ void copyInputs(const fs::path& from, const fs::path& to) {
     fs::copy(entry.path(), to / name, fs::copy_options::recursive);
   }
   if (fs::is_directory(from / "before")) {
-    fs::copy(from / "before", to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(from / "before", to,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
 }
 
@@ -62,21 +63,22 @@ TEST_P(GoldenRunTest, OutputMatchesTheExpectedFiles) {
     const fs::path relative = fs::relative(entry.path(), expected);
     if (relative == "status") continue;
     const std::string want = readFile(entry.path());
-    const std::string got =
-        relative == "console.txt" ? run.err : readFile(dir.path() / relative);
+    const std::string got = relative == "console.txt" ? run.err : readFile(dir.path() / relative);
     if (got == want) continue;
     // Point at the first differing line rather than dumping whole reports.
     std::size_t at = 0;
     while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-    std::size_t line = static_cast<std::size_t>(std::count(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+    std::size_t line = static_cast<std::size_t>(std::count(
+                           want.begin(), want.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                       1;
     auto lineAt = [](const std::string& text, std::size_t position) {
       std::size_t start = text.rfind('\n', position == 0 ? 0 : position - 1);
       start = start == std::string::npos ? 0 : start + 1;
       std::size_t end = text.find('\n', position);
       return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     };
-    ADD_FAILURE() << relative << " differs at line " << line << "\n  expected: [" << lineAt(want, at)
-                  << "]\n  actual:   [" << lineAt(got, at) << "]";
+    ADD_FAILURE() << relative << " differs at line " << line << "\n  expected: ["
+                  << lineAt(want, at) << "]\n  actual:   [" << lineAt(got, at) << "]";
   }
 }
 

@@ -1,10 +1,9 @@
 // Whatever the deck and the file list, a run ends in one of three ways: a
 // complete run (0), a data-condition end with its report (1), or a one-line
 // "fsa: " diagnostic (2) that leaves earlier output files as they were.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -58,9 +57,9 @@ std::string upTo(const std::string& text, const std::string& marker) {
 }
 
 enum class Outputs {
-  untouched,  ///< report, results and progress still hold the earlier output
-  complete,   ///< a full report and results data file
-  reportLost, ///< the report went nowhere; results and progress are complete
+  untouched,   ///< report, results and progress still hold the earlier output
+  complete,    ///< a full report and results data file
+  reportLost,  ///< the report went nowhere; results and progress are complete
 };
 
 struct BadDeckCase {
@@ -73,7 +72,9 @@ struct BadDeckCase {
   std::function<void(const ScratchDirectory&)> prepare = nullptr;
 };
 
-void PrintTo(const BadDeckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadDeckCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BadDeckTest : public testing::TestWithParam<BadDeckCase> {};
 
@@ -82,7 +83,8 @@ TEST_P(BadDeckTest, EndsCleanly) {
   ScratchDirectory dir;
   dir.write("names.dat", c.names);
   dir.write("deck.dat", c.deck);
-  for (const char* output : {"report.txt", "results.txt", "progress.txt"}) dir.write(output, kEarlier);
+  for (const char* output : {"report.txt", "results.txt", "progress.txt"})
+    dir.write(output, kEarlier);
   if (c.prepare) c.prepare(dir);
 
   auto run = runProgram(dir.path());
@@ -125,15 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeckCase{"CutInTheCurvePoints", upTo(kBaseDeck, "6.0 10.0"), 2, kEof,
                     Outputs::untouched},
         BadDeckCase{"CutInTheSlope", upTo(kBaseDeck, "0.5\n1 0.0"), 2, kEof, Outputs::untouched},
-        BadDeckCase{"CutInThePoints", upTo(kBaseDeck, "2 3.0 0.0 2"), 2, kEof,
-                    Outputs::untouched},
+        BadDeckCase{"CutInThePoints", upTo(kBaseDeck, "2 3.0 0.0 2"), 2, kEof, Outputs::untouched},
         BadDeckCase{"CutAfterAnIdentifier", upTo(kBaseDeck, "1 0.0 0.0 4.0"), 2, kEof,
                     Outputs::untouched},
         BadDeckCase{"CutBeforeThePileKind", upTo(kBaseDeck, "2\n1 10.0"), 2, kEof,
                     Outputs::untouched},
         BadDeckCase{"CutInThePiles", upTo(kBaseDeck, "1 10.0"), 2, kEof, Outputs::untouched},
-        BadDeckCase{"LastLineWithoutTerminator", kBaseDeck.substr(0, kBaseDeck.size() - 1), 2,
-                    kEof, Outputs::untouched},
+        BadDeckCase{"LastLineWithoutTerminator", kBaseDeck.substr(0, kBaseDeck.size() - 1), 2, kEof,
+                    Outputs::untouched},
         BadDeckCase{"LettersInANumber", replaced(kBaseDeck, "120.0", "12O.0"), 2, kSyntax,
                     Outputs::untouched},
         BadDeckCase{"SecondDecimalPoint", replaced(kBaseDeck, "1 5.0 ", "1 5.0.0 "), 2, kSyntax,
@@ -151,8 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       return bytes;
                     }(),
                     2, kSyntax, Outputs::untouched},
-        BadDeckCase{"TenMegabyteLine", replaced(kBaseDeck, "\n1\n2 2", "\n" + std::string(10 << 20, ' ') + "1\n2 2"), 0, "",
-                    Outputs::complete},
+        BadDeckCase{"TenMegabyteLine",
+                    replaced(kBaseDeck, "\n1\n2 2", "\n" + std::string(10 << 20, ' ') + "1\n2 2"),
+                    0, "", Outputs::complete},
         BadDeckCase{"ByteOrderMarkBeforeTheTitle", "\xEF\xBB\xBF" + kBaseDeck, 0, "",
                     Outputs::complete}));
 
@@ -174,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "fsa: 151 loaded areas exceed the limit of 150 (unit 5, file deck.dat, line "
                     "4)",
                     Outputs::untouched},
-        BadDeckCase{"TooManyLoadEntries", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n149\n2\n"),
-                    2,
+        BadDeckCase{"TooManyLoadEntries",
+                    replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n149\n2\n"), 2,
                     "fsa: 2 loaded areas and 149 piles exceed the limit of 150 load entries "
                     "(unit 5, file deck.dat, line 21)",
                     Outputs::untouched},
@@ -195,8 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "fsa: a negative number of settlement points (-1) is not allowed (unit 5, "
                     "file deck.dat, line 4)",
                     Outputs::untouched},
-        BadDeckCase{"NegativePiles", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n-1\n2\n"),
-                    2,
+        BadDeckCase{"NegativePiles", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n-1\n2\n"), 2,
                     "fsa: a negative number of piles (-1) is not allowed (unit 5, file deck.dat, "
                     "line 21)",
                     Outputs::untouched},
@@ -214,7 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeckCase{"PileKindNine", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n1\n9\n"), 0,
                     "", Outputs::complete}));
 
-void makeDirectory(const ScratchDirectory& dir) { ::mkdir((dir.path() / "sub").c_str(), 0755); }
+void makeDirectory(const ScratchDirectory& dir) {
+  ::mkdir((dir.path() / "sub").c_str(), 0755);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     FileList, BadDeckTest,
@@ -227,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "deck.dat\nsub\nresults.txt\nprogress.txt\n", makeDirectory},
         BadDeckCase{"ReportInAMissingDirectory", kBaseDeck, 2,
                     "fsa: cannot open missing/report.txt (unit 6): No such file or directory",
-                    Outputs::untouched, "deck.dat\nmissing/report.txt\nresults.txt\nprogress.txt\n"},
+                    Outputs::untouched,
+                    "deck.dat\nmissing/report.txt\nresults.txt\nprogress.txt\n"},
         BadDeckCase{"DeckTwice", kBaseDeck, 2,
                     "fsa: units 5 and 4 name the same file (deck.dat); nothing was written",
                     Outputs::untouched, "deck.dat\nreport.txt\ndeck.dat\nprogress.txt\n"},
@@ -250,7 +254,8 @@ TEST(BadDeck, TabsAndCarriageReturnsReadLikeBlanksAndLineFeeds) {
   ScratchDirectory plain;
   ScratchDirectory dos;
   std::string converted;
-  for (char c : kBaseDeck) converted += c == '\n' ? std::string("\r\n") : std::string(1, c == ' ' ? '\t' : c);
+  for (char c : kBaseDeck)
+    converted += c == '\n' ? std::string("\r\n") : std::string(1, c == ' ' ? '\t' : c);
   plain.write("names.dat", kNames);
   plain.write("deck.dat", kBaseDeck);
   dos.write("names.dat", kNames);
@@ -262,7 +267,8 @@ TEST(BadDeck, TabsAndCarriageReturnsReadLikeBlanksAndLineFeeds) {
   // Only the title lines differ (a fixed-field text keeps its tabs).
   const std::string reportA = plain.read("report.txt");
   std::string reportB = dos.read("report.txt");
-  for (char& c : reportB) if (c == '\t') c = ' ';
+  for (char& c : reportB)
+    if (c == '\t') c = ' ';
   EXPECT_EQ(reportA, reportB);
   EXPECT_EQ(plain.read("results.txt"), dos.read("results.txt"));
 }

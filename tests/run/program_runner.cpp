@@ -30,9 +30,13 @@ void ScratchDirectory::write(const std::string& name, const std::string& content
   file << content;
 }
 
-std::string ScratchDirectory::read(const std::string& name) const { return readFile(path_ / name); }
+std::string ScratchDirectory::read(const std::string& name) const {
+  return readFile(path_ / name);
+}
 
-bool ScratchDirectory::exists(const std::string& name) const { return fs::exists(path_ / name); }
+bool ScratchDirectory::exists(const std::string& name) const {
+  return fs::exists(path_ / name);
+}
 
 std::string readFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -11,7 +11,8 @@
 namespace fsa {
 namespace {
 
-std::string fixed(const std::vector<FieldValue>& values, void (*write)(OutputFile&, std::span<const FieldValue>)) {
+std::string fixed(const std::vector<FieldValue>& values,
+                  void (*write)(OutputFile&, std::span<const FieldValue>)) {
   OutputFile out = OutputFile::inMemory(kReportUnit, "report");
   write(out, values);
   return out.contents();
@@ -101,11 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"F10.3 large", 10, 3, 123456.789f, "123456.789"},
         FieldCase{"F8.2 huge", 8, 2, 1.0e30f, "********"},
         FieldCase{"F10.2 tiny", 10, 2, 1.0e-40f, "      0.00"},
-        FieldCase{"F8.3 not a number", 8, 3, std::numeric_limits<float>::quiet_NaN(),
-                  "     NaN"},
+        FieldCase{"F8.3 not a number", 8, 3, std::numeric_limits<float>::quiet_NaN(), "     NaN"},
         FieldCase{"F8.3 infinite", 8, 3, std::numeric_limits<float>::infinity(), "     Inf"},
-        FieldCase{"F8.3 minus infinite", 8, 3, -std::numeric_limits<float>::infinity(),
-                  "    -Inf"},
+        FieldCase{"F8.3 minus infinite", 8, 3, -std::numeric_limits<float>::infinity(), "    -Inf"},
         FieldCase{"F2.1 not a number", 2, 1, std::numeric_limits<float>::quiet_NaN(), "**"}));
 
 TEST(IntegerField, SignsAndOverflow) {
@@ -114,9 +113,8 @@ TEST(IntegerField, SignsAndOverflow) {
     int32_t value;
     const char* text;
   };
-  for (const Case& c : {Case{2, 100, "**"}, Case{2, -5, "-5"}, Case{2, -10, "**"},
-                        Case{2, 0, " 0"}, Case{3, 12, " 12"},
-                        Case{12, -2147483647 - 1, " -2147483648"}}) {
+  for (const Case& c : {Case{2, 100, "**"}, Case{2, -5, "-5"}, Case{2, -10, "**"}, Case{2, 0, " 0"},
+                        Case{3, 12, " 12"}, Case{12, -2147483647 - 1, " -2147483648"}}) {
     char field[kMaxFieldWidth];
     formatIntegerField(field, c.width, c.value);
     EXPECT_EQ(std::string(field, static_cast<std::size_t>(c.width)), c.text) << c.value;
@@ -134,7 +132,9 @@ struct FreeCase {
   const char* text;
 };
 
-void PrintTo(const FreeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FreeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WriteFreeTest : public testing::TestWithParam<FreeCase> {};
 
@@ -150,25 +150,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FreeCase{"IntegerZero", {0}, "           0\r\n"},
         FreeCase{"IntegerNegative", {-42}, "         -42\r\n"},
-        FreeCase{"FixedNotation", {1.0f, 12.5f, 1234567.0f},
+        FreeCase{"FixedNotation",
+                 {1.0f, 12.5f, 1234567.0f},
                  "   1.000000       12.50000       1234567.    \r\n"},
         FreeCase{"FixedBelowOne", {-0.1f, 0.5f}, " -0.1000000      0.5000000    \r\n"},
         FreeCase{"RoundedToOneMoreDigit", {999999.97f}, "   1000000.    \r\n"},
-        FreeCase{"ScientificNotation", {0.0f, 10000000.0f, -12345678.0f, 0.001f},
+        FreeCase{"ScientificNotation",
+                 {0.0f, 10000000.0f, -12345678.0f, 0.001f},
                  "  0.0000000E+00  1.0000000E+07 -1.2345678E+07  1.0000000E-03\r\n"},
         FreeCase{"NegativeZero", {-0.0f}, "  0.0000000E+00\r\n"},
         FreeCase{"Extremes", {3.4028235e38f, 1.0e-45f}, "  3.4028235E+38  1.4012985E-45\r\n"},
         FreeCase{"NotANumber",
                  {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()},
                  "            NaN           -Inf\r\n"},
-        FreeCase{"SixthRealStartsARecord", {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f},
+        FreeCase{"SixthRealStartsARecord",
+                 {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f},
                  "   1.000000       2.000000       3.000000       4.000000       5.000000    \r\n"
                  "   6.000000    \r\n"},
-        FreeCase{"SeventhIntegerStartsARecord", {1, 2, 3, 4, 5, 6, 7},
+        FreeCase{"SeventhIntegerStartsARecord",
+                 {1, 2, 3, 4, 5, 6, 7},
                  "           1           2           3           4           5           6\r\n"
                  "           7\r\n"},
-        FreeCase{"TextTakesItsOwnLength", {"A1  ", 1, 2.0f},
-                 "A1             1   2.000000    \r\n"},
+        FreeCase{"TextTakesItsOwnLength", {"A1  ", 1, 2.0f}, "A1             1   2.000000    \r\n"},
         FreeCase{"NothingIsAnEmptyRecord", {}, "\r\n"}));
 
 }  // namespace

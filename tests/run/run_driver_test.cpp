@@ -38,15 +38,14 @@ TEST(RunDriver, FourNamesOpenTheFilesAndRun) {
 }
 
 TEST(RunDriver, ThreeNamesShowDataErrorsAndStopAtTheBlankName) {
-  for (const std::string names : {"deck.dat\nreport.txt\nresults.txt\n",
-                                  "deck.dat\nreport.txt\nresults.txt\nprogress.txt"}) {
+  for (const std::string names :
+       {"deck.dat\nreport.txt\nresults.txt\n", "deck.dat\nreport.txt\nresults.txt\nprogress.txt"}) {
     ScratchDirectory dir;
     dir.write("names.dat", names);
     dir.write("deck.dat", kEmptyDeck);
     auto run = runProgram(dir.path());
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err,
-              "DATA ERRORS\r\nfsa: cannot open  (unit 7): No such file or directory\n");
+    EXPECT_EQ(run.err, "DATA ERRORS\r\nfsa: cannot open  (unit 7): No such file or directory\n");
     EXPECT_TRUE(dir.exists("report.txt"));  // opened (and created) before the failure
     EXPECT_TRUE(dir.exists("results.txt"));
     EXPECT_FALSE(dir.exists("progress.txt"));
@@ -151,7 +150,7 @@ TEST(RunDriver, CommandLine) {
   EXPECT_EQ(other.status, 2);
   EXPECT_EQ(other.err.substr(0, 5), "fsa: ");
   EXPECT_EQ(other.err.find('\n'), other.err.size() - 1);  // one line
-  EXPECT_FALSE(dir.exists("names.dat"));                   // no file touched
+  EXPECT_FALSE(dir.exists("names.dat"));                  // no file touched
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/sublayers.hpp"
+#include "run/memory_run.hpp"
 #include "run/unit_system.hpp"
 #include "soil/soil_state.hpp"
 
@@ -24,14 +25,7 @@ const std::string kAboveWarning =
 
 /// One layer 2 units deep (4 sublayers) of 120 lb/ft**3 on one curve; the
 /// overburden pressures at the centres are 0.03, 0.09, 0.15 and 0.21.
-struct SettlementProblem {
-  std::unique_ptr<ProblemData> data = std::make_unique<ProblemData>();
-  InputFile deck{kDeckUnit, "deck.dat", ""};
-  OutputFile report = OutputFile::inMemory(kReportUnit, "report");
-  OutputFile results = OutputFile::inMemory(kResultsUnit, "results");
-  OutputFile progress = OutputFile::inMemory(kProgressUnit, "progress");
-  OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
-
+struct SettlementProblem : MemoryRun {
   SettlementProblem(int32_t unitCode, const CompressibilityCurve& curve, int32_t points = 1,
                     float thicknessFactor = 1.0f) {
     data->control.unitSystem = unitCode;
@@ -42,7 +36,8 @@ struct SettlementProblem {
     data->layerBoundaryDepth[1] = 2.0f;
     data->curves[1] = curve;
     data->control.pointCount = points;
-    for (int32_t p = 1; p <= points; ++p) data->points[static_cast<std::size_t>(p)].startSublayer = 1;
+    for (int32_t p = 1; p <= points; ++p)
+      data->points[static_cast<std::size_t>(p)].startSublayer = 1;
     buildSublayers(*data);
     computeSoilState(*data);
   }
@@ -55,8 +50,8 @@ struct SettlementProblem {
   }
 
   void run() {
-    RunContext context{*data, deck, report, results, progress, console};
-    computeSettlement(context);
+    RunContext run = context();
+    computeSettlement(run);
   }
 };
 
@@ -105,9 +100,9 @@ TEST(ComputeSettlement, BelowAndAboveTheCurveWarn) {
   CompressibilityCurve curve = pointCurve();
   curve.pressure[1] = 0.2f;  // sublayers 1 and 2 start below the curve
   SettlementProblem problem(1, curve, 2);
-  problem.stress(1, 1, 0.01f);   // 0.04: below the first point, a block
-  problem.stress(2, 1, 0.01f);   // the same for the second point, a second block
-  problem.stress(1, 3, 10.0f);   // 10.15: above the last point
+  problem.stress(1, 1, 0.01f);  // 0.04: below the first point, a block
+  problem.stress(2, 1, 0.01f);  // the same for the second point, a second block
+  problem.stress(1, 3, 10.0f);  // 10.15: above the last point
   problem.run();
   // Point 1: sublayers 1 and 2 below (the second without stress), 3 above,
   // 4 on the curve; point 2: sublayers 1 to 3 below. One block each.
@@ -124,8 +119,8 @@ TEST(ComputeSettlement, SlopeCurves) {
   logCurve.stress(1, 1, 0.27f);  // p0 0.03, p1 0.3: one log cycle
   logCurve.run();
   const double p1 = static_cast<float>(0.03 + static_cast<double>(0.27f));
-  const auto expected = static_cast<float>(
-      std::log10(p1 / static_cast<double>(0.03f)) * ((0.5 * 2.0) * static_cast<double>(0.05f)) * 12.0);
+  const auto expected = static_cast<float>(std::log10(p1 / static_cast<double>(0.03f)) *
+                                           ((0.5 * 2.0) * static_cast<double>(0.05f)) * 12.0);
   EXPECT_EQ(logCurve.settlement(1, 1), expected);
   EXPECT_NEAR(expected, 0.6, 1.0e-5);
 

@@ -29,7 +29,8 @@ TEST(CurveStrainAt, EveryCase) {
     double strain;
     StrainCase where;
   };
-  const double mid = static_cast<double>(0.01f) + (static_cast<double>(0.03f) - static_cast<double>(0.01f)) / 2.0;
+  const double mid =
+      static_cast<double>(0.01f) + (static_cast<double>(0.03f) - static_cast<double>(0.01f)) / 2.0;
   const Case cases[] = {
       {0.5f, 0.01f, StrainCase::belowFirstPoint},
       {1.0f, 0.01f, StrainCase::atPoint},
@@ -90,7 +91,8 @@ TEST(ComputeSoilState, SumCarriesAcrossLayers) {
   buildSublayers(*data);
   computeSoilState(*data);
   const float expected[] = {0.025f, 0.075f, 0.135f, 0.205f};
-  for (int j = 1; j <= 4; ++j) EXPECT_FLOAT_EQ(data->sublayers[j].overburdenPressure, expected[j - 1]);
+  for (int j = 1; j <= 4; ++j)
+    EXPECT_FLOAT_EQ(data->sublayers[j].overburdenPressure, expected[j - 1]);
 }
 
 TEST(ComputeSoilState, InitialStrainFromTheCurve) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/sublayers.hpp"
+#include "run/memory_run.hpp"
 #include "run/unit_system.hpp"
 #include "stress/rectangle_position.hpp"
 
@@ -15,14 +16,7 @@ namespace fsa {
 namespace {
 
 /// One soil layer 12 units deep (depth points every 0.25), unit loads.
-struct StressProblem {
-  std::unique_ptr<ProblemData> data = std::make_unique<ProblemData>();
-  InputFile deck{kDeckUnit, "deck.dat", ""};
-  OutputFile report = OutputFile::inMemory(kReportUnit, "report");
-  OutputFile results = OutputFile::inMemory(kResultsUnit, "results");
-  OutputFile progress = OutputFile::inMemory(kProgressUnit, "progress");
-  OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
-
+struct StressProblem : MemoryRun {
   StressProblem() {
     data->units = unitSystemFor(1);
     data->control.layerCount = 1;
@@ -53,8 +47,8 @@ struct StressProblem {
   }
 
   void run() {
-    RunContext context{*data, deck, report, results, progress, console};
-    computeStressIncrease(context);
+    RunContext run = context();
+    computeStressIncrease(run);
   }
 
   /// The stress at a depth (a multiple of 0.25) below point p.
@@ -73,12 +67,25 @@ struct SquareCase {
 
 TEST(ComputeStressIncrease, TwoByTwoSquareAtEveryPosition) {
   const SquareCase cases[] = {
-      {0, 0, 0, 1.0},      {1, 0, 0, 0.5},      {1, 1, 0, 0.25},     {2, 0, 0, 0.0},
-      {0, 0, 1, 0.70088},  {1, 0, 1, 0.39988},  {1, 1, 1, 0.23246},  {2, 0, 1, 0.05636},
-      {0, 2, 1, 0.05636},  {0, -2, 1, 0.05636}, {-2, 0, 1, 0.05636}, {2, 2, 1, 0.01234},
-      {-2, 2, 1, 0.01234}, {2, -2, 1, 0.01234}, {-2, -2, 1, 0.01234}, {0, 0, 2, 0.33610},
+      {0, 0, 0, 1.0},
+      {1, 0, 0, 0.5},
+      {1, 1, 0, 0.25},
+      {2, 0, 0, 0.0},
+      {0, 0, 1, 0.70088},
+      {1, 0, 1, 0.39988},
+      {1, 1, 1, 0.23246},
+      {2, 0, 1, 0.05636},
+      {0, 2, 1, 0.05636},
+      {0, -2, 1, 0.05636},
+      {-2, 0, 1, 0.05636},
+      {2, 2, 1, 0.01234},
+      {-2, 2, 1, 0.01234},
+      {2, -2, 1, 0.01234},
+      {-2, -2, 1, 0.01234},
+      {0, 0, 2, 0.33610},
       // just outside the right edge: within the tolerance, then beyond it
-      {1.02f, 0, 1, 0.41084}, {1.03f, 0, 1, 0.38398},
+      {1.02f, 0, 1, 0.41084},
+      {1.03f, 0, 1, 0.38398},
   };
   StressProblem problem;
   for (const SquareCase& c : cases) problem.addPoint(c.x, c.y);
@@ -97,12 +104,18 @@ TEST(RectanglePosition, CodesAndTolerance) {
   square.ylen = 2.0f;
   const RectangleCorners corners = rectangleCorners(square);
   const std::pair<std::pair<float, float>, PositionCode> cases[] = {
-      {{0, 0}, PositionCode::inside},          {{2, 0}, PositionCode::beyondRight},
-      {{0, 2}, PositionCode::beyondTop},       {{2, 2}, PositionCode::beyondTopRight},
-      {{-2, 2}, PositionCode::beyondTopLeft},  {{0, -2}, PositionCode::beyondBottom},
-      {{2, -2}, PositionCode::beyondBottomRight}, {{-2, -2}, PositionCode::beyondBottomLeft},
-      {{-2, 0}, PositionCode::beyondLeft},     {{1.02f, 0}, PositionCode::inside},
-      {{1.03f, 0}, PositionCode::beyondRight}, {{1, 1}, PositionCode::inside},
+      {{0, 0}, PositionCode::inside},
+      {{2, 0}, PositionCode::beyondRight},
+      {{0, 2}, PositionCode::beyondTop},
+      {{2, 2}, PositionCode::beyondTopRight},
+      {{-2, 2}, PositionCode::beyondTopLeft},
+      {{0, -2}, PositionCode::beyondBottom},
+      {{2, -2}, PositionCode::beyondBottomRight},
+      {{-2, -2}, PositionCode::beyondBottomLeft},
+      {{-2, 0}, PositionCode::beyondLeft},
+      {{1.02f, 0}, PositionCode::inside},
+      {{1.03f, 0}, PositionCode::beyondRight},
+      {{1, 1}, PositionCode::inside},
   };
   for (const auto& [point, code] : cases) {
     EXPECT_EQ(positionCode(rectangleLengths(corners, point.first, point.second)), code)
@@ -157,7 +170,7 @@ TEST(ComputeStressIncrease, Circle) {
   problem.run();
   EXPECT_NEAR(problem.at(1, 1.0f), 2 * 0.64644, 1.0e-6);  // 0.646447 truncated, twice
   EXPECT_NEAR(problem.at(1, 0.0f), 2.0, 1.0e-6);
-  EXPECT_NEAR(problem.at(2, 0.0f), 1.0, 1.0e-6);           // half the pressure under the rim
+  EXPECT_NEAR(problem.at(2, 0.0f), 1.0, 1.0e-6);  // half the pressure under the rim
   EXPECT_NEAR(problem.at(2, 1.0f), 2 * 0.33224, 2.0e-5);
   EXPECT_NEAR(problem.at(3, 2.0f), 2 * 0.0225, 2.0e-5);
   EXPECT_EQ(problem.at(3, 0.0f), 0.0f);
@@ -201,7 +214,8 @@ TEST(ComputeStressIncrease, SimpsonAveragesFromTheStartSublayer) {
   for (int32_t p = 1; p <= 2; ++p) {
     const DepthTable& s = problem.data->pointStress[static_cast<std::size_t>(p)];
     for (int32_t i = 1; i <= problem.data->sublayerCount; ++i) {
-      const float average = problem.data->averageStress[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)];
+      const float average =
+          problem.data->averageStress[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)];
       if (p == 2 && i < 3) {
         EXPECT_EQ(average, 0.0f);
         continue;
