@@ -42,64 +42,77 @@ RowValues sublayerRow(const ProblemData& data,
   return row;
 }
 
+/// The pages of Tables 6 and 7: the points in blocks of 7, each block cut
+/// into rows of 18 sublayers. Calls page(first, count, top, bottom) for every
+/// page, and blockDone(first, count) after the last page of a point block
+/// (also when there are no sublayers and so no page).
+template <typename Page, typename BlockDone>
+void forEachPage(const ProblemData& data, Page page, BlockDone blockDone) {
+  const int32_t points = data.control.pointCount;
+  const int32_t sublayers = data.sublayerCount;
+  for (int32_t first = 1; first <= points; first += kPointsPerPage) {
+    const int32_t count = std::min(kPointsPerPage, points - first + 1);
+    for (int32_t top = 1; top <= sublayers; top += kSublayersPerPage) {
+      page(first, count, top, std::min(top + kSublayersPerPage - 1, sublayers));
+    }
+    blockDone(first, count);
+  }
+}
+
 }  // namespace
 
 void writeStressTable(RunContext& run) {
   OutputFile& report = run.report;
   const ProblemData& data = run.data;
-  const int32_t points = data.control.pointCount;
-  const int32_t sublayers = data.sublayerCount;
   ContinuationMark mark;
-  for (int32_t first = 1; first <= points; first += kPointsPerPage) {
-    const int32_t count = std::min(kPointsPerPage, points - first + 1);
-    for (int32_t top = 1; top <= sublayers; top += kSublayersPerPage) {
-      const int32_t bottom = std::min(top + kSublayersPerPage - 1, sublayers);
-      writePageEjectWithMarker(report);
-      writeBanner(report, data.control);
-      writeFixed<"6X,'TABLE 6 = AVERAGE STRESS INCREASE ',A6,/">(report, mark.next());
-      writePointHeading(report, data, first, count);
-      writeFixed<"/,8X,'DEPTH, ',A2,20X,'STRESS, ',A3">(report, data.units.lengthLabel,
-                                                        data.units.pressureLabel);
-      for (int32_t s = top; s <= bottom; ++s) {
-        RowValues row = sublayerRow(data, data.averageStress, s, first, count);
-        writeFixed<"/,8X,F7.2,5X,7F8.3">(report, firstValues(row, count + 1));
-      }
-    }
-  }
+  forEachPage(
+      data,
+      [&](int32_t first, int32_t count, int32_t top, int32_t bottom) {
+        writePageEjectWithMarker(report);
+        writeBanner(report, data.control);
+        writeFixed<"6X,'TABLE 6 = AVERAGE STRESS INCREASE ',A6,/">(report, mark.next());
+        writePointHeading(report, data, first, count);
+        writeFixed<"/,8X,'DEPTH, ',A2,20X,'STRESS, ',A3">(report, data.units.lengthLabel,
+                                                          data.units.pressureLabel);
+        for (int32_t s = top; s <= bottom; ++s) {
+          RowValues row = sublayerRow(data, data.averageStress, s, first, count);
+          writeFixed<"/,8X,F7.2,5X,7F8.3">(report, firstValues(row, count + 1));
+        }
+      },
+      [](int32_t, int32_t) {});
 }
 
 void writeSettlementTable(RunContext& run) {
   OutputFile& report = run.report;
   const ProblemData& data = run.data;
   const UnitSystem& units = data.units;
-  const int32_t points = data.control.pointCount;
-  const int32_t sublayers = data.sublayerCount;
   writePointCount(run.results, data);
   ContinuationMark mark;
-  for (int32_t first = 1; first <= points; first += kPointsPerPage) {
-    const int32_t count = std::min(kPointsPerPage, points - first + 1);
-    for (int32_t top = 1; top <= sublayers; top += kSublayersPerPage) {
-      const int32_t bottom = std::min(top + kSublayersPerPage - 1, sublayers);
-      writePageEject(report);
-      writeBanner(report, data.control);
-      writeFixed<"6X,'TABLE 7 - COMPUTED SETTLEMENT IN ',A11,A6,/">(report, units.settlementUnit,
-                                                                    mark.next());
-      writePointHeading(report, data, first, count);
-      writeFixed<"/,8X,'DEPTH, ',A2">(report, units.lengthLabel);
-      for (int32_t s = top; s <= bottom; ++s) {
-        RowValues row = sublayerRow(data, data.sublayerSettlement, s, first, count);
-        writeFixed<"/,8X,F7.3,5X,7F8.3">(report, firstValues(row, count + 1));
-      }
-    }
-    RowValues totals{};
-    totals[0] = FieldValue(units.settlementTotalLabel);
-    for (int32_t k = 0; k < count; ++k) {
-      totals[static_cast<std::size_t>(k + 1)] =
-          data.totalSettlement[static_cast<std::size_t>(first + k)];
-    }
-    writeFixed<"/,10X,A10,7F8.3">(report, firstValues(totals, count + 1));
-    writePointRecords(run.results, data, first, count);
-  }
+  forEachPage(
+      data,
+      [&](int32_t first, int32_t count, int32_t top, int32_t bottom) {
+        writePageEject(report);
+        writeBanner(report, data.control);
+        writeFixed<"6X,'TABLE 7 - COMPUTED SETTLEMENT IN ',A11,A6,/">(report, units.settlementUnit,
+                                                                      mark.next());
+        writePointHeading(report, data, first, count);
+        writeFixed<"/,8X,'DEPTH, ',A2">(report, units.lengthLabel);
+        for (int32_t s = top; s <= bottom; ++s) {
+          RowValues row = sublayerRow(data, data.sublayerSettlement, s, first, count);
+          writeFixed<"/,8X,F7.3,5X,7F8.3">(report, firstValues(row, count + 1));
+        }
+      },
+      [&](int32_t first, int32_t count) {
+        // The total line closes the block on its last page.
+        RowValues totals{};
+        totals[0] = FieldValue(units.settlementTotalLabel);
+        for (int32_t k = 0; k < count; ++k) {
+          totals[static_cast<std::size_t>(k + 1)] =
+              data.totalSettlement[static_cast<std::size_t>(first + k)];
+        }
+        writeFixed<"/,10X,A10,7F8.3">(report, firstValues(totals, count + 1));
+        writePointRecords(run.results, data, first, count);
+      });
   writeEndRecord(run.results);
 }
 
