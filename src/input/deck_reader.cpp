@@ -36,19 +36,15 @@ void checkCount(const InputFile& deck, int32_t count, int32_t limit, const char*
   }
 }
 
-/// Reads one fixed-field record of w-character words into a text of words.
-template <std::size_t N>
-void readTextWords(InputFile& deck, int wordWidth, FixedText<N>& text) {
-  std::array<TextField, N> fields{};
-  constexpr std::size_t kWords = N;
-  std::size_t words = kWords / static_cast<std::size_t>(wordWidth);
-  auto w = static_cast<std::size_t>(wordWidth);
-  for (std::size_t k = 0; k < words; ++k) {
-    fields[k] = TextField{wordWidth, std::span<char>(text.chars.data() + k * w, w)};
+/// Reads one fixed-field record of W-character words into a text of words.
+template <int W, std::size_t N>
+void readTextWords(InputFile& deck, FixedText<N>& text) {
+  constexpr std::size_t kWidth = W;
+  std::array<TextField, N / kWidth> fields{};
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    fields[k] = TextField{W, std::span<char>(text.chars.data() + k * kWidth, kWidth)};
   }
-  if (!readFixedText(deck, std::span<const TextField>(fields.data(), words))) {
-    deck.failEndOfFile();
-  }
+  if (!readFixedText(deck, fields)) deck.failEndOfFile();
 }
 
 /// Start sublayer of a point whose settlement begins at layer L: the number
@@ -106,7 +102,7 @@ void readCurves(RunContext& run) {
   for (int32_t c = 1; c <= data.control.curveCount; ++c) {
     CompressibilityCurve& curve = data.curves[static_cast<std::size_t>(c)];
     readFreeFormat(run.deck, {curve.number, curve.pointCount});
-    readTextWords(run.deck, 2, curve.title);
+    readTextWords<2>(run.deck, curve.title);
     std::array<FieldValue, kCurveTitleWords> words{};
     for (std::size_t k = 0; k < words.size(); ++k)
       words[k] = FieldValue(curve.title.word(2 * k, 2));
@@ -147,7 +143,7 @@ void readLoadedAreas(RunContext& run) {
   ProblemData& data = run.data;
   for (int32_t m = 1; m <= data.control.areaCount; ++m) {
     LoadedArea& area = data.areas[static_cast<std::size_t>(m)];
-    readTextWords(run.deck, 4, area.id);
+    readTextWords<4>(run.deck, area.id);
     readFreeFormat(run.deck, {area.shape, area.centerX, area.centerY, area.xlen, area.ylen,
                               area.slope, area.loading, area.elevation});
     writeFreeValues(run.console, area.id, area.shape, area.centerX, area.centerY, area.xlen,
@@ -181,8 +177,8 @@ void readPileFoundation(RunContext& run) {
 void readInputDeck(RunContext& run) {
   ProblemData& data = run.data;
   ProblemControl& control = data.control;
-  readTextWords(run.deck, 4, control.title[0]);
-  readTextWords(run.deck, 4, control.title[1]);
+  readTextWords<4>(run.deck, control.title[0]);
+  readTextWords<4>(run.deck, control.title[1]);
   readFreeFormat(run.deck, {control.unitSystem});
   data.units = unitSystemFor(control.unitSystem);
   readFreeFormat(run.deck,

@@ -4,6 +4,9 @@
 
 namespace fsa {
 
+namespace {
+
+/// Fills one field of a record into a variable.
 void takeTextField(std::string_view record, std::size_t column, int width,
                    std::span<char> variable) {
   auto w = static_cast<std::size_t>(width);
@@ -19,6 +22,8 @@ void takeTextField(std::string_view record, std::size_t column, int width,
     std::fill(variable.begin() + static_cast<std::ptrdiff_t>(w), variable.end(), ' ');
   }
 }
+
+}  // namespace
 
 bool readFixedText(InputFile& file, std::span<const TextField> fields) {
   std::string_view record;

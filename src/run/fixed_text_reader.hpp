@@ -21,8 +21,4 @@ struct TextField {
 /// the file (the variables are then unchanged).
 bool readFixedText(InputFile& file, std::span<const TextField> fields);
 
-/// Fills one field of a record into a variable, by the rules above.
-void takeTextField(std::string_view record, std::size_t column, int width,
-                   std::span<char> variable);
-
 }  // namespace fsa

@@ -43,8 +43,7 @@ InputFile InputFile::open(int unit, const std::string& name) {
   }
   ::close(fd);
   InputFile file(unit, name, std::move(bytes));
-  file.device_ = info.st_dev;
-  file.inode_ = info.st_ino;
+  file.identity_ = FileIdentity{info.st_dev, info.st_ino, S_ISCHR(info.st_mode)};
   return file;
 }
 

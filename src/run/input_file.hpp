@@ -29,9 +29,8 @@ class InputFile {
   /// Number of records delivered so far (the line number of the last one).
   long recordNumber() const { return recordNumber_; }
 
-  /// Device and inode of the file opened by name (0 and 0 for memory input).
-  unsigned long long device() const { return device_; }
-  unsigned long long inode() const { return inode_; }
+  /// The file opened by name (all zero for memory input).
+  const FileIdentity& identity() const { return identity_; }
 
   /// Ends the run with one of the reader's diagnostics ("... unit %d, file %s").
   [[noreturn]] void fail(std::string_view what) const;
@@ -44,8 +43,7 @@ class InputFile {
   std::size_t position_ = 0;
   bool atEnd_ = false;
   long recordNumber_ = 0;
-  unsigned long long device_ = 0;
-  unsigned long long inode_ = 0;
+  FileIdentity identity_;
 };
 
 }  // namespace fsa

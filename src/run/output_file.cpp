@@ -71,6 +71,12 @@ OutputFile::~OutputFile() {
   if (ownsFd_ && fd_ >= 0) ::close(fd_);
 }
 
+FileIdentity OutputFile::identity() const {
+  struct stat info {};
+  if (memory_ || fd_ < 0 || ::fstat(fd_, &info) != 0) return {};
+  return FileIdentity{info.st_dev, info.st_ino, S_ISCHR(info.st_mode)};
+}
+
 void OutputFile::failWrite(int error) const {
   endRun(kExitRefused, "cannot write " + name_ + " (unit " + std::to_string(unit_) +
                            "): " + std::strerror(error));

@@ -42,8 +42,8 @@ class OutputFile {
 
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }
-  int descriptor() const { return fd_; }
-  bool receivedRecords() const { return cut_; }
+  /// The file opened by name (all zero for the console and memory channels).
+  FileIdentity identity() const;
   /// What a memory channel holds.
   const std::string& contents() const { return buffer_; }
 

@@ -1,8 +1,5 @@
 #include "run/run_driver.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -60,38 +57,24 @@ std::string fileName(const FixedText<kFileNameLength>& name) {
   return std::string(name.trimmed());
 }
 
-struct OpenedFile {
-  int unit;
-  const std::string* name;
-  unsigned long long device;
-  unsigned long long inode;
-  bool isDevice;
-};
-
-OpenedFile describe(const OutputFile& file) {
-  struct stat info {};
-  ::fstat(file.descriptor(), &info);
-  return {file.unit(), &file.name(), info.st_dev, info.st_ino, S_ISCHR(info.st_mode)};
-}
-
 /// Refuses a file set in which two units denote one file: the report would
-/// cut the input deck, or two outputs would interleave in one file. Devices
-/// such as /dev/null may serve several units.
+/// cut the input deck, or two outputs would interleave in one file.
 void refuseSharedFiles(const InputFile& deck, const OutputFile& report, const OutputFile& results,
                        const OutputFile& progress) {
-  struct stat deckInfo {};
-  bool deckIsDevice = ::stat(deck.name().c_str(), &deckInfo) == 0 && S_ISCHR(deckInfo.st_mode);
-  const std::array<OpenedFile, 4> files{
-      OpenedFile{deck.unit(), &deck.name(), deck.device(), deck.inode(), deckIsDevice},
-      describe(report), describe(results), describe(progress)};
+  struct Opened {
+    int unit;
+    const std::string& name;
+    FileIdentity identity;
+  };
+  const std::array<Opened, 4> files{Opened{deck.unit(), deck.name(), deck.identity()},
+                                    Opened{report.unit(), report.name(), report.identity()},
+                                    Opened{results.unit(), results.name(), results.identity()},
+                                    Opened{progress.unit(), progress.name(), progress.identity()}};
   for (std::size_t a = 0; a < files.size(); ++a) {
     for (std::size_t b = a + 1; b < files.size(); ++b) {
-      if (files[a].isDevice || files[a].device != files[b].device ||
-          files[a].inode != files[b].inode) {
-        continue;
-      }
-      std::string what = *files[a].name;
-      if (*files[b].name != what) what += " and " + *files[b].name;
+      if (!files[a].identity.sameFileAs(files[b].identity)) continue;
+      std::string what = files[a].name;
+      if (files[b].name != what) what += " and " + files[b].name;
       endRun(kExitRefused, "units " + std::to_string(files[a].unit) + " and " +
                                std::to_string(files[b].unit) + " name the same file (" + what +
                                "); nothing was written");
