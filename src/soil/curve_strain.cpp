@@ -28,6 +28,12 @@ CurveStrain curveStrainAt(const CompressibilityCurve& curve, float pressure) {
     }
     if (d == 0.0) return {curve.strain[i], StrainCase::atPoint};
   }
+  // Above the last point the last segment is extended on the log-pressure
+  // scale. Two last points at one pressure give that segment no slope, so
+  // the strain is held at the last point's instead of dividing by log10(1).
+  if (curve.pressure[n] == curve.pressure[n - 1]) {
+    return {curve.strain[n], StrainCase::aboveLastPoint};
+  }
   return {interpolate(curve, n, p), StrainCase::aboveLastPoint};
 }
 

@@ -46,12 +46,14 @@ void addCircle(ProblemData& data, const LoadedArea& area, int32_t j, int32_t dep
   const auto radius = static_cast<float>(static_cast<double>(area.xlen) / 2.0);  // xlen: diameter
   const double dx = static_cast<double>(area.centerX) - static_cast<double>(point.x);
   const double dy = static_cast<double>(area.centerY) - static_cast<double>(point.y);
-  auto distance = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+  // The rim test looks at the distance as computed: narrowing it first would
+  // move points that lie within 1e-5 of the rim off it in a thin band.
+  const double exactDistance = std::sqrt(dx * dx + dy * dy);
   // A point within 1e-5 of the rim is taken as under it, where the
   // off-axis formula has its own branch.
-  if (std::fabs(static_cast<double>(radius) - static_cast<double>(distance)) < kSnap) {
-    distance = radius;
-  }
+  const float distance = std::fabs(static_cast<double>(radius) - exactDistance) < kSnap
+                             ? radius
+                             : static_cast<float>(exactDistance);
   const double load = area.loading;
   for (int32_t i = 1; i <= depthCount; ++i) {
     auto z = static_cast<float>(static_cast<double>(data.depthPoints[static_cast<std::size_t>(i)]) -

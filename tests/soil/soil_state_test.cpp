@@ -47,6 +47,19 @@ TEST(CurveStrainAt, EveryCase) {
   }
 }
 
+TEST(CurveStrainAt, LastSegmentWithoutSlopeHoldsTheLastStrain) {
+  // The last two points share one pressure: extending that segment would
+  // divide by log10(1), so the strain above it stays at the last point's.
+  const CompressibilityCurve curve = pointCurve({{0.005f, 0.5f}, {0.01f, 1.0f}, {0.03f, 1.0f}});
+  for (float pressure : {1.0000001f, 1.5f, 1.0e6f}) {
+    CurveStrain got = curveStrainAt(curve, pressure);
+    EXPECT_EQ(got.where, StrainCase::aboveLastPoint) << pressure;
+    EXPECT_EQ(got.strain, 0.03f) << pressure;
+  }
+  // At the shared pressure the scan stops at the first of the two points.
+  EXPECT_EQ(curveStrainAt(curve, 1.0f).strain, 0.01f);
+}
+
 /// One layer of the given unit weight, 1 length unit deep, in a unit system.
 std::unique_ptr<ProblemData> oneLayer(int32_t unitCode, float unitWeightHeld,
                                       CompressibilityCurve curve) {
