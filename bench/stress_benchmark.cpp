@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "input/sublayers.hpp"
-#include "run/memory_run.hpp"
-#include "run/unit_system.hpp"
+#include "model/memory_run.hpp"
+#include "model/unit_system.hpp"
 #include "settlement/settlement.hpp"
 #include "soil/soil_state.hpp"
 #include "stress/circular_area_influence.hpp"

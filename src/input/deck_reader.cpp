@@ -5,11 +5,11 @@
 #include <string>
 
 #include "loads/load_rules.hpp"
-#include "run/fixed_text_reader.hpp"
-#include "run/free_format_reader.hpp"
-#include "run/record_writer.hpp"
-#include "run/run_end.hpp"
-#include "run/unit_system.hpp"
+#include "model/unit_system.hpp"
+#include "records/fixed_text_reader.hpp"
+#include "records/free_format_reader.hpp"
+#include "records/record_writer.hpp"
+#include "records/run_end.hpp"
 
 namespace fsa {
 
@@ -53,7 +53,7 @@ int32_t startSublayerFor(const ProblemData& data, int32_t firstLayer) {
   int32_t layers = data.control.layerCount;
   if (layers == 0 || firstLayer < 1 || firstLayer > layers) return 0;
   if (firstLayer == 1) return 1;
-  double top = data.layerBoundaryDepth[static_cast<std::size_t>(firstLayer - 1)];
+  double top = data.layerBoundaryDepth[firstLayer - 1];
   double sublayer = std::round(2.0 * top);  // halves away from zero
   // Far beyond the 775 sublayers any real profile has; keeps the conversion defined.
   if (sublayer > 2147483647.0) return 2147483647;
@@ -64,16 +64,17 @@ int32_t startSublayerFor(const ProblemData& data, int32_t firstLayer) {
 void echoBoundaryTable(RunContext& run) {
   const ProblemData& data = run.data;
   std::array<FieldValue, kMaxLayers + 1> values{};
-  auto count = static_cast<std::size_t>(data.control.layerCount) + 1;
-  for (std::size_t i = 0; i < count; ++i) values[i] = FieldValue(data.layerBoundaryDepth[i]);
-  writeFree(run.console, std::span<const FieldValue>(values.data(), count));
+  const int32_t last = data.control.layerCount;
+  for (int32_t i = 0; i <= last; ++i) values[i] = FieldValue(data.layerBoundaryDepth[i]);
+  writeFree(run.console,
+            std::span<const FieldValue>(values.data(), static_cast<std::size_t>(last) + 1));
 }
 
 void readSoilLayers(RunContext& run) {
   ProblemData& data = run.data;
   data.layerBoundaryDepth[0] = 0.0f;
   for (int32_t i = 1; i <= data.control.layerCount; ++i) {
-    SoilLayer& layer = data.layers[static_cast<std::size_t>(i)];
+    SoilLayer& layer = data.layers[i];
     readFreeFormat(run.deck, {layer.number, layer.bottomDepth, layer.unitWeight, layer.curveIndex,
                               layer.thicknessFactor});
     if (layer.curveIndex < 1 || layer.curveIndex > data.control.curveCount) {
@@ -81,7 +82,7 @@ void readSoilLayers(RunContext& run) {
                            std::to_string(layer.curveIndex) + ", outside 1.." +
                            std::to_string(data.control.curveCount));
     }
-    data.layerBoundaryDepth[static_cast<std::size_t>(i)] = layer.bottomDepth;
+    data.layerBoundaryDepth[i] = layer.bottomDepth;
     if (data.control.unitSystem == kUnitSystemSI) {
       // From here on a mass density in kg/m**3.
       layer.unitWeight = static_cast<float>(static_cast<double>(layer.unitWeight) *
@@ -100,7 +101,7 @@ float percentToFraction(float percent) {
 void readCurves(RunContext& run) {
   ProblemData& data = run.data;
   for (int32_t c = 1; c <= data.control.curveCount; ++c) {
-    CompressibilityCurve& curve = data.curves[static_cast<std::size_t>(c)];
+    CompressibilityCurve& curve = data.curves[c];
     readFreeFormat(run.deck, {curve.number, curve.pointCount});
     readTextWords<2>(run.deck, curve.title);
     std::array<FieldValue, kCurveTitleWords> words{};
@@ -118,12 +119,10 @@ void readCurves(RunContext& run) {
                                      " points, more than the 48 a curve holds");
     } else {
       for (int32_t k = 1; k <= curve.pointCount; ++k) {
-        auto slot = static_cast<std::size_t>(k);
-        readFreeFormat(run.deck, {curve.strain[slot], curve.pressure[slot]});
+        readFreeFormat(run.deck, {curve.strain[k], curve.pressure[k]});
       }
       for (int32_t k = 1; k <= curve.pointCount; ++k) {
-        auto slot = static_cast<std::size_t>(k);
-        curve.strain[slot] = percentToFraction(curve.strain[slot]);
+        curve.strain[k] = percentToFraction(curve.strain[k]);
       }
     }
   }
@@ -132,7 +131,7 @@ void readCurves(RunContext& run) {
 void readSettlementPoints(RunContext& run) {
   ProblemData& data = run.data;
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {
-    SettlementPoint& point = data.points[static_cast<std::size_t>(p)];
+    SettlementPoint& point = data.points[p];
     readFreeFormat(run.deck, {point.pointNo, point.x, point.y, point.firstLayer});
     writeFreeValues(run.console, point.pointNo, point.x, point.y, point.firstLayer);
     point.startSublayer = startSublayerFor(data, point.firstLayer);
@@ -142,7 +141,7 @@ void readSettlementPoints(RunContext& run) {
 void readLoadedAreas(RunContext& run) {
   ProblemData& data = run.data;
   for (int32_t m = 1; m <= data.control.areaCount; ++m) {
-    LoadedArea& area = data.areas[static_cast<std::size_t>(m)];
+    LoadedArea& area = data.areas[m];
     readTextWords<4>(run.deck, area.id);
     readFreeFormat(run.deck, {area.shape, area.centerX, area.centerY, area.xlen, area.ylen,
                               area.slope, area.loading, area.elevation});

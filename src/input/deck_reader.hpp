@@ -1,7 +1,7 @@
 /// \brief Reading the input deck into the problem data, with its console echo.
 #pragma once
 
-#include "run/run_context.hpp"
+#include "model/run_context.hpp"
 
 namespace fsa {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "run/run_end.hpp"
+#include "records/run_end.hpp"
 
 namespace fsa {
 
@@ -22,9 +22,7 @@ double halfUnitsIn(double thickness) {
 
 void buildSublayers(ProblemData& data) {
   const int32_t layers = data.control.layerCount;
-  auto boundary = [&](int32_t i) {
-    return static_cast<double>(data.layerBoundaryDepth[static_cast<std::size_t>(i)]);
-  };
+  auto boundary = [&](int32_t i) { return static_cast<double>(data.layerBoundaryDepth[i]); };
 
   double needed = 0.0;
   for (int32_t i = 1; i <= layers; ++i) needed += halfUnitsIn(boundary(i) - boundary(i - 1));
@@ -42,14 +40,14 @@ void buildSublayers(ProblemData& data) {
   data.sublayers[0].bottomDepth = 0.0f;
   int32_t j = 0;
   for (int32_t i = 1; i <= layers; ++i) {
-    const SoilLayer& layer = data.layers[static_cast<std::size_t>(i)];
+    const SoilLayer& layer = data.layers[i];
     auto count = static_cast<int32_t>(halfUnitsIn(boundary(i) - boundary(i - 1)));
     for (int32_t k = 0; k < count; ++k) {
       ++j;
-      Sublayer& sub = data.sublayers[static_cast<std::size_t>(j)];
+      Sublayer& sub = data.sublayers[j];
       sub.number = j;
-      sub.bottomDepth = static_cast<float>(
-          static_cast<double>(data.sublayers[static_cast<std::size_t>(j - 1)].bottomDepth) + 0.5);
+      sub.bottomDepth =
+          static_cast<float>(static_cast<double>(data.sublayers[j - 1].bottomDepth) + 0.5);
       sub.curveIndex = layer.curveIndex;
       sub.unitWeight = layer.unitWeight;
       sub.thicknessFactor = layer.thicknessFactor;
@@ -58,16 +56,15 @@ void buildSublayers(ProblemData& data) {
   data.sublayerCount = j;
 
   for (int32_t s = 1; s <= j; ++s) {
-    Sublayer& sub = data.sublayers[static_cast<std::size_t>(s)];
-    double top = data.sublayers[static_cast<std::size_t>(s - 1)].bottomDepth;
+    Sublayer& sub = data.sublayers[s];
+    double top = data.sublayers[s - 1].bottomDepth;
     double bottom = sub.bottomDepth;
     sub.thickness = static_cast<float>(bottom - top);
     sub.centerDepth = static_cast<float>((top + bottom) * 0.5);
-    data.depthPoints[static_cast<std::size_t>(2 * s - 1)] = static_cast<float>(top);
-    data.depthPoints[static_cast<std::size_t>(2 * s)] = sub.centerDepth;
+    data.depthPoints[2 * s - 1] = static_cast<float>(top);
+    data.depthPoints[2 * s] = sub.centerDepth;
   }
-  data.depthPoints[static_cast<std::size_t>(2 * j + 1)] =
-      data.sublayers[static_cast<std::size_t>(j)].bottomDepth;
+  data.depthPoints[2 * j + 1] = data.sublayers[j].bottomDepth;
 }
 
 }  // namespace fsa

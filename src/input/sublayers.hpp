@@ -1,7 +1,7 @@
 /// \brief Dividing the soil profile into half-unit computation sublayers.
 #pragma once
 
-#include "run/problem_data.hpp"
+#include "model/problem_data.hpp"
 
 namespace fsa {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "run/problem_data.hpp"
+#include "model/problem_data.hpp"
 
 namespace fsa {
 

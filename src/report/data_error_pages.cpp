@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "run/record_writer.hpp"
+#include "records/record_writer.hpp"
 
 namespace fsa {
 
@@ -12,9 +12,8 @@ namespace {
 std::span<const FieldValue> identifiers(const ProblemData& data, const AreaList& list,
                                         std::array<FieldValue, kMaxLoadEntries>& values) {
   for (int32_t k = 1; k <= list.count; ++k) {
-    const LoadedArea& area =
-        data.areas[static_cast<std::size_t>(list.area[static_cast<std::size_t>(k)])];
-    values[static_cast<std::size_t>(k - 1)] = FieldValue(area.id);
+    const LoadedArea& area = data.areas[list.area[k]];
+    values[k - 1] = FieldValue(area.id);
   }
   return std::span<const FieldValue>(values.data(), static_cast<std::size_t>(list.count));
 }

@@ -1,7 +1,7 @@
 /// \brief The report of a deck whose loaded areas fail their checks.
 #pragma once
 
-#include "run/run_context.hpp"
+#include "model/run_context.hpp"
 
 namespace fsa {
 

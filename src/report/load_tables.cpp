@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "records/record_writer.hpp"
 #include "report/report_pages.hpp"
 #include "report/results_file.hpp"
-#include "run/record_writer.hpp"
 
 namespace fsa {
 
@@ -23,7 +23,7 @@ void writePointTable(RunContext& run) {
       "6X,' NO,       X          Y      NO.*',/,17X,A2,9X,A2,/">(report, data.units.lengthLabel,
                                                                  data.units.lengthLabel);
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {
-    const SettlementPoint& point = data.points[static_cast<std::size_t>(p)];
+    const SettlementPoint& point = data.points[p];
     writeFixed<"7X,I2,3X,F8.2,2X,F8.2,5X,I2">(report, point.pointNo, point.x, point.y,
                                               point.firstLayer);
   }
@@ -49,7 +49,7 @@ void writeAreaPages(RunContext& run) {
                                                    units.pressureLabel, units.lengthLabel);
     writeLoadSectionHead(run.results, last);
     for (int32_t m = first; m <= last; ++m) {
-      const LoadedArea& area = data.areas[static_cast<std::size_t>(m)];
+      const LoadedArea& area = data.areas[m];
       writeFixed<"6X,A4,1X,I3,2X,2(F9.2),F7.2,F8.2,F7.3,4X,F7.3,F8.2">(
           report, area.id, area.shape, area.centerX, area.centerY, area.xlen, area.ylen, area.slope,
           area.loading, area.elevation);
@@ -89,7 +89,7 @@ void writePilePage(RunContext& run) {
                                          units.lengthLabel, units.lengthLabel, units.lengthLabel,
                                          units.lengthLabel, units.lengthLabel, units.forceLabel);
   for (int32_t k = 1; k <= data.pileFoundation.pileCount; ++k) {
-    const LoadedArea& pile = data.areas[static_cast<std::size_t>(data.control.areaCount + k)];
+    const LoadedArea& pile = data.areas[data.control.areaCount + k];
     writeFixed<"6X,I3,2X,2(F9.2),5(F8.2),F10.2">(report, k, pile.centerX, pile.centerY, pile.xlen,
                                                  pile.ylen, pile.elevation, pile.noFrictionDepth,
                                                  pile.pileLength, pile.loading);

@@ -1,7 +1,7 @@
 /// \brief Report Tables 4 and 5: settlement points, loaded areas, piles.
 #pragma once
 
-#include "run/run_context.hpp"
+#include "model/run_context.hpp"
 
 namespace fsa {
 

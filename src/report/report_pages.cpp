@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "run/record_writer.hpp"
+#include "records/record_writer.hpp"
 
 namespace fsa {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "records/record_writer.hpp"
 #include "report/report_pages.hpp"
 #include "report/results_file.hpp"
-#include "run/record_writer.hpp"
 
 namespace fsa {
 
@@ -24,20 +24,18 @@ std::span<const FieldValue> firstValues(const RowValues& row, int32_t count) {
 void writePointHeading(OutputFile& report, const ProblemData& data, int32_t first, int32_t count) {
   RowValues numbers{};
   for (int32_t k = 0; k < count; ++k) {
-    numbers[static_cast<std::size_t>(k)] = data.points[static_cast<std::size_t>(first + k)].pointNo;
+    numbers[k] = data.points[first + k].pointNo;
   }
   writeFixed<"/,6X,'SETTLEMENT',/,7X,'POINT NO.',2X,7(6X,I2)">(report, firstValues(numbers, count));
 }
 
 /// A depth and the values of the block's points at one sublayer.
-RowValues sublayerRow(const ProblemData& data,
-                      const std::array<SublayerTable, kMaxPoints + 1>& table, int32_t s,
+RowValues sublayerRow(const ProblemData& data, const PointSublayerTable& table, int32_t s,
                       int32_t first, int32_t count) {
   RowValues row{};
-  row[0] = data.sublayers[static_cast<std::size_t>(s)].centerDepth;
+  row[0] = data.sublayers[s].centerDepth;
   for (int32_t k = 0; k < count; ++k) {
-    row[static_cast<std::size_t>(k + 1)] =
-        table[static_cast<std::size_t>(first + k)][static_cast<std::size_t>(s)];
+    row[k + 1] = table[first + k][s];
   }
   return row;
 }
@@ -107,8 +105,7 @@ void writeSettlementTable(RunContext& run) {
         RowValues totals{};
         totals[0] = FieldValue(units.settlementTotalLabel);
         for (int32_t k = 0; k < count; ++k) {
-          totals[static_cast<std::size_t>(k + 1)] =
-              data.totalSettlement[static_cast<std::size_t>(first + k)];
+          totals[k + 1] = data.totalSettlement[first + k];
         }
         writeFixed<"/,10X,A10,7F8.3">(report, firstValues(totals, count + 1));
         writePointRecords(run.results, data, first, count);

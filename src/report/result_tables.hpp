@@ -1,7 +1,7 @@
 /// \brief Report Tables 6 and 7: stress increase and settlement per sublayer.
 #pragma once
 
-#include "run/run_context.hpp"
+#include "model/run_context.hpp"
 
 namespace fsa {
 

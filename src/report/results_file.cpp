@@ -1,6 +1,6 @@
 #include "report/results_file.hpp"
 
-#include "run/record_writer.hpp"
+#include "records/record_writer.hpp"
 
 namespace fsa {
 
@@ -26,9 +26,9 @@ void writePointCount(OutputFile& results, const ProblemData& data) {
 
 void writePointRecords(OutputFile& results, const ProblemData& data, int32_t first, int32_t count) {
   for (int32_t p = first; p < first + count; ++p) {
-    const SettlementPoint& point = data.points[static_cast<std::size_t>(p)];
+    const SettlementPoint& point = data.points[p];
     writeFixed<"A2,I2">(results, "# ", p);
-    writeFreeValues(results, point.x, point.y, data.totalSettlement[static_cast<std::size_t>(p)]);
+    writeFreeValues(results, point.x, point.y, data.totalSettlement[p]);
   }
 }
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "run/output_file.hpp"
-#include "run/problem_data.hpp"
+#include "model/problem_data.hpp"
+#include "records/output_file.hpp"
 
 namespace fsa {
 

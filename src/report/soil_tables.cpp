@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
+#include "records/record_writer.hpp"
+#include "records/run_end.hpp"
 #include "report/report_pages.hpp"
-#include "run/record_writer.hpp"
-#include "run/run_end.hpp"
 
 namespace fsa {
 
@@ -38,7 +38,7 @@ void writeSublayerTable(OutputFile& report, const ProblemData& data) {
       report, units.unitWeightWord1, units.unitWeightWord2, units.lengthLabel, units.lengthLabel,
       units.unitWeightUnit, units.pressureLabel);
   for (int32_t j = 1; j <= data.sublayerCount; ++j) {
-    const Sublayer& sub = data.sublayers[static_cast<std::size_t>(j)];
+    const Sublayer& sub = data.sublayers[j];
     writeFixed<"6X,I3,2F10.2,F7.2,F10.2,I4,F10.3,4X,2P,F8.3">(
         report, sub.number, sub.centerDepth, sub.thickness, sub.thicknessFactor, sub.unitWeight,
         sub.curveIndex, sub.overburdenPressure, sub.initialStrain);
@@ -52,7 +52,7 @@ float inPercent(float fraction) {
 /// Lists one curve; ends the run at a point pressure not greater than zero.
 void writeCurve(RunContext& run, int32_t c) {
   OutputFile& report = run.report;
-  const CompressibilityCurve& curve = run.data.curves[static_cast<std::size_t>(c)];
+  const CompressibilityCurve& curve = run.data.curves[c];
   std::array<FieldValue, 1 + kCurveTitleWords> heading{};
   heading[0] = FieldValue(curve.number);
   for (std::size_t w = 0; w < kCurveTitleWords; ++w) {
@@ -64,9 +64,8 @@ void writeCurve(RunContext& run, int32_t c) {
     writeFixed<"/,/,6X,'     F              P',/,6X,'    (%)          ',A3">(
         report, run.data.units.pressureLabel);
     for (int32_t k = 1; k <= curve.pointCount; ++k) {
-      const float pressure = curve.pressure[static_cast<std::size_t>(k)];
-      writeFixed<"6X,F10.3,4X,F10.3">(report, inPercent(curve.strain[static_cast<std::size_t>(k)]),
-                                      pressure);
+      const float pressure = curve.pressure[k];
+      writeFixed<"6X,F10.3,4X,F10.3">(report, inPercent(curve.strain[k]), pressure);
       if (!(pressure > 0.0f)) {
         writeFixed<
             "/,/,'************ERROR**************',/,"

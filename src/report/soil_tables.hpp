@@ -1,7 +1,7 @@
 /// \brief Report Tables 1 to 3: control parameters, sublayers, curves.
 #pragma once
 
-#include "run/run_context.hpp"
+#include "model/run_context.hpp"
 
 namespace fsa {
 

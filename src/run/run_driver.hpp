@@ -1,7 +1,7 @@
 /// \brief The run driver: names.dat, the file set, the steps, the ends.
 #pragma once
 
-#include "run/run_context.hpp"
+#include "model/run_context.hpp"
 
 namespace fsa {
 

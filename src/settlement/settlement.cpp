@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/record_writer.hpp"
+#include "records/record_writer.hpp"
 #include "soil/curve_strain.hpp"
 
 namespace fsa {
@@ -27,7 +27,7 @@ void writeAboveCurveWarning(OutputFile& report) {
 /// Settlement of one sublayer under a stress increase, in inches or mm.
 double sublayerCompression(RunContext& run, const Sublayer& sub, float stressIncrease) {
   const ProblemData& data = run.data;
-  const CompressibilityCurve& curve = data.curves[static_cast<std::size_t>(sub.curveIndex)];
+  const CompressibilityCurve& curve = data.curves[sub.curveIndex];
   const double p0 = sub.overburdenPressure;
   const double dp = stressIncrease;
   const auto p1 = static_cast<float>(p0 + dp);
@@ -56,18 +56,17 @@ void computeSettlement(RunContext& run) {
   ProblemData& data = run.data;
   const int32_t sublayers = data.sublayerCount;
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {
-    SublayerTable& settlement = data.sublayerSettlement[static_cast<std::size_t>(p)];
-    float& total = data.totalSettlement[static_cast<std::size_t>(p)];
+    SublayerTable& settlement = data.sublayerSettlement[p];
+    float& total = data.totalSettlement[p];
     total = 0.0f;
-    for (int32_t s = 1; s <= sublayers; ++s) settlement[static_cast<std::size_t>(s)] = 0.0f;
+    for (int32_t s = 1; s <= sublayers; ++s) settlement[s] = 0.0f;
 
-    const int32_t first = std::max(1, data.points[static_cast<std::size_t>(p)].startSublayer);
+    const int32_t first = std::max(1, data.points[p].startSublayer);
     for (int32_t s = first; s <= sublayers; ++s) {
-      const Sublayer& sub = data.sublayers[static_cast<std::size_t>(s)];
-      const float increase =
-          data.averageStress[static_cast<std::size_t>(p)][static_cast<std::size_t>(s)];
+      const Sublayer& sub = data.sublayers[s];
+      const float increase = data.averageStress[p][s];
       const auto value = static_cast<float>(sublayerCompression(run, sub, increase));
-      settlement[static_cast<std::size_t>(s)] = value;
+      settlement[s] = value;
       // Summed in sublayer order with one rounding per step, as the table shows them.
       total = static_cast<float>(static_cast<double>(total) + static_cast<double>(value));
     }

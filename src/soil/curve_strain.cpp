@@ -7,7 +7,7 @@ namespace fsa {
 namespace {
 
 /// F(i-1) + ((F(i) - F(i-1)) / log10(P(i) / P(i-1))) * log10(P / P(i-1)).
-float interpolate(const CompressibilityCurve& curve, std::size_t i, double pressure) {
+float interpolate(const CompressibilityCurve& curve, int32_t i, double pressure) {
   double f0 = curve.strain[i - 1];
   double f1 = curve.strain[i];
   double p0 = curve.pressure[i - 1];
@@ -19,8 +19,8 @@ float interpolate(const CompressibilityCurve& curve, std::size_t i, double press
 
 CurveStrain curveStrainAt(const CompressibilityCurve& curve, float pressure) {
   const double p = pressure;
-  const auto n = static_cast<std::size_t>(curve.pointCount);
-  for (std::size_t i = 1; i <= n; ++i) {
+  const int32_t n = curve.pointCount;
+  for (int32_t i = 1; i <= n; ++i) {
     double d = p - static_cast<double>(curve.pressure[i]);
     if (d < 0.0) {
       if (i == 1) return {curve.strain[1], StrainCase::belowFirstPoint};

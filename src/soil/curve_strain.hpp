@@ -1,7 +1,7 @@
 /// \brief Reading a strain off a compressibility curve of (F, P) points.
 #pragma once
 
-#include "run/problem_data.hpp"
+#include "model/problem_data.hpp"
 
 namespace fsa {
 

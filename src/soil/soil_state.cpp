@@ -10,7 +10,7 @@ void computeSoilState(ProblemData& data) {
   // stored for each sublayer are rounded, so long profiles do not drift.
   double weightAbove = 0.0;
   for (int32_t j = 1; j <= data.sublayerCount; ++j) {
-    Sublayer& sub = data.sublayers[static_cast<std::size_t>(j)];
+    Sublayer& sub = data.sublayers[j];
     // Half the sublayer's own weight lies above its centre; 1000 turns
     // lb/ft**2 into ksf and N/m**2 into kPa.
     double half =
@@ -20,7 +20,7 @@ void computeSoilState(ProblemData& data) {
     sub.overburdenPressure = static_cast<float>(weightAbove + half);
     weightAbove = weightAbove + 2.0 * half;
 
-    const CompressibilityCurve& curve = data.curves[static_cast<std::size_t>(sub.curveIndex)];
+    const CompressibilityCurve& curve = data.curves[sub.curveIndex];
     sub.initialStrain =
         curve.pointCount < 2 ? 0.0f : curveStrainAt(curve, sub.overburdenPressure).strain;
   }

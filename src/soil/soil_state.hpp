@@ -1,7 +1,7 @@
 /// \brief Overburden pressure and initial strain of every sublayer.
 #pragma once
 
-#include "run/problem_data.hpp"
+#include "model/problem_data.hpp"
 
 namespace fsa {
 

@@ -1,7 +1,7 @@
 /// \brief Where a point lies relative to a loaded rectangle, in its own axes.
 #pragma once
 
-#include "run/problem_data.hpp"
+#include "model/problem_data.hpp"
 
 namespace fsa {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "loads/load_rules.hpp"
-#include "run/record_writer.hpp"
+#include "records/record_writer.hpp"
 #include "stress/circular_area_influence.hpp"
 #include "stress/pile_spread_influence.hpp"
 #include "stress/rectangle_position.hpp"
@@ -27,22 +27,22 @@ void addStress(float& stress, double increase) {
 
 void addRectangle(ProblemData& data, const LoadedArea& area, const RectangleCorners& corners,
                   int32_t j, int32_t depthCount) {
-  const SettlementPoint& point = data.points[static_cast<std::size_t>(j)];
-  DepthTable& stress = data.pointStress[static_cast<std::size_t>(j)];
+  const SettlementPoint& point = data.points[j];
+  DepthTable& stress = data.pointStress[j];
   const RectangleLengths lengths = rectangleLengths(corners, point.x, point.y);
   const PositionCode code = positionCode(lengths);
   const double load = area.loading;
   for (int32_t i = 1; i <= depthCount; ++i) {
-    auto z = static_cast<float>(static_cast<double>(data.depthPoints[static_cast<std::size_t>(i)]) -
+    auto z = static_cast<float>(static_cast<double>(data.depthPoints[i]) -
                                 static_cast<double>(area.elevation));
     if (z < 0.0f) continue;  // above the loaded level
-    addStress(stress[static_cast<std::size_t>(i)], rectangleStressFactor(code, lengths, z) * load);
+    addStress(stress[i], rectangleStressFactor(code, lengths, z) * load);
   }
 }
 
 void addCircle(ProblemData& data, const LoadedArea& area, int32_t j, int32_t depthCount) {
-  const SettlementPoint& point = data.points[static_cast<std::size_t>(j)];
-  DepthTable& stress = data.pointStress[static_cast<std::size_t>(j)];
+  const SettlementPoint& point = data.points[j];
+  DepthTable& stress = data.pointStress[j];
   const auto radius = static_cast<float>(static_cast<double>(area.xlen) / 2.0);  // xlen: diameter
   const double dx = static_cast<double>(area.centerX) - static_cast<double>(point.x);
   const double dy = static_cast<double>(area.centerY) - static_cast<double>(point.y);
@@ -56,22 +56,22 @@ void addCircle(ProblemData& data, const LoadedArea& area, int32_t j, int32_t dep
                              : static_cast<float>(exactDistance);
   const double load = area.loading;
   for (int32_t i = 1; i <= depthCount; ++i) {
-    auto z = static_cast<float>(static_cast<double>(data.depthPoints[static_cast<std::size_t>(i)]) -
+    auto z = static_cast<float>(static_cast<double>(data.depthPoints[i]) -
                                 static_cast<double>(area.elevation));
     if (std::fabs(static_cast<double>(z)) < kSnap) z = 0.0f;
     if (z < 0.0f) continue;
     double influence = truncateToFiveDecimals(circularAreaInfluence(radius, distance, z));
-    addStress(stress[static_cast<std::size_t>(i)], influence * load);
+    addStress(stress[i], influence * load);
   }
 }
 
 void addPile(ProblemData& data, const LoadedArea& pile, int32_t j, int32_t depthCount) {
-  const SettlementPoint& point = data.points[static_cast<std::size_t>(j)];
-  DepthTable& stress = data.pointStress[static_cast<std::size_t>(j)];
+  const SettlementPoint& point = data.points[j];
+  DepthTable& stress = data.pointStress[j];
   const double load = pile.loading;
   bool positiveMet = false;
   for (int32_t i = 1; i <= depthCount; ++i) {
-    const float depth = data.depthPoints[static_cast<std::size_t>(i)];
+    const float depth = data.depthPoints[i];
     if (static_cast<double>(depth) - static_cast<double>(pile.elevation) < kSnap) continue;
     float influence =
         pileSpreadInfluence(pile.pileKind, pile.noFrictionDepth, pile.pileLength, pile.ylen,
@@ -83,26 +83,25 @@ void addPile(ProblemData& data, const LoadedArea& pile, int32_t j, int32_t depth
       increase = 0.0;
       positiveMet = true;
     }
-    addStress(stress[static_cast<std::size_t>(i)], increase);
+    addStress(stress[i], increase);
   }
 }
 
 void averageOverSublayers(ProblemData& data) {
   for (int32_t j = 1; j <= data.control.pointCount; ++j) {
-    const DepthTable& stress = data.pointStress[static_cast<std::size_t>(j)];
-    SublayerTable& average = data.averageStress[static_cast<std::size_t>(j)];
-    const int32_t start = data.points[static_cast<std::size_t>(j)].startSublayer;
+    const DepthTable& stress = data.pointStress[j];
+    SublayerTable& average = data.averageStress[j];
+    const int32_t start = data.points[j].startSublayer;
     for (int32_t i = 1; i <= data.sublayerCount; ++i) {
       if (i < start) {
-        average[static_cast<std::size_t>(i)] = 0.0f;
+        average[i] = 0.0f;
         continue;
       }
       // Simpson's rule over the top, centre and bottom of the sublayer.
-      double top = stress[static_cast<std::size_t>(2 * i - 1)];
-      double centre = stress[static_cast<std::size_t>(2 * i)];
-      double bottom = stress[static_cast<std::size_t>(2 * i + 1)];
-      average[static_cast<std::size_t>(i)] =
-          static_cast<float>((4.0 * centre + top + bottom) / 6.0);
+      double top = stress[2 * i - 1];
+      double centre = stress[2 * i];
+      double bottom = stress[2 * i + 1];
+      average[i] = static_cast<float>((4.0 * centre + top + bottom) / 6.0);
     }
   }
 }
@@ -114,12 +113,12 @@ void computeStressIncrease(RunContext& run) {
   const int32_t points = data.control.pointCount;
   const int32_t depthCount = 2 * data.sublayerCount + 1;
   for (int32_t j = 1; j <= points; ++j) {
-    DepthTable& stress = data.pointStress[static_cast<std::size_t>(j)];
-    for (int32_t i = 1; i <= depthCount; ++i) stress[static_cast<std::size_t>(i)] = 0.0f;
+    DepthTable& stress = data.pointStress[j];
+    for (int32_t i = 1; i <= depthCount; ++i) stress[i] = 0.0f;
   }
 
   for (int32_t k = 1; k <= data.loadEntryCount(); ++k) {
-    const LoadedArea& entry = data.areas[static_cast<std::size_t>(k)];
+    const LoadedArea& entry = data.areas[k];
     const bool rectangle = entry.shape != kShapeCircle && entry.shape != kShapePile;
     const RectangleCorners corners = rectangle ? rectangleCorners(entry) : RectangleCorners{};
     for (int32_t j = 1; j <= points; ++j) {

@@ -1,7 +1,7 @@
 /// \brief The vertical stress increase below every settlement point.
 #pragma once
 
-#include "run/run_context.hpp"
+#include "model/run_context.hpp"
 
 namespace fsa {
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "run/fixed_text.hpp"
-#include "run/fixed_text_reader.hpp"
-#include "run/free_format_reader.hpp"
-#include "run/output_file.hpp"
-#include "run/record_writer.hpp"
-#include "run/run_end.hpp"
+#include "records/fixed_text.hpp"
+#include "records/fixed_text_reader.hpp"
+#include "records/free_format_reader.hpp"
+#include "records/output_file.hpp"
+#include "records/record_writer.hpp"
+#include "records/run_end.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace fsa;

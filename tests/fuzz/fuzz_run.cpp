@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "run/memory_run.hpp"
+#include "model/memory_run.hpp"
+#include "records/run_end.hpp"
 #include "run/run_driver.hpp"
-#include "run/run_end.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace fsa;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "run/memory_run.hpp"
-#include "run/run_end.hpp"
+#include "model/memory_run.hpp"
+#include "records/run_end.hpp"
 
 namespace fsa {
 namespace {

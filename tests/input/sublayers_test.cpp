@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "run/run_end.hpp"
+#include "records/run_end.hpp"
 
 namespace fsa {
 namespace {
@@ -61,10 +61,11 @@ TEST(BuildSublayers, LayersThatAreNotWholeHalfUnits) {
   };
   for (const Case& c : cases) {
     auto data = std::make_unique<ProblemData>();
-    for (std::size_t i = 0; i < c.bottoms.size(); ++i) {
-      data->layers[i + 1] = SoilLayer{static_cast<int32_t>(i + 1), c.bottoms[i], 100.0f,
-                                      static_cast<int32_t>(i + 1), 1.0f};
-      data->layerBoundaryDepth[i + 1] = c.bottoms[i];
+    int32_t layer = 0;
+    for (float bottom : c.bottoms) {
+      ++layer;
+      data->layers[layer] = SoilLayer{layer, bottom, 100.0f, layer, 1.0f};
+      data->layerBoundaryDepth[layer] = bottom;
     }
     data->control.layerCount = static_cast<int32_t>(c.bottoms.size());
     buildSublayers(*data);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "input/sublayers.hpp"
-#include "run/memory_run.hpp"
-#include "run/unit_system.hpp"
+#include "model/memory_run.hpp"
+#include "model/unit_system.hpp"
 #include "soil/soil_state.hpp"
 
 namespace fsa {
@@ -36,18 +36,13 @@ struct SettlementProblem : MemoryRun {
     data->layerBoundaryDepth[1] = 2.0f;
     data->curves[1] = curve;
     data->control.pointCount = points;
-    for (int32_t p = 1; p <= points; ++p)
-      data->points[static_cast<std::size_t>(p)].startSublayer = 1;
+    for (int32_t p = 1; p <= points; ++p) data->points[p].startSublayer = 1;
     buildSublayers(*data);
     computeSoilState(*data);
   }
 
-  void stress(int32_t p, int32_t s, float value) {
-    data->averageStress[static_cast<std::size_t>(p)][static_cast<std::size_t>(s)] = value;
-  }
-  float settlement(int32_t p, int32_t s) const {
-    return data->sublayerSettlement[static_cast<std::size_t>(p)][static_cast<std::size_t>(s)];
-  }
+  void stress(int32_t p, int32_t s, float value) { data->averageStress[p][s] = value; }
+  float settlement(int32_t p, int32_t s) const { return data->sublayerSettlement[p][s]; }
 
   void run() {
     RunContext run = context();

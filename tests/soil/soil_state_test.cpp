@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "input/sublayers.hpp"
-#include "run/unit_system.hpp"
+#include "model/unit_system.hpp"
 #include "soil/curve_strain.hpp"
 
 namespace fsa {
@@ -16,8 +16,8 @@ CompressibilityCurve pointCurve(std::initializer_list<std::pair<float, float>> p
   CompressibilityCurve curve;
   for (auto [strain, pressure] : points) {
     ++curve.pointCount;
-    curve.strain[static_cast<std::size_t>(curve.pointCount)] = strain;
-    curve.pressure[static_cast<std::size_t>(curve.pointCount)] = pressure;
+    curve.strain[curve.pointCount] = strain;
+    curve.pressure[curve.pointCount] = pressure;
   }
   return curve;
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "input/sublayers.hpp"
-#include "run/memory_run.hpp"
-#include "run/unit_system.hpp"
+#include "model/memory_run.hpp"
+#include "model/unit_system.hpp"
 #include "stress/rectangle_position.hpp"
 
 namespace fsa {
@@ -28,13 +28,13 @@ struct StressProblem : MemoryRun {
 
   void addPoint(float x, float y, int32_t start = 1) {
     int32_t p = ++data->control.pointCount;
-    data->points[static_cast<std::size_t>(p)] = SettlementPoint{p, x, y, 1, start};
+    data->points[p] = SettlementPoint{p, x, y, 1, start};
   }
 
   LoadedArea& addArea(int32_t shape, float x, float y, float xlen, float ylen, float slope = 0.0f,
                       float elevation = 0.0f) {
     int32_t m = ++data->control.areaCount;
-    LoadedArea& area = data->areas[static_cast<std::size_t>(m)];
+    LoadedArea& area = data->areas[m];
     area.shape = shape;
     area.centerX = x;
     area.centerY = y;
@@ -53,8 +53,8 @@ struct StressProblem : MemoryRun {
 
   /// The stress at a depth (a multiple of 0.25) below point p.
   float at(int32_t p, float depth) const {
-    auto i = static_cast<std::size_t>(std::lround(depth / 0.25f)) + 1;
-    return data->pointStress[static_cast<std::size_t>(p)][i];
+    auto i = static_cast<int32_t>(std::lround(depth / 0.25f)) + 1;
+    return data->pointStress[p][i];
   }
 };
 
@@ -181,7 +181,7 @@ TEST(ComputeStressIncrease, PileSpreadDropsTheFirstPositiveValue) {
   problem.addPoint(0.0f, 0.0f);
   problem.addPoint(2.0f, 0.0f);
   int32_t m = ++problem.data->pileFoundation.pileCount;
-  LoadedArea& pile = problem.data->areas[static_cast<std::size_t>(m)];
+  LoadedArea& pile = problem.data->areas[m];
   pile.shape = 3;
   pile.pileKind = 3;
   pile.xlen = 2.0f;
@@ -212,10 +212,9 @@ TEST(ComputeStressIncrease, SimpsonAveragesFromTheStartSublayer) {
   problem.addArea(1, 0.0f, 0.0f, 2.0f, 2.0f);
   problem.run();
   for (int32_t p = 1; p <= 2; ++p) {
-    const DepthTable& s = problem.data->pointStress[static_cast<std::size_t>(p)];
+    const DepthTable& s = problem.data->pointStress[p];
     for (int32_t i = 1; i <= problem.data->sublayerCount; ++i) {
-      const float average =
-          problem.data->averageStress[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)];
+      const float average = problem.data->averageStress[p][i];
       if (p == 2 && i < 3) {
         EXPECT_EQ(average, 0.0f);
         continue;

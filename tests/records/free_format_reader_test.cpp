@@ -1,4 +1,4 @@
-#include "run/free_format_reader.hpp"
+#include "records/free_format_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_end.hpp"
+#include "records/run_end.hpp"
 
 namespace fsa {
 namespace {

@@ -10,7 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "run/fixed_text.hpp"
+#include "model/indexed_table.hpp"
+#include "records/fixed_text.hpp"
 
 namespace fsa {
 
@@ -80,8 +81,8 @@ struct CompressibilityCurve {
   int32_t number = 0;      ///< printed in Table 3 only
   int32_t pointCount = 0;  ///< n: 2..48 a point curve, below 2 a single slope value
   FixedText<kCurveTitleLength> title;
-  std::array<float, kMaxCurvePoints + 1> strain{};    ///< F of points 1..n, a fraction
-  std::array<float, kMaxCurvePoints + 1> pressure{};  ///< P of points 1..n
+  IndexedTable<float, kMaxCurvePoints> strain;    ///< F of points 1..n, a fraction
+  IndexedTable<float, kMaxCurvePoints> pressure;  ///< P of points 1..n
   float slope = 0.0f;  ///< single slope value, a fraction (only when n < 2)
 };
 
@@ -113,9 +114,9 @@ struct LoadedArea {
 /// One slot per loaded area, so that every failing area is listed.
 struct AreaList {
   int32_t count = 0;
-  std::array<int32_t, kMaxLoadEntries + 1> area{};
+  IndexedTable<int32_t, kMaxLoadEntries> area;
 
-  void append(int32_t m) { area[static_cast<std::size_t>(++count)] = m; }
+  void append(int32_t m) { area[++count] = m; }
   bool empty() const { return count == 0; }
 };
 
@@ -131,28 +132,29 @@ struct Sublayer {
   float initialStrain = 0.0f;  ///< F0, a fraction
 };
 
-using DepthTable = std::array<float, kMaxDepthPoints + 1>;
-using SublayerTable = std::array<float, kMaxSublayers + 1>;
+using DepthTable = IndexedTable<float, kMaxDepthPoints>;
+using SublayerTable = IndexedTable<float, kMaxSublayers>;
+using PointSublayerTable = IndexedTable<SublayerTable, kMaxPoints>;  ///< [point][sublayer]
 
 struct ProblemData {
   RunFiles files;
   ProblemControl control;
   UnitSystem units;
   PileFoundation pileFoundation;
-  std::array<SoilLayer, kMaxLayers + 1> layers{};
-  std::array<float, kMaxLayers + 1> layerBoundaryDepth{};  ///< b(0) = 0 .. b(NL)
-  std::array<CompressibilityCurve, kMaxCurves + 1> curves{};
-  std::array<SettlementPoint, kMaxPoints + 1> points{};
-  std::array<LoadedArea, kMaxLoadEntries + 1> areas{};  ///< areas 1..NA, then piles
+  IndexedTable<SoilLayer, kMaxLayers> layers;
+  IndexedTable<float, kMaxLayers, 0> layerBoundaryDepth;  ///< b(0) = 0 .. b(NL)
+  IndexedTable<CompressibilityCurve, kMaxCurves> curves;
+  IndexedTable<SettlementPoint, kMaxPoints> points;
+  IndexedTable<LoadedArea, kMaxLoadEntries> areas;  ///< areas 1..NA, then piles
   AreaList wrongShapeAreas;
   AreaList offBoundaryAreas;
-  int32_t sublayerCount = 0;  ///< N
-  std::array<Sublayer, kMaxSublayers + 1> sublayers{};
-  DepthTable depthPoints{};  ///< 1..2N+1: tops and centres of the sublayers, then d(N)
-  std::array<DepthTable, kMaxPoints + 1> pointStress{};
-  std::array<SublayerTable, kMaxPoints + 1> averageStress{};
-  std::array<SublayerTable, kMaxPoints + 1> sublayerSettlement{};
-  std::array<float, kMaxPoints + 1> totalSettlement{};
+  int32_t sublayerCount = 0;                           ///< N
+  IndexedTable<Sublayer, kMaxSublayers, 0> sublayers;  ///< sublayers[0] holds d(0) only
+  DepthTable depthPoints;  ///< 1..2N+1: tops and centres of the sublayers, then d(N)
+  IndexedTable<DepthTable, kMaxPoints> pointStress;
+  PointSublayerTable averageStress;
+  PointSublayerTable sublayerSettlement;
+  IndexedTable<float, kMaxPoints> totalSettlement;
 
   /// Loaded areas and pile entries together, in the order the stress loop visits them.
   int32_t loadEntryCount() const { return control.areaCount + pileFoundation.pileCount; }

@@ -1,11 +1,11 @@
-#include "run/record_writer.hpp"
+#include "records/record_writer.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <stdexcept>
 
-#include "run/field_format.hpp"
+#include "records/field_format.hpp"
 
 namespace fsa {
 
@@ -108,7 +108,7 @@ void writeFixedRecords(OutputFile& out, const EditList& list, std::span<const Fi
       depth = 0;
       continue;
     }
-    const EditItem& item = list.items[static_cast<std::size_t>(index)];
+    const EditItem& item = list.items[index];
     switch (item.kind) {
       case EditKind::literal:
         record.put(item.text.data(), static_cast<int>(item.text.size()));
@@ -123,10 +123,10 @@ void writeFixedRecords(OutputFile& out, const EditList& list, std::span<const Fi
         scale = item.width;
         break;
       case EditKind::groupBegin:
-        groups[static_cast<std::size_t>(depth++)] = {index, item.repeat};
+        groups[depth++] = {index, item.repeat};
         break;
       case EditKind::groupEnd: {
-        Pass& pass = groups[static_cast<std::size_t>(depth - 1)];
+        Pass& pass = groups[depth - 1];
         if (--pass.remaining > 0) {
           index = pass.begin;  // the increment below steps into the group again
         } else {

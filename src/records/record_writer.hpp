@@ -7,9 +7,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "run/edit_list.hpp"
-#include "run/fixed_text.hpp"
-#include "run/output_file.hpp"
+#include "records/edit_list.hpp"
+#include "records/fixed_text.hpp"
+#include "records/output_file.hpp"
 
 namespace fsa {
 

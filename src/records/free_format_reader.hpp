@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "run/input_file.hpp"
+#include "records/input_file.hpp"
 
 namespace fsa {
 

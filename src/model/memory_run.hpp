@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "run/run_context.hpp"
+#include "model/run_context.hpp"
 
 namespace fsa {
 

@@ -1,4 +1,4 @@
-#include "run/fixed_text_reader.hpp"
+#include "records/fixed_text_reader.hpp"
 
 #include <algorithm>
 

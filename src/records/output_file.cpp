@@ -1,4 +1,4 @@
-#include "run/output_file.hpp"
+#include "records/output_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "run/run_end.hpp"
+#include "records/run_end.hpp"
 
 namespace fsa {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "run/problem_data.hpp"
+#include "model/problem_data.hpp"
 
 namespace fsa {
 

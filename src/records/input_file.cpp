@@ -1,4 +1,4 @@
-#include "run/input_file.hpp"
+#include "records/input_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/run_end.hpp"
+#include "records/run_end.hpp"
 
 namespace fsa {
 

@@ -85,7 +85,7 @@ constexpr EditList parseEditList(std::string_view s) {
   std::size_t i = 0;
   auto add = [&](EditItem item) {
     if (list.count == kMaxEditItems) detail::editListError("too many items");
-    list.items[static_cast<std::size_t>(list.count++)] = item;
+    list.items[list.count++] = item;
   };
   while (i < s.size()) {
     char c = s[i];
@@ -105,11 +105,11 @@ constexpr EditList parseEditList(std::string_view s) {
       i = end + 1;
     } else if (c == ')') {
       if (depth == 0) detail::editListError("unbalanced parenthesis");
-      int begin = openGroups[static_cast<std::size_t>(--depth)];
+      int begin = openGroups[--depth];
       EditItem item;
       item.kind = EditKind::groupEnd;
       item.partner = begin;
-      list.items[static_cast<std::size_t>(begin)].partner = list.count;
+      list.items[begin].partner = list.count;
       add(item);
       ++i;
     } else {
@@ -133,7 +133,7 @@ constexpr EditList parseEditList(std::string_view s) {
           item.repeat = number;
           if (depth == static_cast<int>(openGroups.size())) detail::editListError("too deep");
           if (depth == 0) list.reversionStart = list.count;
-          openGroups[static_cast<std::size_t>(depth++)] = list.count;
+          openGroups[depth++] = list.count;
           break;
         case 'X':
           if (!counted) detail::editListError("nX needs n");

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/channels.hpp"
+#include "records/channels.hpp"
 
 namespace fsa {
 

@@ -1,9 +1,9 @@
 /// \brief What every step of a run works on: the problem data and the files.
 #pragma once
 
-#include "run/input_file.hpp"
-#include "run/output_file.hpp"
-#include "run/problem_data.hpp"
+#include "model/problem_data.hpp"
+#include "records/input_file.hpp"
+#include "records/output_file.hpp"
 
 namespace fsa {
 

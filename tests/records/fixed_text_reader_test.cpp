@@ -1,10 +1,10 @@
-#include "run/fixed_text_reader.hpp"
+#include "records/fixed_text_reader.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "run/fixed_text.hpp"
+#include "records/fixed_text.hpp"
 
 namespace fsa {
 namespace {

@@ -1,4 +1,4 @@
-#include "run/unit_system.hpp"
+#include "model/unit_system.hpp"
 
 namespace fsa {
 

@@ -1,4 +1,4 @@
-#include "run/field_format.hpp"
+#include "records/field_format.hpp"
 
 #include <cmath>
 #include <cstdio>

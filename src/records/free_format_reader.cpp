@@ -1,4 +1,4 @@
-#include "run/free_format_reader.hpp"
+#include "records/free_format_reader.hpp"
 
 #include <cerrno>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "run/input_file.hpp"
+#include "records/input_file.hpp"
 
 namespace fsa {
 

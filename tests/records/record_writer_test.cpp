@@ -1,4 +1,4 @@
-#include "run/record_writer.hpp"
+#include "records/record_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/field_format.hpp"
+#include "records/field_format.hpp"
 
 namespace fsa {
 namespace {
