@@ -3,7 +3,7 @@
 # (Debian packages). Does nothing when everything is present.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev libclang-rt-14-dev)
+packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev libclang-rt-14-dev libcli11-dev libtbb-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -15,36 +15,37 @@ namespace fsa {
 
 namespace {
 
-std::string whereInDeck(const InputFile& deck) {
-  return "unit " + std::to_string(deck.unit()) + ", file " + deck.name() + ", line " +
-         std::to_string(deck.recordNumber());
-}
-
-[[noreturn]] void refuse(const InputFile& deck, const std::string& what) {
-  endRun(kExitRefused, what + " (" + whereInDeck(deck) + ")");
+/// Refuses the value of item `item` of the read just made.
+[[noreturn]] void refuse(const InputFile& deck, std::size_t item, const std::string& what) {
+  endRunAt(kExitRefused, deck.itemPosition(item), what);
 }
 
 /// A count must not be negative and must fit its table.
-void checkCount(const InputFile& deck, int32_t count, int32_t limit, const char* what) {
+void checkCount(const InputFile& deck, std::size_t item, int32_t count, int32_t limit,
+                const char* what) {
   if (count < 0) {
-    refuse(deck, "a negative number of " + std::string(what) + " (" + std::to_string(count) +
-                     ") is not allowed");
+    refuse(deck, item,
+           "a negative number of " + std::string(what) + " (" + std::to_string(count) +
+               ") is not allowed");
   }
   if (count > limit) {
-    refuse(deck,
+    refuse(deck, item,
            std::to_string(count) + " " + what + " exceed the limit of " + std::to_string(limit));
   }
 }
 
 /// Reads one fixed-field record of W-character words into a text of words.
 template <int W, std::size_t N>
-void readTextWords(InputFile& deck, FixedText<N>& text) {
+void readTextWords(InputFile& deck, const RecordLabel& label, const char* itemName,
+                   FixedText<N>& text) {
   constexpr std::size_t kWidth = W;
   std::array<TextField, N / kWidth> fields{};
   for (std::size_t k = 0; k < fields.size(); ++k) {
     fields[k] = TextField{W, std::span<char>(text.chars.data() + k * kWidth, kWidth)};
   }
-  if (!readFixedText(deck, fields)) deck.failEndOfFile();
+  if (!readFixedText(deck, fields)) {
+    deck.failEndOfFile(label.longName() + ": expected " + itemName);
+  }
 }
 
 /// Start sublayer of a point whose settlement begins at layer L: the number
@@ -75,12 +76,19 @@ void readSoilLayers(RunContext& run) {
   data.layerBoundaryDepth[0] = 0.0f;
   for (int32_t i = 1; i <= data.control.layerCount; ++i) {
     SoilLayer& layer = data.layers[i];
-    readFreeFormat(run.deck, {layer.number, layer.bottomDepth, layer.unitWeight, layer.curveIndex,
-                              layer.thicknessFactor});
+    const RecordLabel label{.group = "layer", .entry = i, .count = data.control.layerCount};
+    readFreeFormat(run.deck, label,
+                   {{layer.number, "layer number"},
+                    {layer.bottomDepth, "bottom depth"},
+                    {layer.unitWeight, "unit weight"},
+                    {layer.curveIndex, "curve index"},
+                    {layer.thicknessFactor, "thickness factor"}});
+    data.deckPositions.layerBottom[i] = run.deck.itemPosition(1);
     if (layer.curveIndex < 1 || layer.curveIndex > data.control.curveCount) {
-      refuse(run.deck, "soil layer " + std::to_string(i) + " names compressibility curve " +
-                           std::to_string(layer.curveIndex) + ", outside 1.." +
-                           std::to_string(data.control.curveCount));
+      refuse(run.deck, 3,
+             "soil layer " + std::to_string(i) + " names compressibility curve " +
+                 std::to_string(layer.curveIndex) + ", outside 1.." +
+                 std::to_string(data.control.curveCount));
     }
     data.layerBoundaryDepth[i] = layer.bottomDepth;
     if (data.control.unitSystem == kUnitSystemSI) {
@@ -102,24 +110,35 @@ void readCurves(RunContext& run) {
   ProblemData& data = run.data;
   for (int32_t c = 1; c <= data.control.curveCount; ++c) {
     CompressibilityCurve& curve = data.curves[c];
-    readFreeFormat(run.deck, {curve.number, curve.pointCount});
-    readTextWords<2>(run.deck, curve.title);
+    const RecordLabel label{.group = "curve", .entry = c, .count = data.control.curveCount};
+    readFreeFormat(run.deck, label,
+                   {{curve.number, "curve number"}, {curve.pointCount, "number of points"}});
+    const SourcePosition pointCountAt = run.deck.itemPosition(1);
+    readTextWords<2>(run.deck, label, "title", curve.title);
     std::array<FieldValue, kCurveTitleWords> words{};
     for (std::size_t k = 0; k < words.size(); ++k)
       words[k] = FieldValue(curve.title.word(2 * k, 2));
     writeFixed<"30A2">(run.console, words);
 
     if (curve.pointCount < 2) {
-      readFreeFormat(run.deck, {curve.slope});
+      readFreeFormat(run.deck, label, {{curve.slope, "slope"}});
       curve.slope = percentToFraction(curve.slope);
     } else if (curve.pointCount > kMaxCurvePoints) {
-      endRun(kExitDataCondition, "compressibility curve " + std::to_string(c) + " (number " +
-                                     std::to_string(curve.number) + ") announces " +
-                                     std::to_string(curve.pointCount) +
-                                     " points, more than the 48 a curve holds");
+      endRunAt(kExitDataCondition, pointCountAt,
+               "compressibility curve " + std::to_string(c) + " (number " +
+                   std::to_string(curve.number) + ") announces " +
+                   std::to_string(curve.pointCount) + " points, more than the 48 a curve holds");
     } else {
       for (int32_t k = 1; k <= curve.pointCount; ++k) {
-        readFreeFormat(run.deck, {curve.strain[k], curve.pressure[k]});
+        const RecordLabel pointLabel{.group = "curve",
+                                     .entry = c,
+                                     .count = data.control.curveCount,
+                                     .part = "point",
+                                     .partEntry = k,
+                                     .partCount = curve.pointCount};
+        readFreeFormat(run.deck, pointLabel,
+                       {{curve.strain[k], "strain"}, {curve.pressure[k], "pressure"}});
+        data.deckPositions.curvePressure[c][k] = run.deck.itemPosition(1);
       }
       for (int32_t k = 1; k <= curve.pointCount; ++k) {
         curve.strain[k] = percentToFraction(curve.strain[k]);
@@ -132,7 +151,13 @@ void readSettlementPoints(RunContext& run) {
   ProblemData& data = run.data;
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {
     SettlementPoint& point = data.points[p];
-    readFreeFormat(run.deck, {point.pointNo, point.x, point.y, point.firstLayer});
+    const RecordLabel label{
+        .group = "settlement point", .entry = p, .count = data.control.pointCount};
+    readFreeFormat(run.deck, label,
+                   {{point.pointNo, "point number"},
+                    {point.x, "x"},
+                    {point.y, "y"},
+                    {point.firstLayer, "first layer"}});
     writeFreeValues(run.console, point.pointNo, point.x, point.y, point.firstLayer);
     point.startSublayer = startSublayerFor(data, point.firstLayer);
   }
@@ -142,9 +167,18 @@ void readLoadedAreas(RunContext& run) {
   ProblemData& data = run.data;
   for (int32_t m = 1; m <= data.control.areaCount; ++m) {
     LoadedArea& area = data.areas[m];
-    readTextWords<4>(run.deck, area.id);
-    readFreeFormat(run.deck, {area.shape, area.centerX, area.centerY, area.xlen, area.ylen,
-                              area.slope, area.loading, area.elevation});
+    const RecordLabel label{.group = "loaded area", .entry = m, .count = data.control.areaCount};
+    readTextWords<4>(run.deck, label, "identifier", area.id);
+    data.deckPositions.areaIdentifier[m] = run.deck.lastLine();
+    readFreeFormat(run.deck, label,
+                   {{area.shape, "shape"},
+                    {area.centerX, "centre x"},
+                    {area.centerY, "centre y"},
+                    {area.xlen, "xlen"},
+                    {area.ylen, "ylen"},
+                    {area.slope, "slope"},
+                    {area.loading, "loading"},
+                    {area.elevation, "elevation"}});
     writeFreeValues(run.console, area.id, area.shape, area.centerX, area.centerY, area.xlen,
                     area.ylen, area.slope, area.loading, area.elevation);
     checkLoadedArea(data, m);
@@ -154,20 +188,31 @@ void readLoadedAreas(RunContext& run) {
 void readPileFoundation(RunContext& run) {
   ProblemData& data = run.data;
   PileFoundation& foundation = data.pileFoundation;
-  readFreeFormat(run.deck, {foundation.pileCount});
-  checkCount(run.deck, foundation.pileCount, kMaxLoadEntries, "piles");
+  readFreeFormat(run.deck, RecordLabel{.group = "pile count"},
+                 {{foundation.pileCount, "number of piles"}});
+  checkCount(run.deck, 0, foundation.pileCount, kMaxLoadEntries, "piles");
   if (data.control.areaCount + foundation.pileCount > kMaxLoadEntries) {
-    refuse(run.deck, std::to_string(data.control.areaCount) + " loaded areas and " +
-                         std::to_string(foundation.pileCount) + " piles exceed the limit of " +
-                         std::to_string(kMaxLoadEntries) + " load entries");
+    refuse(run.deck, 0,
+           std::to_string(data.control.areaCount) + " loaded areas and " +
+               std::to_string(foundation.pileCount) + " piles exceed the limit of " +
+               std::to_string(kMaxLoadEntries) + " load entries");
   }
-  readFreeFormat(run.deck, {foundation.pileKind});
+  readFreeFormat(run.deck, RecordLabel{.group = "pile kind"}, {{foundation.pileKind, "pile kind"}});
   writeFreeValues(run.console, foundation.pileCount, foundation.pileKind, data.control.areaCount);
   for (int32_t k = 1; k <= foundation.pileCount; ++k) {
     LoadedArea& pile = makePileEntry(data, k);
     int32_t pileNumber = 0;  // read and dropped: Table 5 numbers the piles in order
-    readFreeFormat(run.deck, {pileNumber, pile.centerX, pile.centerY, pile.xlen, pile.ylen,
-                              pile.elevation, pile.noFrictionDepth, pile.pileLength, pile.loading});
+    const RecordLabel label{.group = "pile", .entry = k, .count = foundation.pileCount};
+    readFreeFormat(run.deck, label,
+                   {{pileNumber, "pile number"},
+                    {pile.centerX, "centre x"},
+                    {pile.centerY, "centre y"},
+                    {pile.xlen, "xlen"},
+                    {pile.ylen, "ylen"},
+                    {pile.elevation, "cap depth"},
+                    {pile.noFrictionDepth, "no-friction depth"},
+                    {pile.pileLength, "pile length"},
+                    {pile.loading, "vertical load"}});
   }
 }
 
@@ -176,16 +221,22 @@ void readPileFoundation(RunContext& run) {
 void readInputDeck(RunContext& run) {
   ProblemData& data = run.data;
   ProblemControl& control = data.control;
-  readTextWords<4>(run.deck, control.title[0]);
-  readTextWords<4>(run.deck, control.title[1]);
-  readFreeFormat(run.deck, {control.unitSystem});
+  readTextWords<4>(run.deck, RecordLabel{.group = "title line 1", .definite = false}, "title",
+                   control.title[0]);
+  readTextWords<4>(run.deck, RecordLabel{.group = "title line 2", .definite = false}, "title",
+                   control.title[1]);
+  readFreeFormat(run.deck, RecordLabel{.group = "unit system"},
+                 {{control.unitSystem, "unit system code"}});
   data.units = unitSystemFor(control.unitSystem);
-  readFreeFormat(run.deck,
-                 {control.layerCount, control.curveCount, control.pointCount, control.areaCount});
-  checkCount(run.deck, control.layerCount, kMaxLayers, "soil layers");
-  checkCount(run.deck, control.curveCount, kMaxCurves, "compressibility curves");
-  checkCount(run.deck, control.pointCount, kMaxPoints, "settlement points");
-  checkCount(run.deck, control.areaCount, kMaxLoadEntries, "loaded areas");
+  readFreeFormat(run.deck, RecordLabel{.group = "counts"},
+                 {{control.layerCount, "number of layers"},
+                  {control.curveCount, "number of curves"},
+                  {control.pointCount, "number of points"},
+                  {control.areaCount, "number of loaded areas"}});
+  checkCount(run.deck, 0, control.layerCount, kMaxLayers, "soil layers");
+  checkCount(run.deck, 1, control.curveCount, kMaxCurves, "compressibility curves");
+  checkCount(run.deck, 2, control.pointCount, kMaxPoints, "settlement points");
+  checkCount(run.deck, 3, control.areaCount, kMaxLoadEntries, "loaded areas");
 
   readSoilLayers(run);
   readCurves(run);

@@ -25,13 +25,19 @@ void buildSublayers(ProblemData& data) {
   auto boundary = [&](int32_t i) { return static_cast<double>(data.layerBoundaryDepth[i]); };
 
   double needed = 0.0;
-  for (int32_t i = 1; i <= layers; ++i) needed += halfUnitsIn(boundary(i) - boundary(i - 1));
+  int32_t firstBeyond = 0;  // the first layer whose bottom passes the limit
+  for (int32_t i = 1; i <= layers; ++i) {
+    needed += halfUnitsIn(boundary(i) - boundary(i - 1));
+    if (needed > kMaxSublayers && firstBeyond == 0) firstBeyond = i;
+  }
   if (needed > kMaxSublayers) {
     char count[64];
     std::snprintf(count, sizeof count, "%.0f", needed);
-    endRun(kExitRefused, std::string(count) + " sublayers exceed the limit of " +
-                             std::to_string(kMaxSublayers) +
-                             " (the soil profile is deeper than 387.5 length units)");
+    endRunAt(kExitRefused, data.deckPositions.layerBottom[firstBeyond],
+             std::string(count) + " sublayers exceed the limit of " +
+                 std::to_string(kMaxSublayers) +
+                 " (the soil profile is deeper than 387.5 length units from layer " +
+                 std::to_string(firstBeyond) + " on)");
   }
 
   // The sublayer grid runs from the surface in steps of 0.5 whatever the

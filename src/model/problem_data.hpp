@@ -12,6 +12,7 @@
 
 #include "model/indexed_table.hpp"
 #include "records/fixed_text.hpp"
+#include "records/source_position.hpp"
 
 namespace fsa {
 
@@ -136,6 +137,15 @@ using DepthTable = IndexedTable<float, kMaxDepthPoints>;
 using SublayerTable = IndexedTable<float, kMaxSublayers>;
 using PointSublayerTable = IndexedTable<SublayerTable, kMaxPoints>;  ///< [point][sublayer]
 
+/// Where the deck gave the values that later steps may refuse, so that their
+/// diagnostics point at the line: the layer bottoms (a profile too deep), the
+/// curve pressures (a pressure not above zero) and the area identifiers.
+struct DeckPositions {
+  IndexedTable<SourcePosition, kMaxLayers> layerBottom;
+  IndexedTable<IndexedTable<SourcePosition, kMaxCurvePoints>, kMaxCurves> curvePressure;
+  IndexedTable<SourcePosition, kMaxLoadEntries> areaIdentifier;
+};
+
 struct ProblemData {
   RunFiles files;
   ProblemControl control;
@@ -155,6 +165,7 @@ struct ProblemData {
   PointSublayerTable averageStress;
   PointSublayerTable sublayerSettlement;
   IndexedTable<float, kMaxPoints> totalSettlement;
+  DeckPositions deckPositions;
 
   /// Loaded areas and pile entries together, in the order the stress loop visits them.
   int32_t loadEntryCount() const { return control.areaCount + pileFoundation.pileCount; }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "records/read_diagnostics.hpp"
+
 namespace fsa {
 
 namespace {
@@ -147,9 +149,11 @@ namespace {
 /// The state of one read statement over one or more records.
 class Statement {
  public:
-  Statement(InputFile& file, std::span<const FreeItem> items) : file_(file), items_(items) {}
+  Statement(InputFile& file, std::span<const FreeItem> items, const RecordLabel* label)
+      : file_(file), items_(items), label_(label) {}
 
   void run() {
+    file_.clearItemPositions();
     nextRecordOrFail();
     firstRecord_ = true;
     while (next_ < items_.size()) {
@@ -172,9 +176,23 @@ class Statement {
 
  private:
   void nextRecordOrFail() {
-    if (!file_.nextRecord(record_)) file_.failEndOfFile();
+    if (!file_.nextRecord(record_)) failEndOfFile();
     position_ = 0;
     atRecordStart_ = true;
+  }
+
+  /// "the deck ends while reading settlement point 4 of 6: expected x, y,
+  /// first layer": the items still waiting for a value.
+  [[noreturn]] void failEndOfFile() const {
+    if (!label_) file_.failEndOfFile();
+    std::string what = label_->longName();
+    std::string expected;
+    for (std::size_t k = next_; k < items_.size(); ++k) {
+      if (!items_[k].name) continue;
+      expected += (expected.empty() ? "" : ", ") + std::string(items_[k].name);
+    }
+    if (!expected.empty()) what += ": expected " + expected;
+    file_.failEndOfFile(what);
   }
 
   void skipBlanks() {
@@ -196,12 +214,16 @@ class Statement {
     ++position_;
     atRecordStart_ = false;
     commaSeen_ = true;
-    if (isNull) ++next_;
+    if (isNull) {
+      file_.noteItemPosition(next_, SourcePosition{file_.lastLine().line, 0});
+      ++next_;
+    }
   }
 
   void takeToken() {
     atRecordStart_ = false;
     std::size_t start = position_;
+    tokenStart_ = start;
     while (position_ < record_.size() && isTokenChar(record_[position_])) ++position_;
     std::string_view token = record_.substr(start, position_ - start);
     if (position_ < record_.size()) {
@@ -226,7 +248,11 @@ class Statement {
       if (count == 0) syntaxError();
       std::size_t copies = static_cast<std::size_t>(count);
       if (valueText.empty()) {
-        next_ += std::min(copies, items_.size() - next_);  // r null values
+        const std::size_t nulls = std::min(copies, items_.size() - next_);  // r null values
+        for (std::size_t k = 0; k < nulls; ++k) {
+          file_.noteItemPosition(next_ + k, file_.positionOf(token));
+        }
+        next_ += nulls;
       } else {
         for (std::size_t k = 0; k < copies && next_ < items_.size(); ++k) assign(valueText);
       }
@@ -247,19 +273,40 @@ class Statement {
                              ? convertIntegerToken(token, *static_cast<int32_t*>(item.target))
                              : convertRealToken(token, *static_cast<float*>(item.target));
     if (status != TokenStatus::ok) fail(status);
+    file_.noteItemPosition(next_, file_.positionOf(record_.substr(tokenStart_)));
     ++next_;
   }
 
   [[noreturn]] void syntaxError() const { fail(TokenStatus::syntaxError); }
 
+  /// Points at the first character of the token at fault and quotes all of
+  /// it: every character up to the next blank, comma or slash.
   [[noreturn]] void fail(TokenStatus status) const {
-    file_.fail(status == TokenStatus::syntaxError ? "list-directed I/O syntax error"
-                                                  : "input conversion error");
+    std::size_t end = tokenStart_;
+    while (end < record_.size() && !isBlank(record_[end]) && record_[end] != ',' &&
+           record_[end] != '/') {
+      ++end;
+    }
+    const std::string_view whole = record_.substr(tokenStart_, end - tokenStart_);
+    const FreeItem::Kind kind = next_ < items_.size() ? items_[next_].kind : FreeItem::Kind::real;
+    std::string detail = quotedToken(whole) + " " + tokenFault(whole, status, kind);
+    if (label_) {
+      detail += " (" + label_->shortName();
+      if (next_ < items_.size() && items_[next_].name)
+        detail += ": " + std::string(items_[next_].name);
+      detail += ")";
+    }
+    file_.failAt(file_.positionOf(whole),
+                 status == TokenStatus::syntaxError ? "list-directed I/O syntax error"
+                                                    : "input conversion error",
+                 detail);
   }
 
   InputFile& file_;
   std::span<const FreeItem> items_;
+  const RecordLabel* label_;
   std::size_t next_ = 0;
+  std::size_t tokenStart_ = 0;
   std::string_view record_;
   std::size_t position_ = 0;
   bool firstRecord_ = true;
@@ -270,8 +317,8 @@ class Statement {
 
 }  // namespace
 
-void readFreeFormat(InputFile& file, std::span<const FreeItem> items) {
-  Statement(file, items).run();
+void readFreeFormat(InputFile& file, std::span<const FreeItem> items, const RecordLabel* label) {
+  Statement(file, items, label).run();
 }
 
 }  // namespace fsa

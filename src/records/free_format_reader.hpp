@@ -6,28 +6,43 @@
 #include <span>
 
 #include "records/input_file.hpp"
+#include "records/record_label.hpp"
 
 namespace fsa {
 
-/// One item of a free-format read: a reference to an integer or a real.
+/// One item of a free-format read: a reference to an integer or a real, and
+/// the item's name for the diagnostics ("bottom depth").
 struct FreeItem {
   enum class Kind { integer, real };
   Kind kind;
   void* target;
+  const char* name = nullptr;
 
   FreeItem(int32_t& value) : kind(Kind::integer), target(&value) {}  // NOLINT: implicit by design
   FreeItem(float& value) : kind(Kind::real), target(&value) {}       // NOLINT: implicit by design
+  FreeItem(int32_t& value, const char* itemName)
+      : kind(Kind::integer), target(&value), name(itemName) {}
+  FreeItem(float& value, const char* itemName) : kind(Kind::real), target(&value), name(itemName) {}
 };
 
 /// Reads one free-format statement: starts a new record, then assigns the
 /// values found to the items in order, running over further records as
 /// needed. Null values and a slash leave items unchanged; repeat counts r*v
 /// and r* stand for r values or r nulls. Whatever is left on the last record
-/// read is skipped. Every failure ends the run with the reader's diagnostic.
-void readFreeFormat(InputFile& file, std::span<const FreeItem> items);
+/// read is skipped. Every failure ends the run with the reader's diagnostic,
+/// which points at the token at fault and names it by the label and the
+/// item's name when they are given. The file keeps where each item's value
+/// stood (InputFile::itemPosition).
+void readFreeFormat(InputFile& file, std::span<const FreeItem> items,
+                    const RecordLabel* label = nullptr);
 
 inline void readFreeFormat(InputFile& file, std::initializer_list<FreeItem> items) {
   readFreeFormat(file, std::span<const FreeItem>(items.begin(), items.size()));
+}
+
+inline void readFreeFormat(InputFile& file, const RecordLabel& label,
+                           std::initializer_list<FreeItem> items) {
+  readFreeFormat(file, std::span<const FreeItem>(items.begin(), items.size()), &label);
 }
 
 /// Outcome of converting one numeric token.

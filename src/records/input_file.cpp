@@ -52,22 +52,56 @@ bool InputFile::nextRecord(std::string_view& record) {
   std::size_t end = bytes_.find('\n', position_);
   if (end == std::string::npos) {
     atEnd_ = true;
+    unterminatedTail_ = position_ < bytes_.size();
     return false;
   }
   std::string_view line(bytes_.data() + position_, end - position_);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.size() == 1 && line[0] == '\x1a') {
     atEnd_ = true;
+    endMark_ = true;
     return false;
   }
   position_ = end + 1;
   ++recordNumber_;
+  record_ = line;
   record = line;
   return true;
 }
 
+SourcePosition InputFile::positionOf(std::string_view inRecord) const {
+  return {static_cast<int32_t>(recordNumber_),
+          static_cast<int32_t>(inRecord.data() - record_.data()) + 1};
+}
+
 void InputFile::fail(std::string_view what) const {
   endRun(kExitRefused, std::string(what) + ", unit " + std::to_string(unit_) + ", file " + name_);
+}
+
+void InputFile::failAt(SourcePosition where, std::string_view what, std::string_view detail) const {
+  std::string message = std::string(what) + ", unit " + std::to_string(unit_) + ", file " + name_;
+  if (!detail.empty()) message += ": " + std::string(detail);
+  endRunAt(kExitRefused, where, std::move(message));
+}
+
+void InputFile::failEndOfFile(std::string_view whatWasRead) const {
+  std::string detail;
+  if (!whatWasRead.empty()) detail = "the deck ends while reading " + std::string(whatWasRead);
+  auto note = [&detail](const std::string& text) { detail += (detail.empty() ? "" : "; ") + text; };
+  SourcePosition where = lastLine();
+  if (endMark_) {
+    // The line that ended the reading is the mark itself.
+    where = SourcePosition{static_cast<int32_t>(recordNumber_ + 1), 0};
+    note("line " + std::to_string(recordNumber_ + 1) +
+         " holds the end-of-file character (code 26)");
+  } else if (unterminatedTail_) {
+    // The bytes after the last line feed are there, but they are no record.
+    note("line " + std::to_string(recordNumber_ + 1) + " has no line end, so it is not read");
+    if (recordNumber_ == 0) where = SourcePosition{1, 0};
+  } else if (recordNumber_ == 0) {
+    note("the file is empty");
+  }
+  failAt(where, "end-of-file during read", detail);
 }
 
 }  // namespace fsa

@@ -1,10 +1,13 @@
 /// \brief A sequential input file split into records at line feeds.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "records/channels.hpp"
+#include "records/source_position.hpp"
 
 namespace fsa {
 
@@ -32,9 +35,36 @@ class InputFile {
   /// The file opened by name (all zero for memory input).
   const FileIdentity& identity() const { return identity_; }
 
-  /// Ends the run with one of the reader's diagnostics ("... unit %d, file %s").
+  /// Where a view into the record last delivered starts.
+  SourcePosition positionOf(std::string_view inRecord) const;
+  /// The position of the line last delivered (column 0: the whole line).
+  SourcePosition lastLine() const { return {static_cast<int32_t>(recordNumber_), 0}; }
+  /// True when the file ends in a line without a line feed, which is
+  /// therefore not a record; known once the reader has met the end.
+  bool endsInUnterminatedLine() const { return unterminatedTail_; }
+
+  /// Where the values of the last free-format read stood, item by item; a
+  /// null value or an item left unread has no column. Items after the
+  /// sixteenth are not tracked.
+  static constexpr std::size_t kTrackedItems = 16;
+  void clearItemPositions() { itemPositions_.fill(SourcePosition{}); }
+  void noteItemPosition(std::size_t item, SourcePosition where) {
+    if (item < kTrackedItems) itemPositions_[item] = where;
+  }
+  SourcePosition itemPosition(std::size_t item) const {
+    return item < kTrackedItems ? itemPositions_[item] : SourcePosition{};
+  }
+
+  /// Ends the run with one of the reader's diagnostics ("... unit %d, file %s"),
+  /// followed by ": detail" when there is one.
   [[noreturn]] void fail(std::string_view what) const;
-  [[noreturn]] void failEndOfFile() const { fail("end-of-file during read"); }
+  [[noreturn]] void failAt(SourcePosition where, std::string_view what,
+                           std::string_view detail) const;
+  [[noreturn]] void failEndOfFile() const { failEndOfFile(""); }
+  /// The end of the file met by a read that still needed values: names the
+  /// last line read, what was being read, and a last line that has no line
+  /// feed and so was not read.
+  [[noreturn]] void failEndOfFile(std::string_view whatWasRead) const;
 
  private:
   int unit_;
@@ -42,7 +72,11 @@ class InputFile {
   std::string bytes_;
   std::size_t position_ = 0;
   bool atEnd_ = false;
+  bool unterminatedTail_ = false;
+  bool endMark_ = false;
   long recordNumber_ = 0;
+  std::string_view record_;  // the record last delivered
+  std::array<SourcePosition, kTrackedItems> itemPositions_{};
   FileIdentity identity_;
 };
 

@@ -50,6 +50,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       ownsFd_(std::exchange(other.ownsFd_, false)),
       cut_(other.cut_),
       flushEachRecord_(other.flushEachRecord_),
+      discarding_(other.discarding_),
       buffer_(std::move(other.buffer_)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
@@ -62,6 +63,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     ownsFd_ = std::exchange(other.ownsFd_, false);
     cut_ = other.cut_;
     flushEachRecord_ = other.flushEachRecord_;
+    discarding_ = other.discarding_;
     buffer_ = std::move(other.buffer_);
   }
   return *this;
@@ -83,6 +85,7 @@ void OutputFile::failWrite(int error) const {
 }
 
 void OutputFile::writeRecord(std::string_view text) {
+  if (discarding_) return;
   if (!cut_) {
     cut_ = true;
     if (!memory_) {

@@ -39,6 +39,8 @@ class OutputFile {
 
   /// Writes each record through to the system as it is written.
   void setFlushEachRecord(bool on) { flushEachRecord_ = on; }
+  /// From now on records are dropped (a quiet console after the start-up).
+  void discardRecords() { discarding_ = true; }
 
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }
@@ -58,6 +60,7 @@ class OutputFile {
   bool ownsFd_ = false;
   bool cut_ = false;  // the first record has been written (and the file cut)
   bool flushEachRecord_ = false;
+  bool discarding_ = false;
   std::string buffer_;
 };
 

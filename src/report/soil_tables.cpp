@@ -70,9 +70,10 @@ void writeCurve(RunContext& run, int32_t c) {
         writeFixed<
             "/,/,'************ERROR**************',/,"
             "'THE VERTICAL PRESSURE SHOULD BE GREATER THAN 0.0',/,/">(report);
-        endRun(kExitDataCondition, "point " + std::to_string(k) + " of compressibility curve " +
-                                       std::to_string(c) +
-                                       " has a pressure not greater than 0.0; see the report file");
+        endRunAt(kExitDataCondition, run.data.deckPositions.curvePressure[c][k],
+                 "point " + std::to_string(k) + " of compressibility curve " + std::to_string(c) +
+                     " (number " + std::to_string(curve.number) +
+                     ") has a pressure not greater than 0.0; see the report file");
       }
     }
     return;

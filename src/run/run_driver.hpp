@@ -5,11 +5,11 @@
 
 namespace fsa {
 
-/// The program: reads names.dat in the current directory, opens the input
-/// deck, report, results data and progress files, runs every step and
-/// returns the exit status (0 normal end, 1 a data condition ended the run,
-/// 2 refused input or an I/O failure). Every non-zero end writes one line
-/// "fsa: ..." on the standard error stream.
+/// The program: `fsa` reads names.dat in the current directory and runs the
+/// deck it names; `fsa DECK...` runs each deck with output files named after
+/// it. Returns the exit status (0 normal end, 1 a data condition ended the
+/// run, 2 refused input or an I/O failure; the highest of several decks).
+/// Every non-zero end writes one line "fsa: ..." on the standard error stream.
 int runFsa(int argc, char** argv);
 
 /// The main sequence on an open file set: reads the deck, computes and

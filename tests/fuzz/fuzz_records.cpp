@@ -1,6 +1,9 @@
 // Fuzzes the record reader (free-format numbers and fixed-field text) and
 // the writer on whatever values the reader accepted. The first byte chooses
-// the kinds of up to eight items; the rest is the input file.
+// the kinds of up to eight items; the rest is the input file. A failure must
+// point into the file (a line that exists, a column within it) and its
+// diagnostic must be one line, whatever bytes the token held.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace fsa;
   if (size == 0) return 0;
   const unsigned kinds = bytes[0];
-  InputFile file(kDeckUnit, "fuzz.dat",
-                 std::string(reinterpret_cast<const char*>(bytes + 1), size - 1));
+  const std::string text(reinterpret_cast<const char*>(bytes + 1), size - 1);
+  InputFile file(kDeckUnit, "fuzz.dat", text);
+  const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
+  static constexpr const char* kNames[8] = {"a", "b", "c", "d", "e", "f", "g", "h"};
   OutputFile out = OutputFile::inMemory(kReportUnit, "report");
 
   int32_t integers[8] = {};
@@ -28,11 +33,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                          integers[4], integers[5], integers[6], integers[7]};
     const std::size_t count = 1 + ((kinds >> (2 * statement)) & 7u);
     for (std::size_t k = 0; k < count; ++k) {
-      if ((kinds >> k) & 1u) items[k] = FreeItem(reals[k]);
+      items[k] =
+          (kinds >> k) & 1u ? FreeItem(reals[k], kNames[k]) : FreeItem(integers[k], kNames[k]);
     }
+    const RecordLabel label{.group = "record", .entry = statement + 1, .count = 4};
     try {
-      readFreeFormat(file, std::span<const FreeItem>(items, count));
-    } catch (const RunEnd&) {
+      readFreeFormat(file, std::span<const FreeItem>(items, count), &label);
+    } catch (const RunEnd& end) {
+      if (!end.inDeck || end.inDeck->line < 0 || end.inDeck->line > lines + 1 ||
+          end.inDeck->column < 0 || end.message.find('\n') != std::string::npos) {
+        __builtin_trap();
+      }
+      if (end.inDeck->column > 0) {
+        // The column lies within the line it names.
+        std::size_t start = 0;
+        for (int32_t l = 1; l < end.inDeck->line; ++l) start = text.find('\n', start) + 1;
+        const std::size_t stop = text.find('\n', start);
+        if (static_cast<std::size_t>(end.inDeck->column) > stop - start) __builtin_trap();
+      }
       break;
     }
     const TextField field{4, std::span<char>(word.chars)};

@@ -23,6 +23,10 @@ struct DeckRun : MemoryRun {
     } catch (const RunEnd& end) {
       status = end.status;
       failure = end.message;
+      if (end.inDeck) {
+        failure = std::to_string(end.inDeck->line) + ":" + std::to_string(end.inDeck->column) +
+                  ": " + failure;
+      }
     }
   }
 };
@@ -198,17 +202,85 @@ TEST(ReadInputDeck, WithoutLayersOnlyTheSurfaceIsABoundary) {
   EXPECT_EQ(r.data->offBoundaryAreas.area[1], 2);
 }
 
-TEST(ReadInputDeck, EveryRecordGroupCutOffMeetsTheEndOfFile) {
-  // Cutting the complete deck after any of its lines ends the read with the
-  // end-of-file diagnostic (the last line read completes the deck).
-  std::size_t lines = 0;
-  for (char c : kCompleteDeck) lines += c == '\n';
+TEST(ReadInputDeck, EveryRecordGroupCutOffSaysWhatWasBeingRead) {
+  // Cutting the complete deck after line k ends the read at the end of the
+  // file, pointing at line k and naming the record and the items it lacks.
+  const std::string area = "shape, centre x, centre y, xlen, ylen, slope, loading, elevation";
+  const std::string point = "point number, x, y, first layer";
+  const std::string layer =
+      "layer number, bottom depth, unit weight, curve index, thickness factor";
+  const std::string pile =
+      "pile number, centre x, centre y, xlen, ylen, cap depth, no-friction depth, pile length, "
+      "vertical load";
+  const std::string expected[] = {
+      "title line 2: expected title",
+      "the unit system: expected unit system code",
+      "the counts: expected number of layers, number of curves, number of points, number of "
+      "loaded areas",
+      "layer 1 of 2: expected " + layer,
+      "layer 2 of 2: expected " + layer,
+      "curve 1 of 2: expected curve number, number of points",
+      "curve 1 of 2: expected title",
+      "curve 1 point 1 of 3: expected strain, pressure",
+      "curve 1 point 2 of 3: expected strain, pressure",
+      "curve 1 point 3 of 3: expected strain, pressure",
+      "curve 2 of 2: expected curve number, number of points",
+      "curve 2 of 2: expected title",
+      "curve 2 of 2: expected slope",
+      "settlement point 1 of 2: expected " + point,
+      "settlement point 2 of 2: expected " + point,
+      "loaded area 1 of 2: expected identifier",
+      "loaded area 1 of 2: expected " + area,
+      "loaded area 2 of 2: expected identifier",
+      "loaded area 2 of 2: expected " + area,
+      "the pile count: expected number of piles",
+      "the pile kind: expected pile kind",
+      "pile 1 of 2: expected " + pile,
+      "pile 2 of 2: expected " + pile,
+  };
   std::size_t cut = 0;
-  for (std::size_t line = 1; line < lines - 1; ++line) {
+  int line = 0;
+  for (const std::string& what : expected) {
     cut = kCompleteDeck.find('\n', cut) + 1;
+    ++line;
     DeckRun r(kCompleteDeck.substr(0, cut));
-    EXPECT_EQ(r.failure, "end-of-file during read, unit 5, file deck.dat") << "after line " << line;
+    EXPECT_EQ(r.failure, std::to_string(line) +
+                             ":0: end-of-file during read, unit 5, file deck.dat: the deck ends "
+                             "while reading " +
+                             what);
     EXPECT_EQ(r.status, 2);
+  }
+}
+
+TEST(ReadInputDeck, ABadValueIsNamedByItsRecordAndItem) {
+  struct Case {
+    std::string from;
+    std::string to;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"2 12.0 110.0", "2 12.0 11O.0",
+       "6:8: list-directed I/O syntax error, unit 5, file deck.dat: '11O.0' is not a number ('O' "
+       "cannot be part of one) (layer 2: unit weight)"},
+      {"2.5 1.0", "2.5 1.0E39",
+       "10:5: input conversion error, unit 5, file deck.dat: '1.0E39' is beyond single precision "
+       "(curve 1 point 2: pressure)"},
+      {"12 5.0 -2.5 2", "12 5.0 -2.5 2.5.",
+       "16:13: list-directed I/O syntax error, unit 5, file deck.dat: '2.5.' has a second decimal "
+       "point (settlement point 2: first layer)"},
+      {"1.5 5.0\n2\n2\n", "1.5 5.0\n2\n2x\n",
+       "22:1: list-directed I/O syntax error, unit 5, file deck.dat: '2x' is not a number ('x' "
+       "cannot be part of one) (pile kind: pile kind)"},
+      {"9 25.0 1.0 2.0 2.0 2.0 4.0 12.0 50.0", "9 25.0 1.0 2.0 2.0 2.0 4.0 12.0 5Q1Q",
+       "24:33: list-directed I/O syntax error, unit 5, file deck.dat: '5Q1Q' has a second exponent "
+       "letter "
+       "(pile 2: vertical load)"},
+  };
+  for (const Case& c : cases) {
+    std::string deck = kCompleteDeck;
+    deck.replace(deck.find(c.from), c.from.size(), c.to);
+    DeckRun r(deck);
+    EXPECT_EQ(r.failure, c.failure) << c.to;
   }
 }
 
@@ -235,33 +307,25 @@ INSTANTIATE_TEST_SUITE_P(
     Capacities, DeckRefusalTest,
     testing::Values(
         RefusalCase{"Layers", kTitle + "1\n30 1 1 1\n",
-                    "30 soil layers exceed the limit of 25 (unit 5, file deck.dat, line 4)"},
+                    "4:1: 30 soil layers exceed the limit of 25"},
         RefusalCase{"Curves", kTitle + "1\n1 51 1 1\n",
-                    "51 compressibility curves exceed the limit of 50 (unit 5, file deck.dat, "
-                    "line 4)"},
+                    "4:3: 51 compressibility curves exceed the limit of 50"},
         RefusalCase{"Points", kTitle + "1\n1 1 151 1\n",
-                    "151 settlement points exceed the limit of 150 (unit 5, file deck.dat, line "
-                    "4)"},
+                    "4:5: 151 settlement points exceed the limit of 150"},
         RefusalCase{"Areas", kTitle + "1\n1 1 1 151\n",
-                    "151 loaded areas exceed the limit of 150 (unit 5, file deck.dat, line 4)"},
+                    "4:7: 151 loaded areas exceed the limit of 150"},
         RefusalCase{"NegativeLayers", kTitle + "1\n-3 1 1 1\n",
-                    "a negative number of soil layers (-3) is not allowed (unit 5, file "
-                    "deck.dat, line 4)"},
+                    "4:1: a negative number of soil layers (-3) is not allowed"},
         RefusalCase{"NegativeAreas", kTitle + "1\n0 0 0 -1\n",
-                    "a negative number of loaded areas (-1) is not allowed (unit 5, file "
-                    "deck.dat, line 4)"},
+                    "4:7: a negative number of loaded areas (-1) is not allowed"},
         RefusalCase{"NegativePiles", kTitle + "1\n0 0 0 0\n-2\n1\n",
-                    "a negative number of piles (-2) is not allowed (unit 5, file deck.dat, "
-                    "line 5)"},
+                    "5:1: a negative number of piles (-2) is not allowed"},
         RefusalCase{"AreasAndPiles", kTitle + "1\n0 0 0 1\nA\n1 0 0 1 1 0 1 0.0\n150\n",
-                    "1 loaded areas and 150 piles exceed the limit of 150 load entries (unit 5, "
-                    "file deck.dat, line 7)"},
+                    "7:1: 1 loaded areas and 150 piles exceed the limit of 150 load entries"},
         RefusalCase{"CurveIndexZero", kTitle + "1\n1 1 0 0\n1 5.0 120.0 0 1.0\n",
-                    "soil layer 1 names compressibility curve 0, outside 1..1 (unit 5, file "
-                    "deck.dat, line 5)"},
+                    "5:13: soil layer 1 names compressibility curve 0, outside 1..1"},
         RefusalCase{"CurveIndexBeyondTheCurves", kTitle + "1\n1 2 0 0\n1 5.0 120.0 3 1.0\n",
-                    "soil layer 1 names compressibility curve 3, outside 1..2 (unit 5, file "
-                    "deck.dat, line 5)"}));
+                    "5:13: soil layer 1 names compressibility curve 3, outside 1..2"}));
 
 }  // namespace
 }  // namespace fsa

@@ -45,7 +45,12 @@ std::string readStatement(InputFile& file, const std::string& kinds, std::vector
     readFreeFormat(file, items);
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
-    return end.message;
+    // Every reader failure points into the deck: line and column of the
+    // token at fault, the last line read at the end of the file.
+    EXPECT_TRUE(end.inDeck.has_value()) << end.message;
+    if (!end.inDeck) return end.message;
+    return std::to_string(end.inDeck->line) + ":" + std::to_string(end.inDeck->column) + ": " +
+           end.message;
   }
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     values[k] = kinds[k] == 'i' ? integers[k] : static_cast<double>(reals[k]);
@@ -69,10 +74,6 @@ TEST_P(FreeFormatReadTest, AssignsValuesOrFails) {
   }
 }
 
-const std::string kEof = "end-of-file during read, unit 5, file deck.dat";
-const std::string kSyntax = "list-directed I/O syntax error, unit 5, file deck.dat";
-const std::string kConversion = "input conversion error, unit 5, file deck.dat";
-
 INSTANTIATE_TEST_SUITE_P(
     Separators, FreeFormatReadTest,
     testing::Values(
@@ -82,7 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ValuesRunOverRecords", "10 20\n30\n", "iii", {0, 0, 0}, {10, 20, 30}, ""},
         ReadCase{"LeftoverValuesLost", "10 20 30 40\n", "ii", {0, 0}, {10, 20}, ""},
         ReadCase{"CarriageReturnDropped", "5 6\r\n", "ii", {0, 0}, {5, 6}, ""},
-        ReadCase{"OnlyOneCarriageReturnDropped", "5\r\r\n", "i", {0}, {}, kSyntax},
+        ReadCase{"OnlyOneCarriageReturnDropped",
+                 "5\r\r\n",
+                 "i",
+                 {0},
+                 {},
+                 "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '5\\x0D' is not a "
+                 "number ('\\x0D' cannot be part of one)"},
         ReadCase{"TabsSeparate", "1\t2\n", "ii", {0, 0}, {1, 2}, ""},
         ReadCase{"BlankRecordsSkipped", "1\n\n   \n2\n", "ii", {0, 0}, {1, 2}, ""},
         ReadCase{"LeadingCommaOfStatementIsNull", ",5\n", "ii", {7, 8}, {7, 5}, ""},
@@ -100,10 +107,35 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"RepeatAcrossRecords", "2*3\n4\n", "iii", {0, 0, 0}, {3, 3, 4}, ""},
                     ReadCase{"RepeatConvertedPerItem", "2*1.5\n", "ir", {0, 0}, {1, 1.5}, ""},
                     ReadCase{"SurplusCopiesDropped", "5*2\n", "ii", {0, 0}, {2, 2}, ""},
-                    ReadCase{"ZeroRepeat", "0*5\n", "i", {0}, {}, kSyntax},
-                    ReadCase{"SignedRepeat", "+2*5\n", "ii", {0, 0}, {}, kSyntax},
-                    ReadCase{"HugeRepeat", "99999999999*5\n", "i", {0}, {}, kConversion},
-                    ReadCase{"TwoStars", "2*3*4\n", "ii", {0, 0}, {}, kSyntax}));
+                    ReadCase{"ZeroRepeat",
+                             "0*5\n",
+                             "i",
+                             {0},
+                             {},
+                             "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '0*5' is "
+                             "not a number (a repeat r*v needs a whole number r of at least 1)"},
+                    ReadCase{"SignedRepeat",
+                             "+2*5\n",
+                             "ii",
+                             {0, 0},
+                             {},
+                             "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '+2*5' "
+                             "is not a number (a repeat r*v needs a whole number r of at least 1)"},
+                    ReadCase{"HugeRepeat",
+                             "99999999999*5\n",
+                             "i",
+                             {0},
+                             {},
+                             "1:1: input conversion error, unit 5, file deck.dat: '99999999999*5' "
+                             "has a repeat count beyond the 32-bit integer range"},
+                    ReadCase{
+                        "TwoStars",
+                        "2*3*4\n",
+                        "ii",
+                        {0, 0},
+                        {},
+                        "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '2*3*4' is "
+                        "not a number (a repeat r*v needs a whole number r of at least 1)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Integers, FreeFormatReadTest,
@@ -117,12 +149,48 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 0, 0},
                  {15, 12, -3, 1},
                  ""},
-        ReadCase{"LetterInNumber", "12a\n", "i", {0}, {}, kSyntax},
-        ReadCase{"BeyondThirtyTwoBits", "2147483648\n", "i", {0}, {}, kConversion},
-        ReadCase{"BelowThirtyTwoBits", "-2147483649\n", "i", {0}, {}, kConversion},
-        ReadCase{"RealTokenBeyondThirtyTwoBits", "3.0E9\n", "i", {0}, {}, kConversion},
-        ReadCase{"BareSignExponentNeedsPoint", "1+3\n", "i", {0}, {}, kSyntax},
-        ReadCase{"SignAlone", "-\n", "i", {0}, {}, kSyntax}));
+        ReadCase{"LetterInNumber",
+                 "12a\n",
+                 "i",
+                 {0},
+                 {},
+                 "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '12a' is not a "
+                 "number ('a' cannot be part of one)"},
+        ReadCase{"BeyondThirtyTwoBits",
+                 "2147483648\n",
+                 "i",
+                 {0},
+                 {},
+                 "1:1: input conversion error, unit 5, file deck.dat: '2147483648' is beyond the "
+                 "32-bit integer range"},
+        ReadCase{"BelowThirtyTwoBits",
+                 "-2147483649\n",
+                 "i",
+                 {0},
+                 {},
+                 "1:1: input conversion error, unit 5, file deck.dat: '-2147483649' is beyond the "
+                 "32-bit integer range"},
+        ReadCase{"RealTokenBeyondThirtyTwoBits",
+                 "3.0E9\n",
+                 "i",
+                 {0},
+                 {},
+                 "1:1: input conversion error, unit 5, file deck.dat: '3.0E9' is beyond the 32-bit "
+                 "integer range"},
+        ReadCase{"BareSignExponentNeedsPoint",
+                 "1+3\n",
+                 "i",
+                 {0},
+                 {},
+                 "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '1+3' is not a whole "
+                 "number"},
+        ReadCase{"SignAlone",
+                 "-\n",
+                 "i",
+                 {0},
+                 {},
+                 "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '-' is not a whole "
+                 "number"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Reals, FreeFormatReadTest,
@@ -144,40 +212,211 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 1},
                  {std::numeric_limits<float>::denorm_min(), 0},
                  ""},
-        ReadCase{"BeyondSinglePrecision", "3.5E38\n", "r", {0}, {}, kConversion},
-        ReadCase{"HugeExponent", "1E999999999999\n", "r", {0}, {}, kConversion},
+        ReadCase{"BeyondSinglePrecision",
+                 "3.5E38\n",
+                 "r",
+                 {0},
+                 {},
+                 "1:1: input conversion error, unit 5, file deck.dat: '3.5E38' is beyond single "
+                 "precision"},
+        ReadCase{"HugeExponent",
+                 "1E999999999999\n",
+                 "r",
+                 {0},
+                 {},
+                 "1:1: input conversion error, unit 5, file deck.dat: '1E999999999999' is beyond "
+                 "single precision"},
         ReadCase{"TinyExponent", "1E-999999999999\n", "r", {1}, {0}, ""},
-        ReadCase{"SecondPoint", "1.2.3\n", "r", {0}, {}, kSyntax},
-        ReadCase{"SecondExponent", "1E2E3\n", "r", {0}, {}, kSyntax},
-        ReadCase{"NoDigits", ".\n", "r", {0}, {}, kSyntax},
-        ReadCase{"ExponentOnly", "E5\n", "r", {0}, {}, kSyntax},
-        ReadCase{"SignWithoutExponent", "1.0+\n", "r", {0}, {}, kSyntax},
-        ReadCase{"Plus", "+\n", "r", {0}, {}, kSyntax}));
+        ReadCase{"SecondPoint",
+                 "1.2.3\n",
+                 "r",
+                 {0},
+                 {},
+                 "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '1.2.3' has a second "
+                 "decimal point"},
+        ReadCase{"SecondExponent",
+                 "1E2E3\n",
+                 "r",
+                 {0},
+                 {},
+                 "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '1E2E3' has a second "
+                 "exponent letter"},
+        ReadCase{"NoDigits",
+                 ".\n",
+                 "r",
+                 {0},
+                 {},
+                 "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '.' is not a number"},
+        ReadCase{
+            "ExponentOnly",
+            "E5\n",
+            "r",
+            {0},
+            {},
+            "1:1: list-directed I/O syntax error, unit 5, file deck.dat: 'E5' is not a number"},
+        ReadCase{
+            "SignWithoutExponent",
+            "1.0+\n",
+            "r",
+            {0},
+            {},
+            "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '1.0+' is not a number"},
+        ReadCase{
+            "Plus",
+            "+\n",
+            "r",
+            {0},
+            {},
+            "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '+' is not a number"}));
 
 INSTANTIATE_TEST_SUITE_P(
     OtherTokens, FreeFormatReadTest,
-    testing::Values(ReadCase{"QuotedText", "'abc'\n", "r", {0}, {}, kSyntax},
-                    ReadCase{"Logical", "T\n", "i", {0}, {}, kSyntax},
-                    ReadCase{"ParenthesisedPair", "(1.0,2.0)\n", "rr", {0, 0}, {}, kSyntax},
-                    ReadCase{"ParenthesisEndsToken", "5) 6\n", "ii", {0, 0}, {}, kSyntax},
-                    ReadCase{"ParenthesisAfterLastItem", "5) 6\n", "i", {0}, {5}, ""},
-                    ReadCase{"ByteOrderMark",
-                             "\xEF\xBB\xBF"
-                             "5\n",
+    testing::Values(ReadCase{"QuotedText",
+                             "'abc'\n",
+                             "r",
+                             {0},
+                             {},
+                             "1:1: list-directed I/O syntax error, unit 5, file deck.dat: ''abc'' "
+                             "is not a number (''' cannot be part of one)"},
+                    ReadCase{"Logical",
+                             "T\n",
                              "i",
                              {0},
                              {},
-                             kSyntax}));
+                             "1:1: list-directed I/O syntax error, unit 5, file deck.dat: 'T' is "
+                             "not a number ('T' cannot be part of one)"},
+                    ReadCase{"ParenthesisedPair",
+                             "(1.0,2.0)\n",
+                             "rr",
+                             {0, 0},
+                             {},
+                             "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '(1.0' "
+                             "is not a number ('(' cannot be part of one)"},
+                    ReadCase{"ParenthesisEndsToken",
+                             "5) 6\n",
+                             "ii",
+                             {0, 0},
+                             {},
+                             "1:2: list-directed I/O syntax error, unit 5, file deck.dat: ')' is "
+                             "not a number (')' cannot be part of one)"},
+                    ReadCase{"ParenthesisAfterLastItem", "5) 6\n", "i", {0}, {5}, ""},
+                    ReadCase{
+                        "ByteOrderMark",
+                        "\xEF\xBB\xBF"
+                        "5\n",
+                        "i",
+                        {0},
+                        {},
+                        "1:1: list-directed I/O syntax error, unit 5, file deck.dat: "
+                        "'\\xEF\\xBB\\xBF5' is not a number ('\\xEF' cannot be part of one)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     EndOfFile, FreeFormatReadTest,
     testing::Values(
-        ReadCase{"EmptyFile", "", "i", {0}, {}, kEof},
-        ReadCase{"LastLineWithoutTerminator", "5", "i", {0}, {}, kEof},
-        ReadCase{"ValuesMissing", "1 2\n", "iii", {0, 0, 0}, {}, kEof},
-        ReadCase{"OnlyBlankRecords", "   \n\n", "i", {0}, {}, kEof},
-        ReadCase{"EndOfFileCharacter", "\x1a\n5\n", "i", {0}, {}, kEof},
-        ReadCase{"EndOfFileCharacterWithCarriageReturn", "\x1a\r\n5\n", "i", {0}, {}, kEof}));
+        ReadCase{"EmptyFile",
+                 "",
+                 "i",
+                 {0},
+                 {},
+                 "0:0: end-of-file during read, unit 5, file deck.dat: the file is empty"},
+        ReadCase{"LastLineWithoutTerminator",
+                 "5",
+                 "i",
+                 {0},
+                 {},
+                 "1:0: end-of-file during read, unit 5, file deck.dat: line 1 has no line end, so "
+                 "it is not read"},
+        ReadCase{"ValuesMissing",
+                 "1 2\n",
+                 "iii",
+                 {0, 0, 0},
+                 {},
+                 "1:0: end-of-file during read, unit 5, file deck.dat"},
+        ReadCase{"OnlyBlankRecords",
+                 "   \n\n",
+                 "i",
+                 {0},
+                 {},
+                 "2:0: end-of-file during read, unit 5, file deck.dat"},
+        ReadCase{"EndOfFileCharacter",
+                 "\x1a\n5\n",
+                 "i",
+                 {0},
+                 {},
+                 "1:0: end-of-file during read, unit 5, file deck.dat: line 1 holds the "
+                 "end-of-file character (code 26)"},
+        ReadCase{"EndOfFileCharacterWithCarriageReturn",
+                 "\x1a\r\n5\n",
+                 "i",
+                 {0},
+                 {},
+                 "1:0: end-of-file during read, unit 5, file deck.dat: line 1 holds the "
+                 "end-of-file character (code 26)"}));
+
+/// A labelled read of a settlement point: the diagnostic names the line and
+/// column of the token at fault, quotes it whole and names the item.
+TEST(FreeFormatRead, DiagnosticsPointAtTheTokenAndNameTheItem) {
+  struct Case {
+    const char* deck;
+    const char* diagnostic;
+  };
+  const Case cases[] = {
+      {"4 1.5\n   2.0x 1\n",
+       "2:4: list-directed I/O syntax error, unit 5, file site.dat: '2.0x' is not a number ('x' "
+       "cannot be part of one) (settlement point 4: y)"},
+      {"4, 1.5 , 2.0, 99999999999\n",
+       "1:15: input conversion error, unit 5, file site.dat: '99999999999' is beyond the 32-bit "
+       "integer range (settlement point 4: first layer)"},
+      {"4 3*1E39\n",
+       "1:3: input conversion error, unit 5, file site.dat: '3*1E39' is beyond single precision "
+       "(settlement point 4: x)"},
+      {"4 1.00000000000000000000000000000000000000000000000001.5 2 1\n",
+       "1:3: list-directed I/O syntax error, unit 5, file site.dat: "
+       "'1.00000000000000000000000000000000000000...' has a second decimal point (settlement "
+       "point 4: x)"},
+      {"4 \t1\x01 2 1\n",
+       "1:4: list-directed I/O syntax error, unit 5, file site.dat: '1\\x01' is not a number "
+       "('\\x01' cannot be part of one) (settlement point 4: x)"},
+      {"4 1.5\n",
+       "1:0: end-of-file during read, unit 5, file site.dat: the deck ends while reading "
+       "settlement point 4 of 6: expected y, first layer"},
+      {"4 1.5",
+       "1:0: end-of-file during read, unit 5, file site.dat: the deck ends while reading "
+       "settlement point 4 of 6: expected point number, x, y, first layer; line 1 has no line "
+       "end, so it is not read"},
+  };
+  const RecordLabel label{.group = "settlement point", .entry = 4, .count = 6};
+  for (const Case& c : cases) {
+    InputFile file(kDeckUnit, "site.dat", c.deck);
+    int32_t number = 0;
+    int32_t layer = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    try {
+      readFreeFormat(file, label,
+                     {{number, "point number"}, {x, "x"}, {y, "y"}, {layer, "first layer"}});
+      ADD_FAILURE() << "no failure for " << c.deck;
+    } catch (const RunEnd& end) {
+      ASSERT_TRUE(end.inDeck.has_value());
+      EXPECT_EQ(std::to_string(end.inDeck->line) + ":" + std::to_string(end.inDeck->column) + ": " +
+                    end.message,
+                c.diagnostic);
+    }
+  }
+}
+
+TEST(FreeFormatRead, KeepsWhereEachValueStood) {
+  InputFile file(kDeckUnit, "deck.dat", "first line\n  7,, 2*3\n\t 9\n");
+  std::string_view skipped;
+  ASSERT_TRUE(file.nextRecord(skipped));
+  int32_t a = 0, b = 0, c = 0, d = 0, e = 0;
+  readFreeFormat(file, {a, b, c, d, e});
+  const SourcePosition expected[] = {{2, 3}, {2, 0}, {2, 7}, {2, 7}, {3, 3}};
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(file.itemPosition(k).line, expected[k].line) << "item " << k;
+    EXPECT_EQ(file.itemPosition(k).column, expected[k].column) << "item " << k;
+  }
+}
 
 TEST(FreeFormatRead, NegativeZeroKeepsItsSign) {
   InputFile file(kDeckUnit, "deck.dat", "-0 -0.0\n");

@@ -60,6 +60,7 @@ enum class Outputs {
   untouched,   ///< report, results and progress still hold the earlier output
   complete,    ///< a full report and results data file
   reportLost,  ///< the report went nowhere; results and progress are complete
+  reportOnly,  ///< the report explains the end; results and progress untouched
 };
 
 struct BadDeckCase {
@@ -96,7 +97,11 @@ TEST_P(BadDeckTest, EndsCleanly) {
     ASSERT_NE(at, std::string::npos) << run.err;
     EXPECT_EQ(run.err.substr(at), c.diagnostic + "\n");
   }
-  if (c.outputs == Outputs::untouched) {
+  if (c.outputs == Outputs::reportOnly) {
+    EXPECT_NE(dir.read("report.txt"), kEarlier);
+    EXPECT_EQ(dir.read("results.txt"), kEarlier);
+    EXPECT_EQ(dir.read("progress.txt"), kEarlier);
+  } else if (c.outputs == Outputs::untouched) {
     for (const char* output : {"report.txt", "results.txt", "progress.txt"}) {
       EXPECT_EQ(dir.read(output), kEarlier) << output;
     }
@@ -112,46 +117,97 @@ TEST_P(BadDeckTest, EndsCleanly) {
   }
 }
 
-const std::string kEof = "fsa: end-of-file during read, unit 5, file deck.dat";
-const std::string kSyntax = "fsa: list-directed I/O syntax error, unit 5, file deck.dat";
-const std::string kConversion = "fsa: input conversion error, unit 5, file deck.dat";
-
 INSTANTIATE_TEST_SUITE_P(
     Records, BadDeckTest,
     testing::Values(
-        BadDeckCase{"EmptyDeck", "", 2, kEof, Outputs::untouched},
-        BadDeckCase{"CutInTheTitle", upTo(kBaseDeck, "FOR THE"), 2, kEof, Outputs::untouched},
-        BadDeckCase{"CutBeforeTheCounts", upTo(kBaseDeck, "2 2 2 2"), 2, kEof, Outputs::untouched},
-        BadDeckCase{"CutInTheLayers", upTo(kBaseDeck, "2 10.0"), 2, kEof, Outputs::untouched},
-        BadDeckCase{"CutInACurveTitle", upTo(kBaseDeck, "CLAY"), 2, kEof, Outputs::untouched},
-        BadDeckCase{"CutInTheCurvePoints", upTo(kBaseDeck, "6.0 10.0"), 2, kEof,
+        BadDeckCase{"EmptyDeck", "", 2,
+                    "fsa: deck.dat: end-of-file during read, unit 5, file deck.dat: the deck ends "
+                    "while reading title line 1: expected title; the file is empty",
                     Outputs::untouched},
-        BadDeckCase{"CutInTheSlope", upTo(kBaseDeck, "0.5\n1 0.0"), 2, kEof, Outputs::untouched},
-        BadDeckCase{"CutInThePoints", upTo(kBaseDeck, "2 3.0 0.0 2"), 2, kEof, Outputs::untouched},
-        BadDeckCase{"CutAfterAnIdentifier", upTo(kBaseDeck, "1 0.0 0.0 4.0"), 2, kEof,
+        BadDeckCase{"CutInTheTitle", upTo(kBaseDeck, "FOR THE"), 2,
+                    "fsa: deck.dat:1: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading title line 2: expected title",
                     Outputs::untouched},
-        BadDeckCase{"CutBeforeThePileKind", upTo(kBaseDeck, "2\n1 10.0"), 2, kEof,
+        BadDeckCase{"CutBeforeTheCounts", upTo(kBaseDeck, "2 2 2 2"), 2,
+                    "fsa: deck.dat:3: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading the counts: expected number of layers, number of curves, "
+                    "number of points, number of loaded areas",
                     Outputs::untouched},
-        BadDeckCase{"CutInThePiles", upTo(kBaseDeck, "1 10.0"), 2, kEof, Outputs::untouched},
-        BadDeckCase{"LastLineWithoutTerminator", kBaseDeck.substr(0, kBaseDeck.size() - 1), 2, kEof,
+        BadDeckCase{"CutInTheLayers", upTo(kBaseDeck, "2 10.0"), 2,
+                    "fsa: deck.dat:5: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading layer 2 of 2: expected layer number, bottom depth, unit "
+                    "weight, curve index, thickness factor",
                     Outputs::untouched},
-        BadDeckCase{"LettersInANumber", replaced(kBaseDeck, "120.0", "12O.0"), 2, kSyntax,
+        BadDeckCase{"CutInACurveTitle", upTo(kBaseDeck, "CLAY"), 2,
+                    "fsa: deck.dat:7: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading curve 1 of 2: expected title",
                     Outputs::untouched},
-        BadDeckCase{"SecondDecimalPoint", replaced(kBaseDeck, "1 5.0 ", "1 5.0.0 "), 2, kSyntax,
+        BadDeckCase{"CutInTheCurvePoints", upTo(kBaseDeck, "6.0 10.0"), 2,
+                    "fsa: deck.dat:10: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading curve 1 point 3 of 3: expected strain, pressure",
                     Outputs::untouched},
-        BadDeckCase{"IntegerBeyond32Bits", replaced(kBaseDeck, "2 2 2 2", "2 2 2 4294967298"), 2,
-                    kConversion, Outputs::untouched},
+        BadDeckCase{"CutInTheSlope", upTo(kBaseDeck, "0.5\n1 0.0"), 2,
+                    "fsa: deck.dat:13: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading curve 2 of 2: expected slope",
+                    Outputs::untouched},
+        BadDeckCase{
+            "CutInThePoints", upTo(kBaseDeck, "2 3.0 0.0 2"), 2,
+            "fsa: deck.dat:15: end-of-file during read, unit 5, file deck.dat: the deck ends while "
+            "reading settlement point 2 of 2: expected point number, x, y, first layer",
+            Outputs::untouched},
+        BadDeckCase{"CutAfterAnIdentifier", upTo(kBaseDeck, "1 0.0 0.0 4.0"), 2,
+                    "fsa: deck.dat:17: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading loaded area 1 of 2: expected shape, centre x, centre y, "
+                    "xlen, ylen, slope, loading, elevation",
+                    Outputs::untouched},
+        BadDeckCase{"CutBeforeThePileKind", upTo(kBaseDeck, "2\n1 10.0"), 2,
+                    "fsa: deck.dat:21: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading the pile kind: expected pile kind",
+                    Outputs::untouched},
+        BadDeckCase{"CutInThePiles", upTo(kBaseDeck, "1 10.0"), 2,
+                    "fsa: deck.dat:22: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading pile 1 of 1: expected pile number, centre x, centre y, "
+                    "xlen, ylen, cap depth, no-friction depth, pile length, vertical load",
+                    Outputs::untouched},
+        BadDeckCase{"LastLineWithoutTerminator", kBaseDeck.substr(0, kBaseDeck.size() - 1), 2,
+                    "fsa: deck.dat:22: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading pile 1 of 1: expected pile number, centre x, centre y, "
+                    "xlen, ylen, cap depth, no-friction depth, pile length, vertical load; line 23 "
+                    "has no line end, so it is not read",
+                    Outputs::untouched},
+        BadDeckCase{"LettersInANumber", replaced(kBaseDeck, "120.0", "12O.0"), 2,
+                    "fsa: deck.dat:5:7: list-directed I/O syntax error, unit 5, file deck.dat: "
+                    "'12O.0' is not a number ('O' cannot be part of one) (layer 1: unit weight)",
+                    Outputs::untouched},
+        BadDeckCase{"SecondDecimalPoint", replaced(kBaseDeck, "1 5.0 ", "1 5.0.0 "), 2,
+                    "fsa: deck.dat:5:3: list-directed I/O syntax error, unit 5, file deck.dat: "
+                    "'5.0.0' has a second decimal point (layer 1: bottom depth)",
+                    Outputs::untouched},
+        BadDeckCase{
+            "IntegerBeyond32Bits", replaced(kBaseDeck, "2 2 2 2", "2 2 2 4294967298"), 2,
+            "fsa: deck.dat:4:7: input conversion error, unit 5, file deck.dat: '4294967298' is "
+            "beyond the 32-bit integer range (counts: number of loaded areas)",
+            Outputs::untouched},
         BadDeckCase{"RealBeyondSinglePrecision", replaced(kBaseDeck, "120.0", "1.0E39"), 2,
-                    kConversion, Outputs::untouched},
-        BadDeckCase{"BinaryFile",
-                    [] {
-                      std::string bytes;
-                      for (int round = 0; round < 4; ++round) {
-                        for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
-                      }
-                      return bytes;
-                    }(),
-                    2, kSyntax, Outputs::untouched},
+                    "fsa: deck.dat:5:7: input conversion error, unit 5, file deck.dat: '1.0E39' is "
+                    "beyond single precision (layer 1: unit weight)",
+                    Outputs::untouched},
+        BadDeckCase{
+            "BinaryFile",
+            [] {
+              std::string bytes;
+              for (int round = 0; round < 4; ++round) {
+                for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+              }
+              return bytes;
+            }(),
+            2,
+            "fsa: deck.dat:3:1: list-directed I/O syntax error, unit 5, file deck.dat: "
+            "'\\x0B\\x0C\\x0D\\x0E\\x0F\\x10\\x11\\x12\\x13\\x14\\x15\\x16\\x17\\x18\\x19\\x1A\\x1B"
+            "\\x1C\\x1D"
+            "\\x1E\\x1F' is not a number ('\\x0B' cannot be part of one) (unit system: unit "
+            "system code)",
+            Outputs::untouched},
         BadDeckCase{"TenMegabyteLine",
                     replaced(kBaseDeck, "\n1\n2 2", "\n" + std::string(10 << 20, ' ') + "1\n2 2"),
                     0, "", Outputs::complete},
@@ -162,58 +218,85 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, BadDeckTest,
     testing::Values(
         BadDeckCase{"TooManyLayers", replaced(kBaseDeck, "2 2 2 2", "26 2 2 2"), 2,
-                    "fsa: 26 soil layers exceed the limit of 25 (unit 5, file deck.dat, line 4)",
-                    Outputs::untouched},
+                    "fsa: deck.dat:4:1: 26 soil layers exceed the limit of 25", Outputs::untouched},
         BadDeckCase{"TooManyCurves", replaced(kBaseDeck, "2 2 2 2", "2 51 2 2"), 2,
-                    "fsa: 51 compressibility curves exceed the limit of 50 (unit 5, file "
-                    "deck.dat, line 4)",
+                    "fsa: deck.dat:4:3: 51 compressibility curves exceed the limit of 50",
                     Outputs::untouched},
         BadDeckCase{"TooManyPoints", replaced(kBaseDeck, "2 2 2 2", "2 2 151 2"), 2,
-                    "fsa: 151 settlement points exceed the limit of 150 (unit 5, file deck.dat, "
-                    "line 4)",
+                    "fsa: deck.dat:4:5: 151 settlement points exceed the limit of 150",
                     Outputs::untouched},
         BadDeckCase{"TooManyAreas", replaced(kBaseDeck, "2 2 2 2", "2 2 2 151"), 2,
-                    "fsa: 151 loaded areas exceed the limit of 150 (unit 5, file deck.dat, line "
-                    "4)",
+                    "fsa: deck.dat:4:7: 151 loaded areas exceed the limit of 150",
                     Outputs::untouched},
-        BadDeckCase{"TooManyLoadEntries",
-                    replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n149\n2\n"), 2,
-                    "fsa: 2 loaded areas and 149 piles exceed the limit of 150 load entries "
-                    "(unit 5, file deck.dat, line 21)",
-                    Outputs::untouched},
+        BadDeckCase{
+            "TooManyLoadEntries", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n149\n2\n"), 2,
+            "fsa: deck.dat:21:1: 2 loaded areas and 149 piles exceed the limit of 150 load entries",
+            Outputs::untouched},
         BadDeckCase{"TooManySublayers", replaced(kBaseDeck, "2 10.0 110.0", "2 400.0 110.0"), 2,
-                    "fsa: 800 sublayers exceed the limit of 775 (the soil profile is deeper "
-                    "than 387.5 length units)",
+                    "fsa: deck.dat:6:3: 800 sublayers exceed the limit of 775 (the soil profile is "
+                    "deeper than 387.5 length units from layer 2 on)",
                     Outputs::untouched},
         BadDeckCase{"NegativeLayers", replaced(kBaseDeck, "2 2 2 2", "-2 2 2 2"), 2,
-                    "fsa: a negative number of soil layers (-2) is not allowed (unit 5, file "
-                    "deck.dat, line 4)",
+                    "fsa: deck.dat:4:1: a negative number of soil layers (-2) is not allowed",
                     Outputs::untouched},
-        BadDeckCase{"NegativeCurves", replaced(kBaseDeck, "2 2 2 2", "2 -2 2 2"), 2,
-                    "fsa: a negative number of compressibility curves (-2) is not allowed (unit "
-                    "5, file deck.dat, line 4)",
-                    Outputs::untouched},
+        BadDeckCase{
+            "NegativeCurves", replaced(kBaseDeck, "2 2 2 2", "2 -2 2 2"), 2,
+            "fsa: deck.dat:4:3: a negative number of compressibility curves (-2) is not allowed",
+            Outputs::untouched},
         BadDeckCase{"NegativePoints", replaced(kBaseDeck, "2 2 2 2", "2 2 -1 2"), 2,
-                    "fsa: a negative number of settlement points (-1) is not allowed (unit 5, "
-                    "file deck.dat, line 4)",
+                    "fsa: deck.dat:4:5: a negative number of settlement points (-1) is not allowed",
                     Outputs::untouched},
         BadDeckCase{"NegativePiles", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n-1\n2\n"), 2,
-                    "fsa: a negative number of piles (-1) is not allowed (unit 5, file deck.dat, "
-                    "line 21)",
+                    "fsa: deck.dat:21:1: a negative number of piles (-1) is not allowed",
                     Outputs::untouched},
         BadDeckCase{"CurveIndexZero", replaced(kBaseDeck, "120.0 1 1.0", "120.0 0 1.0"), 2,
-                    "fsa: soil layer 1 names compressibility curve 0, outside 1..2 (unit 5, file "
-                    "deck.dat, line 5)",
+                    "fsa: deck.dat:5:13: soil layer 1 names compressibility curve 0, outside 1..2",
                     Outputs::untouched},
         BadDeckCase{"CurveIndexBeyondTheCurves", replaced(kBaseDeck, "110.0 2 1.0", "110.0 3 1.0"),
                     2,
-                    "fsa: soil layer 2 names compressibility curve 3, outside 1..2 (unit 5, file "
-                    "deck.dat, line 6)",
+                    "fsa: deck.dat:6:14: soil layer 2 names compressibility curve 3, outside 1..2",
                     Outputs::untouched},
         BadDeckCase{"PileKindZero", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n1\n0\n"), 0,
                     "", Outputs::complete},
         BadDeckCase{"PileKindNine", replaced(kBaseDeck, "0.5 5.0\n1\n2\n", "0.5 5.0\n1\n9\n"), 0,
                     "", Outputs::complete}));
+
+/// The base deck with its first curve announcing `points` points, all given.
+std::string curveOf(int points) {
+  std::string rows;
+  for (int k = 1; k <= points; ++k) {
+    rows += std::to_string(k) + ".0 " + std::to_string(k) + ".0\n";
+  }
+  return replaced(replaced(kBaseDeck, "1 3\nCLAY\n", "1 " + std::to_string(points) + "\nCLAY\n"),
+                  "1.0 0.1\n3.0 1.0\n6.0 10.0\n", rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataConditions, BadDeckTest,
+    testing::Values(
+        BadDeckCase{"CurveOf48Points", curveOf(48), 0, "", Outputs::complete},
+        BadDeckCase{"CurveOf49Points", curveOf(49), 1,
+                    "fsa: deck.dat:7:3: compressibility curve 1 (number 1) announces 49 points, "
+                    "more than the 48 a curve holds",
+                    Outputs::untouched},
+        BadDeckCase{"CurvePressureZero", replaced(kBaseDeck, "3.0 1.0\n", "3.0 0.0\n"), 1,
+                    "fsa: deck.dat:10:5: point 2 of compressibility curve 1 (number 1) has a "
+                    "pressure not greater than 0.0; see the report file",
+                    Outputs::reportOnly},
+        BadDeckCase{"ShapeCodeSeven", replaced(kBaseDeck, "1 0.0 0.0 4.0 3.0", "7 0.0 0.0 4.0 3.0"),
+                    1,
+                    "fsa: deck.dat:17: 1 loaded area fails its checks (see the report file): "
+                    "'RECT' (line 17) has shape code 7",
+                    Outputs::reportOnly},
+        BadDeckCase{"ShapeAndElevationWrong",
+                    replaced(replaced(kBaseDeck, "1 0.0 0.0 4.0 3.0 0.0 1.0 0.0",
+                                      "7 0.0 0.0 4.0 3.0 0.0 1.0 2.5"),
+                             "0.0 0.5 5.0", "0.0 0.5 5.01"),
+                    1,
+                    "fsa: deck.dat:17: 2 loaded areas fail their checks (see the report file): "
+                    "'RECT' (line 17) has shape code 7 and stands at elevation 2.5, on no layer "
+                    "boundary; 'CIRC' (line 19) stands at elevation 5.01, on no layer boundary",
+                    Outputs::reportOnly}));
 
 void makeDirectory(const ScratchDirectory& dir) {
   ::mkdir((dir.path() / "sub").c_str(), 0755);

@@ -26,6 +26,7 @@ ScratchDirectory::~ScratchDirectory() {
 }
 
 void ScratchDirectory::write(const std::string& name, const std::string& content) const {
+  std::filesystem::create_directories((path_ / name).parent_path());
   std::ofstream file(path_ / name, std::ios::binary | std::ios::trunc);
   file << content;
 }

@@ -37,15 +37,27 @@ TEST(RunDriver, FourNamesOpenTheFilesAndRun) {
   EXPECT_EQ(dir.read("report.txt").substr(0, 3), "\f\r\n");
 }
 
+const std::string kWhatNamesHolds =
+    "it must hold four lines naming the input deck, the report file, the results data file and "
+    "the progress file; fsa DECK runs a deck without names.dat (see fsa --help)\n";
+
 TEST(RunDriver, ThreeNamesShowDataErrorsAndStopAtTheBlankName) {
-  for (const std::string names :
-       {"deck.dat\nreport.txt\nresults.txt\n", "deck.dat\nreport.txt\nresults.txt\nprogress.txt"}) {
+  struct Case {
+    std::string names;
+    std::string why;
+  };
+  for (const Case& c :
+       {Case{"deck.dat\nreport.txt\nresults.txt\n",
+             "names.dat holds 3 of its 4 lines; line 4 must name the progress file; "},
+        Case{"deck.dat\nreport.txt\nresults.txt\nprogress.txt",
+             "names.dat holds 3 of its 4 lines; line 4 must name the progress file (line 4 has "
+             "no line end, so it is not read); "}}) {
     ScratchDirectory dir;
-    dir.write("names.dat", names);
+    dir.write("names.dat", c.names);
     dir.write("deck.dat", kEmptyDeck);
     auto run = runProgram(dir.path());
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "DATA ERRORS\r\nfsa: cannot open  (unit 7): No such file or directory\n");
+    EXPECT_EQ(run.err, "DATA ERRORS\r\nfsa: " + c.why + kWhatNamesHolds);
     EXPECT_TRUE(dir.exists("report.txt"));  // opened (and created) before the failure
     EXPECT_TRUE(dir.exists("results.txt"));
     EXPECT_FALSE(dir.exists("progress.txt"));
@@ -56,9 +68,18 @@ TEST(RunDriver, MissingNamesFileIsCreatedEmpty) {
   ScratchDirectory dir;
   auto run = runProgram(dir.path());
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "DATA ERRORS\r\nfsa: cannot open  (unit 5): No such file or directory\n");
+  EXPECT_EQ(run.err, "DATA ERRORS\r\nfsa: names.dat was missing, so an empty one was created; " +
+                         kWhatNamesHolds);
   EXPECT_TRUE(dir.exists("names.dat"));
   EXPECT_EQ(dir.read("names.dat"), "");
+
+  // Run again, the empty names.dat is there now; then a blank line in it.
+  run = runProgram(dir.path());
+  EXPECT_EQ(run.err, "DATA ERRORS\r\nfsa: names.dat is empty; " + kWhatNamesHolds);
+  dir.write("names.dat", "deck.dat\n   \nresults.txt\nprogress.txt\n");
+  run = runProgram(dir.path());
+  EXPECT_EQ(run.err,
+            "fsa: names.dat line 2 is blank; it must name the report file; " + kWhatNamesHolds);
 }
 
 TEST(RunDriver, NamesAreCutTo255CharactersWithoutTrailingBlanks) {
@@ -78,7 +99,9 @@ TEST(RunDriver, MissingDeckIsCreatedAndMeetsTheEndOfFile) {
   dir.write("names.dat", "deck.dat\nreport.txt\nresults.txt\nprogress.txt\n");
   auto run = runProgram(dir.path());
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, kStartMessage + "fsa: end-of-file during read, unit 5, file deck.dat\n");
+  EXPECT_EQ(run.err, kStartMessage +
+                         "fsa: deck.dat: end-of-file during read, unit 5, file deck.dat: the deck "
+                         "ends while reading title line 1: expected title; the file is empty\n");
   EXPECT_TRUE(dir.exists("deck.dat"));
   EXPECT_EQ(dir.read("report.txt"), "");
 }
@@ -99,7 +122,10 @@ TEST(RunDriver, OutputFilesAreCutOnlyByTheirFirstRecord) {
             "          AREA\r\n1\r\n");
   EXPECT_EQ(dir.read("results.txt"), "OLD RESULTS\n");
   EXPECT_EQ(dir.read("progress.txt"), "OLD PROGRESS\n");
-  EXPECT_NE(run.err.find("fsa: 1 loaded area(s) with a wrong shape code"), std::string::npos);
+  EXPECT_NE(run.err.find("fsa: deck.dat:9: 1 loaded area fails its checks (see the report file): "
+                         "'AREA' (line 9) has shape code 3\n"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST(RunDriver, TwoUnitsOnOneFileAreRefusedBeforeAnythingIsWritten) {
@@ -136,21 +162,6 @@ TEST(RunDriver, AWriteTheSystemRefusesEndsTheRun) {
   EXPECT_NE(run.err.find("fsa: cannot write /dev/full (unit 6): No space left on device\n"),
             std::string::npos)
       << run.err;
-}
-
-TEST(RunDriver, CommandLine) {
-  ScratchDirectory dir;
-  auto help = runProgram(dir.path(), {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("names.dat"), std::string::npos);
-  auto version = runProgram(dir.path(), {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.substr(0, 4), "fsa ");
-  auto other = runProgram(dir.path(), {"deck.dat"});
-  EXPECT_EQ(other.status, 2);
-  EXPECT_EQ(other.err.substr(0, 5), "fsa: ");
-  EXPECT_EQ(other.err.find('\n'), other.err.size() - 1);  // one line
-  EXPECT_FALSE(dir.exists("names.dat"));                  // no file touched
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Time fsa on the benchmark decks against a base commit.
+#
+# Usage: bench/run.sh [--base REV] [--decks NAME[,NAME..]] [--pairs N]
+#
+#   --base REV    commit to compare with (default 3d2b512)
+#   --decks LIST  comma-separated deck names from bench/decks (default: all)
+#   --pairs N     number of old/new run pairs per deck (default 5)
+#
+# Builds the release configuration of the working tree (build/release) and
+# of REV in its own worktree (build/bench-base), then runs both binaries on
+# each deck interleaved (old, new, old, new, ..) as whole processes.  Per
+# deck it prints the median wall time of each, the ratio old/new and the
+# peak resident memory of each, and whether the two binaries wrote the
+# same report, results data file and progress file.  The exit status is 1
+# when any output differs.
+
+set -euo pipefail
+
+base=3d2b512
+pairs=5
+deck_list=
+
+while [ $# -gt 0 ]; do
+  case $1 in
+    --base) base=$2; shift 2 ;;
+    --decks) deck_list=$2; shift 2 ;;
+    --pairs) pairs=$2; shift 2 ;;
+    -h | --help) sed -n '2,16s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "unknown argument: $1 (try --help)" >&2; exit 2 ;;
+  esac
+done
+case $pairs in
+  '' | *[!0-9]* | 0) echo "--pairs needs a positive whole number" >&2; exit 2 ;;
+esac
+
+root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+deck_dir=$root/bench/decks
+if [ -z "$deck_list" ]; then
+  deck_list=$(cd "$deck_dir" && ls -- *.dat | sed 's/\.dat$//' | paste -sd, -)
+fi
+IFS=, read -r -a decks <<<"$deck_list"
+for deck in "${decks[@]}"; do
+  [ -f "$deck_dir/$deck.dat" ] || { echo "no deck $deck_dir/$deck.dat" >&2; exit 2; }
+done
+
+# ---------------------------------------------------------------- builds
+
+echo "== building the working tree (build/release)"
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target fsa)
+new_fsa=$root/build/release/src/fsa
+
+base_rev=$(git -C "$root" rev-parse --verify "$base^{commit}")
+base_tree=$root/build/bench-base
+echo "== building the base $base ($base_rev) in build/bench-base"
+if [ ! -e "$base_tree/.git" ]; then
+  git -C "$root" worktree add --detach "$base_tree" "$base_rev" >/dev/null
+elif [ "$(git -C "$base_tree" rev-parse HEAD)" != "$base_rev" ]; then
+  git -C "$base_tree" checkout --quiet --force --detach "$base_rev"
+fi
+(cd "$base_tree" && cmake --preset release >/dev/null && cmake --build --preset release --target fsa)
+old_fsa=$base_tree/build/release/src/fsa
+
+# ------------------------------------------------------------------ runs
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/fsa-bench.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# One timed run of a binary in a folder: prints "seconds peak-kilobytes".
+# The wall time is taken around the whole process.  The peak resident
+# memory comes from GNU time: a rusage taken by a python launcher would
+# report the launcher's own memory (the high-water mark survives fork and
+# exec), which is larger than fsa's.  Without /usr/bin/time it is "n/a".
+timed_run() {
+  (cd "$2" && python3 - "$1" <<'EOF'
+import os, subprocess, sys, time
+binary = sys.argv[1]
+gnu_time = "/usr/bin/time"
+have_time = os.access(gnu_time, os.X_OK)
+command = [gnu_time, "-f", "%M", "-o", "peak-rss.txt", binary] if have_time else [binary]
+start = time.perf_counter()
+status = subprocess.call(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+elapsed = time.perf_counter() - start
+if status != 0:
+    sys.exit(f"{binary} ended with exit status {status}")
+peak = open("peak-rss.txt").read().split()[-1] if have_time else "n/a"
+print(f"{elapsed:.4f} {peak}")
+EOF
+  )
+}
+
+# Prepare a run folder holding the deck and its names.dat.
+run_folder() {
+  local folder=$scratch/$1/$2
+  mkdir -p "$folder"
+  cp "$deck_dir/$1.dat" "$folder/"
+  printf '%s\n' "$1.dat" "$1-report.txt" "$1-results.txt" "$1-progress.txt" >"$folder/names.dat"
+  echo "$folder"
+}
+
+# Median of the numbers given as arguments.
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# Largest of the peak memories (KiB) given as arguments, in MiB, or n/a.
+peak_mib() { printf '%s\n' "$@" | sort -g | tail -n 1 | awk '/^[0-9]+$/ {printf "%.1f", $1 / 1024; next} {print "n/a"}'; }
+
+echo "== $pairs pairs per deck, old = $base, new = working tree"
+summary=()
+all_same=yes
+for deck in "${decks[@]}"; do
+  old_dir=$(run_folder "$deck" old)
+  new_dir=$(run_folder "$deck" new)
+  old_times=() new_times=() old_mem=() new_mem=()
+  for ((i = 1; i <= pairs; i++)); do
+    rm -f "$old_dir/$deck"-*.txt "$new_dir/$deck"-*.txt
+    old=$(timed_run "$old_fsa" "$old_dir")
+    new=$(timed_run "$new_fsa" "$new_dir")
+    old_times+=("${old% *}") old_mem+=("${old#* }")
+    new_times+=("${new% *}") new_mem+=("${new#* }")
+    printf '   %-12s pair %d: old %6.2f s  new %6.2f s\n' "$deck" "$i" "${old_times[-1]}" "${new_times[-1]}"
+  done
+
+  outputs=identical
+  for kind in report results progress; do
+    if ! cmp -s "$old_dir/$deck-$kind.txt" "$new_dir/$deck-$kind.txt"; then
+      outputs="DIFFERENT"
+      all_same=no
+      echo "   $deck: the $kind files differ" >&2
+    fi
+  done
+
+  old_median=$(median "${old_times[@]}")
+  new_median=$(median "${new_times[@]}")
+  summary+=("$(awk -v d="$deck" -v o="$old_median" -v n="$new_median" \
+    -v om="$(peak_mib "${old_mem[@]}")" -v nm="$(peak_mib "${new_mem[@]}")" -v out="$outputs" \
+    'BEGIN {printf "%-12s %9.2f %9.2f %8.2f %10s %10s   %s", d, o, n, o / n, om, nm, out}')")
+done
+
+echo
+printf '%-12s %9s %9s %8s %10s %10s   %s\n' deck "old s" "new s" old/new "old MiB" "new MiB" outputs
+printf '%s\n' "${summary[@]}"
+echo "(median wall time of $pairs runs each; peak resident memory over all runs)"
+
+if [ $all_same = no ]; then
+  echo "the two binaries do not produce the same outputs" >&2
+  exit 1
+fi
+echo "both binaries produce identical report, results and progress files on every deck"

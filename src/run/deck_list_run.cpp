@@ -1,0 +1,158 @@
+#include "run/deck_list_run.hpp"
+
+#include <sys/stat.h>
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "records/channels.hpp"
+#include "records/run_end.hpp"
+
+namespace fsa {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The name a file would be known by once it exists, for comparing names.
+fs::path resolved(const std::string& name) {
+  std::error_code error;
+  fs::path path = fs::weakly_canonical(fs::absolute(name, error), error);
+  return error ? fs::path(name).lexically_normal() : path;
+}
+
+/// Two names of one existing file (a hard link) share device and inode.
+bool sameExistingFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  return resolved(a) == resolved(b) || sameExistingFile(a, b);
+}
+
+void printConsole(const OutputFile& console) {
+  const std::string& text = console.contents();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void printOutcome(const RunOutcome& outcome) {
+  if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
+}
+
+}  // namespace
+
+DeckPlan planDeckRuns(const CommandLine& line) {
+  DeckPlan plan;
+  for (const std::string& deck : line.decks) {
+    const fs::path path(deck);
+    if (path.filename().empty() || path.filename() == "." || path.filename() == "..") {
+      plan.refusal = "'" + deck + "' names a folder, not a deck; nothing was run";
+      return plan;
+    }
+    const fs::path folder = line.outputDir ? fs::path(*line.outputDir) : path.parent_path();
+    const std::string stem = path.stem().string();
+    auto output = [&](const char* kind) { return (folder / (stem + kind)).string(); };
+    plan.runs.push_back(
+        FileSet{deck, output("-report.txt"), output("-results.txt"), output("-progress.txt")});
+  }
+  for (std::size_t a = 0; a < plan.runs.size(); ++a) {
+    for (std::size_t b = 0; b < plan.runs.size(); ++b) {
+      const FileSet& first = plan.runs[a];
+      const FileSet& second = plan.runs[b];
+      if (a < b && sameFile(first.report, second.report)) {
+        plan.refusal = "decks " + first.deck + " and " + second.deck + " would both write " +
+                       first.report + " and its companions; nothing was run";
+        return plan;
+      }
+      for (const std::string* output : {&second.report, &second.results, &second.progress}) {
+        if (!sameFile(first.deck, *output)) continue;
+        plan.refusal = "deck " + first.deck + " would be overwritten by " + *output +
+                       (a == b ? ", its own output" : ", an output of deck " + second.deck) +
+                       "; nothing was run";
+        return plan;
+      }
+    }
+  }
+  return plan;
+}
+
+int runDeckList(const CommandLine& line) {
+  DeckPlan plan = planDeckRuns(line);
+  if (!plan.refusal.empty()) {
+    std::fprintf(stderr, "fsa: %s\n", plan.refusal.c_str());
+    return kExitRefused;
+  }
+  if (line.outputDir) {
+    std::error_code error;
+    fs::create_directories(*line.outputDir, error);
+    if (error) {
+      std::fprintf(stderr, "fsa: cannot create the output folder %s: %s\n", line.outputDir->c_str(),
+                   error.message().c_str());
+      return kExitRefused;
+    }
+  }
+
+  FileSetRunOptions options;
+  options.quiet = line.quiet;
+  int status = kExitNormal;
+  tbb::task_arena arena(line.jobs);
+
+  if (line.jobs == 1 || plan.runs.size() == 1) {
+    // One deck at a time: its console goes out as it is written.
+    for (const FileSet& files : plan.runs) {
+      OutputFile console = OutputFile::console();
+      RunOutcome outcome;
+      arena.execute([&] { outcome = runFileSet(files, console, options); });
+      printOutcome(outcome);
+      status = std::max(status, outcome.status);
+    }
+    return status;
+  }
+
+  // Several decks at once: each collects its console in memory, and the last
+  // stage prints the decks whole and in order as they finish.
+  struct DeckRun {
+    const FileSet* files;
+    OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
+    RunOutcome outcome;
+  };
+  std::size_t next = 0;
+  arena.execute([&] {
+    tbb::parallel_pipeline(
+        static_cast<std::size_t>(line.jobs),
+        tbb::make_filter<void, std::shared_ptr<DeckRun>>(
+            tbb::filter_mode::serial_in_order,
+            [&](tbb::flow_control& control) -> std::shared_ptr<DeckRun> {
+              if (next == plan.runs.size()) {
+                control.stop();
+                return nullptr;
+              }
+              auto run = std::make_shared<DeckRun>();
+              run->files = &plan.runs[next++];
+              return run;
+            }) &
+            tbb::make_filter<std::shared_ptr<DeckRun>, std::shared_ptr<DeckRun>>(
+                tbb::filter_mode::parallel,
+                [&](std::shared_ptr<DeckRun> run) {
+                  run->outcome = runFileSet(*run->files, run->console, options);
+                  return run;
+                }) &
+            tbb::make_filter<std::shared_ptr<DeckRun>, void>(
+                tbb::filter_mode::serial_in_order, [&](std::shared_ptr<DeckRun> run) {
+                  printConsole(run->console);
+                  printOutcome(run->outcome);
+                  status = std::max(status, run->outcome.status);
+                }));
+  });
+  return status;
+}
+
+}  // namespace fsa

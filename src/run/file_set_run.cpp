@@ -1,0 +1,119 @@
+#include "run/file_set_run.hpp"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/problem_data.hpp"
+#include "model/run_context.hpp"
+#include "records/input_file.hpp"
+#include "records/record_writer.hpp"
+#include "records/run_end.hpp"
+#include "run/run_driver.hpp"
+
+namespace fsa {
+
+namespace {
+
+/// Refuses a file set in which two units denote one file: the report would
+/// cut the input deck, or two outputs would interleave in one file.
+void refuseSharedFiles(const InputFile& deck, const OutputFile& report, const OutputFile& results,
+                       const OutputFile& progress) {
+  struct Opened {
+    int unit;
+    const std::string& name;
+    FileIdentity identity;
+  };
+  const std::array<Opened, 4> files{Opened{deck.unit(), deck.name(), deck.identity()},
+                                    Opened{report.unit(), report.name(), report.identity()},
+                                    Opened{results.unit(), results.name(), results.identity()},
+                                    Opened{progress.unit(), progress.name(), progress.identity()}};
+  for (std::size_t a = 0; a < files.size(); ++a) {
+    for (std::size_t b = a + 1; b < files.size(); ++b) {
+      if (!files[a].identity.sameFileAs(files[b].identity)) continue;
+      std::string what = files[a].name;
+      if (files[b].name != what) what += " and " + files[b].name;
+      endRun(kExitRefused, "units " + std::to_string(files[a].unit) + " and " +
+                               std::to_string(files[b].unit) + " name the same file (" + what +
+                               "); nothing was written");
+    }
+  }
+}
+
+void flushQuietly(std::optional<OutputFile>& file, std::string& firstFailure) {
+  if (!file) return;
+  try {
+    file->close();
+  } catch (const RunEnd& failure) {
+    if (firstFailure.empty()) firstFailure = failure.message;
+  }
+}
+
+/// "deck.dat:14:9: ", or "deck.dat:14: " for a whole line, or "deck.dat: "
+/// for an empty deck.
+std::string deckPlace(const std::string& deck, SourcePosition where) {
+  std::string place = deck;
+  if (where.line > 0) place += ":" + std::to_string(where.line);
+  if (where.line > 0 && where.column > 0) place += ":" + std::to_string(where.column);
+  return place + ": ";
+}
+
+}  // namespace
+
+RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRunOptions& options) {
+  std::optional<InputFile> deck;
+  std::optional<OutputFile> report;
+  std::optional<OutputFile> results;
+  std::optional<OutputFile> progress;
+  RunOutcome outcome;
+  auto named = [&](int unit, const std::string& name) -> const std::string& {
+    if (name.empty() && options.blankName) endRun(kExitRefused, options.blankName(unit));
+    return name;
+  };
+  try {
+    deck.emplace(InputFile::open(kDeckUnit, named(kDeckUnit, files.deck)));
+    report.emplace(OutputFile::open(kReportUnit, named(kReportUnit, files.report)));
+    results.emplace(OutputFile::open(kResultsUnit, named(kResultsUnit, files.results)));
+    progress.emplace(OutputFile::open(kProgressUnit, named(kProgressUnit, files.progress)));
+    refuseSharedFiles(*deck, *report, *results, *progress);
+    writeFixed<"10X,'EXECUTION IN PROGRESS',/">(console);
+    if (options.quiet) console.discardRecords();
+
+    // A front end watches the progress file grow: every record goes out at once.
+    progress->setFlushEachRecord(true);
+    auto data = std::make_unique<ProblemData>();
+    RunContext run{*data, *deck, *report, *results, *progress, console};
+    runProblem(run);
+    deck.reset();
+    report->close();
+    results->close();
+    progress->close();
+  } catch (const RunEnd& end) {
+    outcome.status = end.status;
+    outcome.diagnostic = end.message;
+    if (end.inDeck) outcome.diagnostic = deckPlace(files.deck, *end.inDeck) + end.message;
+  } catch (const std::bad_alloc&) {
+    outcome.status = kExitRefused;
+    outcome.diagnostic = "out of memory";
+  } catch (const std::exception& failure) {
+    outcome.status = kExitRefused;
+    outcome.diagnostic = std::string("internal error: ") + failure.what();
+  }
+  // Whatever was written stays written; a failure to hand it over is reported
+  // when nothing else was.
+  std::string flushFailure;
+  flushQuietly(report, flushFailure);
+  flushQuietly(results, flushFailure);
+  flushQuietly(progress, flushFailure);
+  if (outcome.status != kExitRefused && !flushFailure.empty()) {
+    outcome.status = kExitRefused;
+    outcome.diagnostic = flushFailure;
+  }
+  return outcome;
+}
+
+}  // namespace fsa

@@ -1,0 +1,40 @@
+/// \brief One run on one file set: open the four files, run the problem,
+/// close them, and say how it ended.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "records/output_file.hpp"
+
+namespace fsa {
+
+/// The input deck and the three output files of one run.
+struct FileSet {
+  std::string deck;
+  std::string report;
+  std::string results;
+  std::string progress;
+};
+
+/// How a run ended: its exit status and, for a non-zero one, the diagnostic
+/// line without the "fsa: " in front.
+struct RunOutcome {
+  int status = 0;
+  std::string diagnostic;
+};
+
+struct FileSetRunOptions {
+  bool quiet = false;  ///< the console gets the start-up messages but not the deck echo
+  /// Called instead of opening a file whose name is blank (unit number);
+  /// returns the message the run ends with. Unset: the open fails as usual.
+  std::function<std::string(int unit)> blankName;
+};
+
+/// Opens the files in the order deck, report, results data, progress (a
+/// missing one is created empty), writes "EXECUTION IN PROGRESS" to the
+/// console, runs every step on freshly zeroed problem data and closes the
+/// files. Never throws: every end is returned.
+RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRunOptions& options);
+
+}  // namespace fsa

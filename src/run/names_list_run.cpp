@@ -1,0 +1,124 @@
+#include "run/names_list_run.hpp"
+
+#include <sys/stat.h>
+#include <tbb/task_arena.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "model/problem_data.hpp"
+#include "records/fixed_text.hpp"
+#include "records/fixed_text_reader.hpp"
+#include "records/input_file.hpp"
+#include "records/record_writer.hpp"
+#include "records/run_end.hpp"
+#include "run/file_set_run.hpp"
+
+namespace fsa {
+
+namespace {
+
+constexpr const char* kNamesFile = "names.dat";
+constexpr const char* kWhatNamesHolds =
+    "it must hold four lines naming the input deck, the report file, the results data file "
+    "and the progress file; fsa DECK runs a deck without names.dat (see fsa --help)";
+
+/// The four names as read; a line that is missing leaves its name empty.
+struct NamesList {
+  std::array<std::string, 4> names;
+  int linesRead = 0;
+  bool existed = false;
+  bool unterminatedLastLine = false;
+};
+
+/// Step 2 of the start-up: four names, one a record, cut to 255 characters
+/// and without trailing blanks. A missing record shows "DATA ERRORS" and the
+/// run goes on with the names read so far.
+NamesList readNamesList(OutputFile& console) {
+  NamesList list;
+  struct stat info {};
+  list.existed = ::stat(kNamesFile, &info) == 0;
+  InputFile names = InputFile::open(kNamesUnit, kNamesFile);
+  for (std::string& name : list.names) {
+    FixedText<kFileNameLength> text;
+    const TextField field{kFileNameLength, std::span<char>(text.chars)};
+    if (!readFixedText(names, std::span<const TextField>(&field, 1))) {
+      writeFixed<"'DATA ERRORS'">(console);
+      break;
+    }
+    name = std::string(text.trimmed());
+    ++list.linesRead;
+  }
+  list.unterminatedLastLine = names.endsInUnterminatedLine();
+  return list;
+}
+
+/// Line k of names.dat names the file of this unit.
+int namesLineOf(int unit) {
+  switch (unit) {
+    case kDeckUnit:
+      return 1;
+    case kReportUnit:
+      return 2;
+    case kResultsUnit:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+const char* fileOfLine(int line) {
+  static constexpr std::array<const char*, 4> kFiles{"the input deck", "the report file",
+                                                     "the results data file", "the progress file"};
+  return kFiles[static_cast<std::size_t>(line - 1)];
+}
+
+/// Why the file of a unit has no name, and what names.dat must hold.
+std::string unnamedFile(const NamesList& list, int unit) {
+  const int line = namesLineOf(unit);
+  if (!list.existed) {
+    return std::string(kNamesFile) + " was missing, so an empty one was created; " +
+           kWhatNamesHolds;
+  }
+  std::string why;
+  if (line <= list.linesRead) {
+    why = std::string(kNamesFile) + " line " + std::to_string(line) + " is blank; it must name " +
+          fileOfLine(line);
+  } else if (list.linesRead == 0) {
+    why = std::string(kNamesFile) + " is empty";
+  } else {
+    why = std::string(kNamesFile) + " holds " + std::to_string(list.linesRead) +
+          " of its 4 lines; line " + std::to_string(list.linesRead + 1) + " must name " +
+          fileOfLine(list.linesRead + 1);
+  }
+  if (line > list.linesRead && list.unterminatedLastLine) {
+    why += " (line " + std::to_string(list.linesRead + 1) + " has no line end, so it is not read)";
+  }
+  return why + "; " + kWhatNamesHolds;
+}
+
+}  // namespace
+
+int runWithNamesList(const CommandLine& line) {
+  OutputFile console = OutputFile::console();
+  NamesList list;
+  try {
+    list = readNamesList(console);
+  } catch (const RunEnd& end) {
+    std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+    return end.status;
+  }
+  const FileSet files{list.names[0], list.names[1], list.names[2], list.names[3]};
+  FileSetRunOptions options;
+  options.quiet = line.quiet;
+  options.blankName = [&list](int unit) { return unnamedFile(list, unit); };
+
+  RunOutcome outcome;
+  tbb::task_arena arena(line.jobs);
+  arena.execute([&] { outcome = runFileSet(files, console, options); });
+  if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
+  return outcome.status;
+}
+
+}  // namespace fsa

@@ -1,0 +1,291 @@
+// `fsa DECK...` against names.dat runs of the same decks, several decks in one
+// call, the output folder, refusals made before anything runs, and options.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/program_runner.hpp"
+
+namespace fsa {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::readFile;
+using testing_support::runProgram;
+using testing_support::ScratchDirectory;
+
+/// Every deck that a names.dat lists among the fixtures and examples.
+std::vector<fs::path> fixtureFolders() {
+  std::vector<fs::path> folders;
+  for (const char* root : {FSA_TEST_DATA "/golden", FSA_EXAMPLES}) {
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (fs::exists(entry.path() / "names.dat")) folders.push_back(entry.path());
+    }
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+std::vector<std::string> namesIn(const fs::path& namesFile) {
+  std::ifstream in(namesFile);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);) names.push_back(line);
+  return names;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+const std::string kSmallDeck =
+    "SMALL DECK\n"
+    "FOR THE COMMAND-LINE TESTS\n"
+    "1\n"
+    "1 1 2 1\n"
+    "1 4.0 120.0 1 1.0\n"
+    "1 3\n"
+    "CLAY\n"
+    "1.0 0.1\n"
+    "3.0 1.0\n"
+    "6.0 10.0\n"
+    "1 0.0 0.0 1\n"
+    "2 2.0 1.0 1\n"
+    "RECT\n"
+    "1 0.0 0.0 4.0 3.0 0.0 1.0 0.0\n"
+    "0\n"
+    "1\n";
+
+std::string withPointLine(const std::string& line) {
+  std::string deck = kSmallDeck;
+  const std::string from = "2 2.0 1.0 1\n";
+  return deck.replace(deck.find(from), from.size(), line + "\n");
+}
+
+TEST(DeckArguments, WriteTheSameFilesAsANamesListRun) {
+  for (const fs::path& folder : fixtureFolders()) {
+    const std::vector<std::string> names = namesIn(folder / "names.dat");
+    ASSERT_GE(names.size(), 4u) << folder;
+    ScratchDirectory listed;
+    ScratchDirectory direct;
+    fs::copy(folder / names[0], listed.path() / names[0]);
+    fs::copy(folder / "names.dat", listed.path() / "names.dat");
+    fs::create_directories(listed.path() / fs::path(names[1]).parent_path());
+    fs::copy(folder / names[0], direct.path() / "deck.dat");
+    auto byList = runProgram(listed.path());
+    auto byDeck = runProgram(direct.path(), {"deck.dat"});
+
+    EXPECT_EQ(byDeck.status, byList.status) << folder;
+    EXPECT_EQ(byDeck.err, byList.err) << folder;
+    EXPECT_FALSE(direct.exists("names.dat")) << folder;
+    const char* suffixes[] = {"-report.txt", "-results.txt", "-progress.txt"};
+    for (int k = 0; k < 3; ++k) {
+      const fs::path listedFile = listed.path() / names[static_cast<std::size_t>(k) + 1];
+      const fs::path deckFile = direct.path() / (std::string("deck") + suffixes[k]);
+      ASSERT_EQ(fs::exists(listedFile), fs::exists(deckFile)) << folder << " " << suffixes[k];
+      if (fs::exists(listedFile)) {
+        EXPECT_TRUE(readFile(listedFile) == readFile(deckFile)) << folder << " " << suffixes[k];
+      }
+    }
+  }
+}
+
+TEST(DeckArguments, EveryDeckRunsAndTheHighestStatusIsReturned) {
+  // A deck with a bad value and a deck that cannot be opened are their own
+  // failures: the decks after them still run, and each says so in one line.
+  ScratchDirectory dir;
+  dir.write("good.dat", kSmallDeck);
+  dir.write("syntax.dat", withPointLine("2 2.0 1.O 1"));
+  dir.write("later.dat", kSmallDeck);
+  auto run = runProgram(dir.path(), {"good.dat", "syntax.dat", "nowhere/none.dat", "later.dat"});
+  EXPECT_EQ(run.status, 2);
+  std::vector<std::string> diagnostics;
+  for (const std::string& line : lines(run.err)) {
+    if (line.rfind("fsa: ", 0) == 0) diagnostics.push_back(line);
+  }
+  const std::vector<std::string> expected = {
+      "fsa: syntax.dat:12:7: list-directed I/O syntax error, unit 5, file syntax.dat: '1.O' is "
+      "not a number ('O' cannot be part of one) (settlement point 2: y)",
+      "fsa: cannot open nowhere/none.dat (unit 5): No such file or directory"};
+  EXPECT_EQ(diagnostics, expected) << run.err;
+  EXPECT_EQ(dir.read("good-results.txt").substr(0, 3), "LDS");
+  EXPECT_EQ(dir.read("good-report.txt"), dir.read("later-report.txt"));
+  EXPECT_FALSE(dir.exists("syntax-results.txt") && !dir.read("syntax-results.txt").empty());
+}
+
+TEST(DeckArguments, DataConditionAndRefusalAddUp) {
+  ScratchDirectory dir;
+  dir.write("good.dat", kSmallDeck);
+  std::string shape = kSmallDeck;
+  shape.replace(shape.find("1 0.0 0.0 4.0 3.0"), 1, "7");
+  dir.write("shape.dat", shape);
+  auto run = runProgram(dir.path(), {"shape.dat", "good.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("fsa: shape.dat:13: 1 loaded area fails its checks"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.read("good-results.txt").substr(0, 3), "LDS");
+
+  dir.write("broken.dat", "TITLE\n");
+  run = runProgram(dir.path(), {"good.dat", "shape.dat", "broken.dat"});
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST(DeckArguments, EachDeckStartsFromZeroedData) {
+  // The second deck leaves the x of its second point null: it must read as
+  // zero, not as the 2.0 the first deck gave the same item.
+  ScratchDirectory dir;
+  dir.write("first.dat", kSmallDeck);
+  dir.write("second.dat", withPointLine("2,,1.0,1"));
+  auto both = runProgram(dir.path(), {"first.dat", "second.dat"});
+  ASSERT_EQ(both.status, 0) << both.err;
+  const std::string together = dir.read("second-results.txt");
+  EXPECT_NE(together.find("#  2\r\n  0.0000000E+00   1.000000"), std::string::npos) << together;
+  fs::remove(dir.path() / "second-results.txt");
+  auto alone = runProgram(dir.path(), {"second.dat"});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(together, dir.read("second-results.txt"));
+}
+
+TEST(DeckArguments, OutputFolderIsCreatedAndUsed) {
+  ScratchDirectory dir;
+  dir.write("decks/site.dat", kSmallDeck);
+  auto beside = runProgram(dir.path(), {"decks/site.dat"});
+  ASSERT_EQ(beside.status, 0) << beside.err;
+  EXPECT_TRUE(dir.exists("decks/site-report.txt"));
+  EXPECT_TRUE(dir.exists("decks/site-results.txt"));
+  EXPECT_TRUE(dir.exists("decks/site-progress.txt"));
+
+  auto into = runProgram(dir.path(), {"--output-dir", "out/nested", "decks/site.dat"});
+  ASSERT_EQ(into.status, 0) << into.err;
+  EXPECT_EQ(dir.read("out/nested/site-report.txt"), dir.read("decks/site-report.txt"));
+  EXPECT_EQ(dir.read("out/nested/site-progress.txt"), dir.read("decks/site-progress.txt"));
+}
+
+TEST(DeckArguments, CollisionsAreRefusedBeforeAnythingRuns) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string diagnostic;
+  };
+  const Case cases[] = {
+      {{"-o", "out", "a/site.dat", "b/site.dat"},
+       "fsa: decks a/site.dat and b/site.dat would both write out/site-report.txt and its "
+       "companions; nothing was run\n"},
+      {{"a/site.dat", "a/site.dat"},
+       "fsa: decks a/site.dat and a/site.dat would both write a/site-report.txt and its "
+       "companions; nothing was run\n"},
+      {{"a/site.dat", "a/site-report.txt"},
+       "fsa: deck a/site-report.txt would be overwritten by a/site-report.txt, an output of deck "
+       "a/site.dat; nothing was run\n"},
+      {{"a/"}, "fsa: 'a/' names a folder, not a deck; nothing was run\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    dir.write("a/site.dat", kSmallDeck);
+    dir.write("b/site.dat", kSmallDeck);
+    dir.write("a/site-report.txt", kSmallDeck);
+    auto run = runProgram(dir.path(), c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.diagnostic);
+    EXPECT_FALSE(dir.exists("out"));
+    EXPECT_FALSE(dir.exists("a/site-results.txt"));
+    EXPECT_FALSE(dir.exists("b/site-results.txt"));
+    EXPECT_EQ(dir.read("a/site-report.txt"), kSmallDeck);
+  }
+}
+
+TEST(DeckArguments, JobsChangeNeitherFilesNorConsole) {
+  // Four decks on one and on two jobs: the same files, and the same console,
+  // which is each deck's own console printed whole and in deck order.
+  const std::vector<std::string> decks = {"warehouse-us", "bridge-pier-si", "tank-farm-large",
+                                          "small"};
+  ScratchDirectory dir;
+  for (const std::string& deck : decks) {
+    if (deck == "small") {
+      dir.write(deck + ".dat", kSmallDeck);
+    } else {
+      fs::copy(fs::path(FSA_EXAMPLES) / deck / "deck.dat", dir.path() / (deck + ".dat"));
+    }
+  }
+  std::string eachAlone;
+  for (const std::string& deck : decks) eachAlone += runProgram(dir.path(), {deck + ".dat"}).err;
+  auto outputs = [&] {
+    std::vector<std::string> files;
+    for (const std::string& deck : decks) {
+      for (const char* suffix : {"-report.txt", "-results.txt", "-progress.txt"}) {
+        files.push_back(dir.read(deck + suffix));
+        fs::remove(dir.path() / (deck + suffix));
+      }
+    }
+    return files;
+  };
+  const std::vector<std::string> alone = outputs();
+  for (const char* jobs : {"1", "2"}) {
+    std::vector<std::string> arguments = {"--jobs", jobs};
+    for (const std::string& deck : decks) arguments.push_back(deck + ".dat");
+    auto result = runProgram(dir.path(), arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, eachAlone) << "--jobs " << jobs;
+    EXPECT_TRUE(outputs() == alone) << "--jobs " << jobs;
+  }
+}
+
+TEST(DeckArguments, QuietLeavesOutTheEcho) {
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  auto run = runProgram(dir.path(), {"--quiet", "site.dat"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "          EXECUTION IN PROGRESS\r\n\r\n");
+}
+
+TEST(CommandLine, BadOptionsEndWithOneLineBeforeAnyFileIsTouched) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string diagnostic;
+  };
+  const Case cases[] = {
+      {{"--jobs", "0"}, "fsa: --jobs: Value 0 not in range 1 to 64 (see fsa --help)\n"},
+      {{"--jobs", "65", "site.dat"},
+       "fsa: --jobs: Value 65 not in range 1 to 64 (see fsa --help)\n"},
+      {{"-j", "two"}, "fsa: --jobs: Value two not in range 1 to 64 (see fsa --help)\n"},
+      {{"--bogus"}, "fsa: the following argument was not expected: --bogus (see fsa --help)\n"},
+      {{"site.dat", "--output-dir"},
+       "fsa: --output-dir: 1 required DIR missing (see fsa --help)\n"},
+      {{"--output-dir", "out"},
+       "fsa: --output-dir needs DECK arguments: names.dat names its own output files (see fsa "
+       "--help)\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    auto run = runProgram(dir.path(), c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments[0];
+    EXPECT_EQ(run.err, c.diagnostic);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(dir.exists("names.dat"));
+    EXPECT_FALSE(dir.exists("site.dat"));
+    EXPECT_FALSE(dir.exists("out"));
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  ScratchDirectory dir;
+  auto help = runProgram(dir.path(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* needed : {"names.dat", "fsa [OPTIONS] [DECK...]", "--output-dir", "--jobs",
+                             "--quiet", "Exit status", "docs/deck-format.md"}) {
+    EXPECT_NE(help.out.find(needed), std::string::npos) << needed;
+  }
+  auto version = runProgram(dir.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "fsa 1.0.0\n");
+  EXPECT_FALSE(dir.exists("names.dat"));
+}
+
+}  // namespace
+}  // namespace fsa
