@@ -12,8 +12,11 @@
 # each deck interleaved (old, new, old, new, ..) as whole processes.  Per
 # deck it prints the median wall time of each, the ratio old/new and the
 # peak resident memory of each, and whether the two binaries wrote the
-# same report, results data file and progress file.  The exit status is 1
-# when any output differs.
+# same report, results data file and progress file.  It then counts the
+# transcendental calls per circle evaluation of each binary (a preloaded
+# counter around libm's sin, asin, atan and pow, on one circle and one point
+# at 401 depth points) and times the plan of examples/tank-farm-large at the
+# default grid.  The exit status is 1 when any output differs.
 
 set -euo pipefail
 
@@ -139,6 +142,90 @@ echo
 printf '%-12s %9s %9s %8s %10s %10s   %s\n' deck "old s" "new s" old/new "old MiB" "new MiB" outputs
 printf '%s\n' "${summary[@]}"
 echo "(median wall time of $pairs runs each; peak resident memory over all runs)"
+
+# ------------------------------------------- transcendental calls per circle
+
+# A counter preloaded in front of libm: every call of sin, asin, atan and pow
+# from the program is counted and passed on to the real function.
+cat >"$scratch/count.c" <<'EOF_C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+static unsigned long counts[4];
+#define COUNTED(name, slot)                                              \
+  double name(double x) {                                                \
+    static double (*real)(double);                                       \
+    if (!real) real = (double (*)(double))dlsym(RTLD_NEXT, #name);       \
+    ++counts[slot];                                                      \
+    return real(x);                                                      \
+  }
+COUNTED(sin, 0)
+COUNTED(asin, 1)
+COUNTED(atan, 2)
+double pow(double x, double y) {
+  static double (*real)(double, double);
+  if (!real) real = (double (*)(double, double))dlsym(RTLD_NEXT, "pow");
+  ++counts[3];
+  return real(x, y);
+}
+__attribute__((destructor)) static void report(void) {
+  const char* file = getenv("FSA_COUNT_FILE");
+  FILE* out = file ? fopen(file, "w") : NULL;
+  if (!out) return;
+  fprintf(out, "%lu %lu %lu %lu\n", counts[0], counts[1], counts[2], counts[3]);
+  fclose(out);
+}
+EOF_C
+cc -shared -fPIC -O2 -o "$scratch/count.so" "$scratch/count.c" -ldl
+# One loaded circle (diameter 10) and one point 2.24 from its centre, under a
+# 100 ft layer: 401 depth points, each an off-axis evaluation.
+mkdir -p "$scratch/count"
+cat >"$scratch/count/circle.dat" <<'EOF_DECK'
+ONE CIRCLE, ONE POINT
+FOR COUNTING THE CALLS OF ONE EVALUATION
+1
+1 1 1 1
+1 100.0 120.0 1 1.0
+1 0
+SLOPE
+1.0
+1 2.0 1.0 1
+C
+2 0.0 0.0 10.0 0.0 0.0 1.0 0.0
+0
+1
+EOF_DECK
+printf '%s\n' circle.dat report.txt results.txt progress.txt >"$scratch/count/names.dat"
+evaluations=401
+echo
+echo "transcendental calls per circle evaluation ($evaluations evaluations; a table made once is spread over them)"
+for which in old new; do
+  binary=$old_fsa
+  [ $which = new ] && binary=$new_fsa
+  (cd "$scratch/count" && FSA_COUNT_FILE="$scratch/count/$which.txt" LD_PRELOAD="$scratch/count.so" \
+    "$binary" >/dev/null 2>&1) || true
+  read -r sines asines atans pows <"$scratch/count/$which.txt"
+  awk -v w="$which" -v s="$sines" -v a="$asines" -v t="$atans" -v p="$pows" -v n=$evaluations \
+    'BEGIN {printf "   %-4s %6.2f sin  %5.2f asin  %5.2f atan  %5.2f pow\n", w, s / n, a / n, t / n, p / n}'
+done
+
+# ------------------------------------------------------- plan of an example
+
+tank=$root/examples/tank-farm-large/deck.dat
+mkdir -p "$scratch/plan"
+cp "$tank" "$scratch/plan/tank.dat"
+plan_times=() bare_times=()
+for ((i = 1; i <= 3; i++)); do
+  bare_times+=("$(cd "$scratch/plan" && python3 -c 'import subprocess, sys, time
+t = time.perf_counter(); subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL, check=True)
+print(f"{time.perf_counter() - t:.3f}")' "$new_fsa" -q tank.dat)")
+  plan_times+=("$(cd "$scratch/plan" && python3 -c 'import subprocess, sys, time
+t = time.perf_counter(); subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL, check=True)
+print(f"{time.perf_counter() - t:.3f}")' "$new_fsa" -q tank.dat --plots plots)")
+done
+echo
+echo "examples/tank-farm-large: run $(median "${bare_times[@]}") s, with --plots (default grid) $(median "${plan_times[@]}") s (median of 3)"
 
 if [ $all_same = no ]; then
   echo "the two binaries do not produce the same outputs" >&2

@@ -1,16 +1,20 @@
 // Timings of the stress computation, the heaviest step of a run: the
 // influence formulas one by one, and the whole loop at full capacity
-// (150 load entries, 150 points, 775 sublayers).
+// (150 load entries, 150 points, 775 sublayers) on 1 and 2 threads.
 #include <benchmark/benchmark.h>
+#include <tbb/task_arena.h>
 
 #include <memory>
+#include <vector>
 
+#include "engine/settlement_engine.hpp"
 #include "input/sublayers.hpp"
 #include "model/memory_run.hpp"
 #include "model/unit_system.hpp"
 #include "settlement/settlement.hpp"
 #include "soil/soil_state.hpp"
 #include "stress/circular_area_influence.hpp"
+#include "stress/elliptic_integrals.hpp"
 #include "stress/rectangle_corner_influence.hpp"
 #include "stress/stress_increase.hpp"
 
@@ -25,6 +29,15 @@ void BM_RectangleCornerInfluence(benchmark::State& state) {
 }
 BENCHMARK(BM_RectangleCornerInfluence);
 
+void BM_RectangleCornerInfluencePair(benchmark::State& state) {
+  float m = 0.37f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fsa::rectangleCornerInfluences(m, 1.9f, 2.3f, 0.7f));
+    m += 1.0e-7f;
+  }
+}
+BENCHMARK(BM_RectangleCornerInfluencePair);
+
 void BM_CircularAreaInfluence(benchmark::State& state) {
   float r = 0.7f;
   for (auto _ : state) {
@@ -33,6 +46,26 @@ void BM_CircularAreaInfluence(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CircularAreaInfluence);
+
+// The two quadratures of one off-axis circle evaluation: the complete rule
+// (node sines tabulated) and the incomplete one (twelve sines), together.
+void BM_CompleteAndIncompleteIntegrals(benchmark::State& state) {
+  double m = 0.3;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fsa::completeAndIncompleteIntegrals(m, 0.9, 1.0 - m));
+    m += 1.0e-9;
+  }
+}
+BENCHMARK(BM_CompleteAndIncompleteIntegrals);
+
+void BM_CompleteEllipticIntegrals(benchmark::State& state) {
+  double m = 0.3;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fsa::completeEllipticIntegrals(m));
+    m += 1.0e-9;
+  }
+}
+BENCHMARK(BM_CompleteEllipticIntegrals);
 
 /// A full-capacity problem: one layer 387.5 deep, 150 points on a grid, and
 /// 150 entries mixing rectangles (some turned), circles and piles.
@@ -81,14 +114,16 @@ std::unique_ptr<fsa::ProblemData> fullCapacityProblem(int circlesEvery) {
   return data;
 }
 
+/// The run's stress step in an arena of state.range(0) threads.
 void runStressLoop(benchmark::State& state, int circlesEvery) {
+  tbb::task_arena arena(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     fsa::MemoryRun memory;
     memory.data = fullCapacityProblem(circlesEvery);
     fsa::RunContext run = memory.context();
     state.ResumeTiming();
-    fsa::computeStressIncrease(run);
+    arena.execute([&] { fsa::computeStressIncrease(run); });
     benchmark::DoNotOptimize(memory.data->averageStress[1][1]);
   }
 }
@@ -96,12 +131,47 @@ void runStressLoop(benchmark::State& state, int circlesEvery) {
 void BM_StressIncreaseRectanglesAndPiles(benchmark::State& state) {
   runStressLoop(state, 0);
 }
-BENCHMARK(BM_StressIncreaseRectanglesAndPiles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StressIncreaseRectanglesAndPiles)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime();
 
 void BM_StressIncreaseWithCircles(benchmark::State& state) {
   runStressLoop(state, 4);
 }
-BENCHMARK(BM_StressIncreaseWithCircles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StressIncreaseWithCircles)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime();
+
+/// A plan grid of 100 virtual points below the circles and rectangles,
+/// streamed: only the totals are kept (a grid of any size takes the same
+/// memory; the time grows with the number of points).
+void BM_VirtualPointGrid(benchmark::State& state) {
+  const std::unique_ptr<fsa::ProblemData> data = fullCapacityProblem(4);
+  std::vector<fsa::VirtualPoint> grid;
+  for (int row = 0; row < 10; ++row) {
+    for (int column = 0; column < 10; ++column) {
+      grid.push_back({static_cast<float>(column) * 4.5f, static_cast<float>(row) * 4.5f, 1});
+    }
+  }
+  tbb::task_arena arena(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::vector<float> totals;
+    arena.execute([&] { totals = fsa::virtualPointSettlements(*data, grid); });
+    benchmark::DoNotOptimize(totals.data());
+  }
+}
+BENCHMARK(BM_VirtualPointGrid)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime();
 
 }  // namespace
 

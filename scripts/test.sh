@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the optimised g++ build, the whole suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (clang), then each
-# libFuzzer target for a minute on its seed corpus.
+# under AddressSanitizer and UndefinedBehaviorSanitizer (clang), once more
+# under ThreadSanitizer (clang; the stress computation runs on several
+# threads), then each libFuzzer target for a minute on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-for preset in release asan; do
+for preset in release asan tsan; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

@@ -48,20 +48,6 @@ void readTextWords(InputFile& deck, const RecordLabel& label, const char* itemNa
   }
 }
 
-/// Start sublayer of a point whose settlement begins at layer L: the number
-/// of the half-unit sublayer whose bottom lies at the layer's top b(L-1).
-int32_t startSublayerFor(const ProblemData& data, int32_t firstLayer) {
-  int32_t layers = data.control.layerCount;
-  if (layers == 0 || firstLayer < 1 || firstLayer > layers) return 0;
-  if (firstLayer == 1) return 1;
-  double top = data.layerBoundaryDepth[firstLayer - 1];
-  double sublayer = std::round(2.0 * top);  // halves away from zero
-  // Far beyond the 775 sublayers any real profile has; keeps the conversion defined.
-  if (sublayer > 2147483647.0) return 2147483647;
-  if (sublayer < -2147483647.0) return -2147483647;
-  return static_cast<int32_t>(sublayer);
-}
-
 void echoBoundaryTable(RunContext& run) {
   const ProblemData& data = run.data;
   std::array<FieldValue, kMaxLayers + 1> values{};
@@ -217,6 +203,18 @@ void readPileFoundation(RunContext& run) {
 }
 
 }  // namespace
+
+int32_t startSublayerFor(const ProblemData& data, int32_t firstLayer) {
+  int32_t layers = data.control.layerCount;
+  if (layers == 0 || firstLayer < 1 || firstLayer > layers) return 0;
+  if (firstLayer == 1) return 1;
+  double top = data.layerBoundaryDepth[firstLayer - 1];
+  double sublayer = std::round(2.0 * top);  // halves away from zero
+  // Far beyond the 775 sublayers any real profile has; keeps the conversion defined.
+  if (sublayer > 2147483647.0) return 2147483647;
+  if (sublayer < -2147483647.0) return -2147483647;
+  return static_cast<int32_t>(sublayer);
+}
 
 void readInputDeck(RunContext& run) {
   ProblemData& data = run.data;

@@ -15,4 +15,9 @@ namespace fsa {
 /// capacities or negative, and on a curve index outside 1..NC (status 2).
 void readInputDeck(RunContext& run);
 
+/// Start sublayer of a point whose settlement begins at layer L: the number
+/// of the half-unit sublayer whose bottom lies at the layer's top b(L-1); 1
+/// for the first layer, 0 for a layer outside 1..NL.
+int32_t startSublayerFor(const ProblemData& data, int32_t firstLayer);
+
 }  // namespace fsa

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 #include "records/run_end.hpp"
 
@@ -13,6 +14,9 @@ namespace fsa {
 namespace {
 
 constexpr int kMaxJobs = 64;
+constexpr int kMinGrid = 11;
+constexpr int kMaxGrid = 401;
+constexpr int kMaxGridLayer = 25;  // the deck holds at most 25 layers
 
 constexpr const char* kDescription =
     "Foundation Settlement Analysis: the settlement of a layered soil under\n"
@@ -35,6 +39,12 @@ constexpr const char* kFooter =
     "2 refused input or an I/O failure. With several decks, the highest of\n"
     "theirs. Every non-zero end writes one line starting 'fsa: ' on standard\n"
     "error; a fault in a deck is shown as DECK:LINE:COLUMN: and the message.\n"
+    "\n"
+    "--plots draws the plan of each deck with settlement contours computed at a\n"
+    "grid of points (--grid nodes along the longer side), and a depth profile\n"
+    "per point. A full-capacity deck at the default grid takes minutes even on\n"
+    "two cores (about 1.5e9 evaluations); a coarser --grid, such as 31, takes\n"
+    "seconds. --json and --csv write every value of the results.\n"
     "\n"
     "The deck format, item by item, and the report's tables: docs/deck-format.md\n"
     "in the source tree (man fsa once installed).\n"
@@ -86,6 +96,29 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       ->type_name("N")
       ->check(CLI::Range(1, kMaxJobs));
   app.add_flag("-q,--quiet", line.quiet, "Leave out the echo of the deck on the console");
+  std::string plotsDir;
+  std::string jsonDir;
+  std::string csvDir;
+  CLI::Option* plotsOption =
+      app.add_option("--plots", plotsDir,
+                     "Folder for STEM-plan.svg/.png and STEM-profile-P.svg/.png (created if "
+                     "missing)")
+          ->type_name("DIR");
+  CLI::Option* jsonOption =
+      app.add_option("--json", jsonDir, "Folder for STEM.json (created if missing)")
+          ->type_name("DIR");
+  CLI::Option* csvOption =
+      app.add_option("--csv", csvDir,
+                     "Folder for STEM-points.csv and STEM-sublayers.csv (created if missing)")
+          ->type_name("DIR");
+  app.add_option("--grid", line.extras.gridNodes,
+                 "Plan grid nodes along the longer side (11..401; default 81)")
+      ->type_name("N")
+      ->check(CLI::Range(kMinGrid, kMaxGrid));
+  app.add_option("--grid-layer", line.extras.gridLayer,
+                 "Layer at which the plan's grid points start (1..25; default 1)")
+      ->type_name("L")
+      ->check(CLI::Range(1, kMaxGridLayer));
 
   ParsedCommandLine parsed;
   try {
@@ -116,6 +149,17 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       return parsed;
     }
     line.outputDir = outputDir;
+  }
+  for (auto [option, folder, target] : {std::tuple{plotsOption, &plotsDir, &line.extras.plotsDir},
+                                        std::tuple{jsonOption, &jsonDir, &line.extras.jsonDir},
+                                        std::tuple{csvOption, &csvDir, &line.extras.csvDir}}) {
+    if (option->count() == 0) continue;
+    if (folder->empty()) {
+      parsed.status = kExitRefused;
+      parsed.diagnostic = option->get_name() + " needs a folder name (see fsa --help)";
+      return parsed;
+    }
+    *target = *folder;
   }
   parsed.run = line;
   return parsed;

@@ -7,11 +7,23 @@
 
 namespace fsa {
 
+/// Pictures and machine-readable results, written after a normal end only.
+struct ExtraOutputs {
+  std::optional<std::string> plotsDir;
+  std::optional<std::string> jsonDir;
+  std::optional<std::string> csvDir;
+  int gridNodes = 81;  ///< plan grid nodes along the longer side
+  int gridLayer = 1;   ///< layer at which the plan's virtual points start
+
+  bool any() const { return plotsDir || jsonDir || csvDir; }
+};
+
 struct CommandLine {
   std::vector<std::string> decks;  ///< none: the four files come from names.dat
   std::optional<std::string> outputDir;
   int jobs = 1;  ///< decks run at once, and threads within one deck
   bool quiet = false;
+  ExtraOutputs extras;
 };
 
 /// What parsing gave: options to run with, or an end right away (help and

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <system_error>
+#include <vector>
 
+#include "engine/fork_join.hpp"
 #include "records/channels.hpp"
 #include "records/run_end.hpp"
+#include "run/extra_outputs.hpp"
 
 namespace fsa {
 
@@ -72,6 +74,14 @@ DeckPlan planDeckRuns(const CommandLine& line) {
                        first.report + " and its companions; nothing was run";
         return plan;
       }
+      // The pictures, JSON and CSV of every deck go into the same folders.
+      if (a < b && line.extras.any() &&
+          fs::path(first.deck).stem() == fs::path(second.deck).stem()) {
+        plan.refusal = "decks " + first.deck + " and " + second.deck +
+                       " would both write the plots, JSON or CSV of " +
+                       fs::path(first.deck).stem().string() + "; nothing was run";
+        return plan;
+      }
       for (const std::string* output : {&second.report, &second.results, &second.progress}) {
         if (!sameFile(first.deck, *output)) continue;
         plan.refusal = "deck " + first.deck + " would be overwritten by " + *output +
@@ -100,9 +110,17 @@ int runDeckList(const CommandLine& line) {
     }
   }
 
-  FileSetRunOptions options;
-  options.quiet = line.quiet;
   int status = kExitNormal;
+  auto optionsFor = [&line](const FileSet& files) {
+    FileSetRunOptions options;
+    options.quiet = line.quiet;
+    if (line.extras.any()) {
+      options.afterNormalEnd = [&line, &files](const ProblemData& data) {
+        writeExtraOutputs(data, files.deck, fs::path(files.deck).stem().string(), line.extras);
+      };
+    }
+    return options;
+  };
   tbb::task_arena arena(line.jobs);
 
   if (line.jobs == 1 || plan.runs.size() == 1) {
@@ -110,7 +128,15 @@ int runDeckList(const CommandLine& line) {
     for (const FileSet& files : plan.runs) {
       OutputFile console = OutputFile::console();
       RunOutcome outcome;
-      arena.execute([&] { outcome = runFileSet(files, console, options); });
+      TbbHandOver into;
+      TbbHandOver back;
+      into.release();
+      arena.execute([&] {
+        into.acquire();
+        outcome = runFileSet(files, console, optionsFor(files));
+        back.release();
+      });
+      back.acquire();
       printOutcome(outcome);
       status = std::max(status, outcome.status);
     }
@@ -119,39 +145,62 @@ int runDeckList(const CommandLine& line) {
 
   // Several decks at once: each collects its console in memory, and the last
   // stage prints the decks whole and in order as they finish.
+  // The pipeline orders its stages inside the threading library, out of a
+  // thread checker's sight; the hand-overs below declare that order: the
+  // caller's data to every stage, each serial stage to its next call, and
+  // each deck from stage to stage. Only a deck's index travels through the
+  // pipeline; its console and outcome stay in a slot made beforehand.
   struct DeckRun {
-    const FileSet* files;
     OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
     RunOutcome outcome;
+    TbbHandOver handOver;
   };
+  std::vector<DeckRun> runs(plan.runs.size());
   std::size_t next = 0;
+  TbbHandOver fromCaller;
+  TbbHandOver firstStage;
+  TbbHandOver lastStage;
+  fromCaller.release();
   arena.execute([&] {
     tbb::parallel_pipeline(
         static_cast<std::size_t>(line.jobs),
-        tbb::make_filter<void, std::shared_ptr<DeckRun>>(
-            tbb::filter_mode::serial_in_order,
-            [&](tbb::flow_control& control) -> std::shared_ptr<DeckRun> {
-              if (next == plan.runs.size()) {
-                control.stop();
-                return nullptr;
-              }
-              auto run = std::make_shared<DeckRun>();
-              run->files = &plan.runs[next++];
-              return run;
-            }) &
-            tbb::make_filter<std::shared_ptr<DeckRun>, std::shared_ptr<DeckRun>>(
-                tbb::filter_mode::parallel,
-                [&](std::shared_ptr<DeckRun> run) {
-                  run->outcome = runFileSet(*run->files, run->console, options);
-                  return run;
-                }) &
-            tbb::make_filter<std::shared_ptr<DeckRun>, void>(
-                tbb::filter_mode::serial_in_order, [&](std::shared_ptr<DeckRun> run) {
-                  printConsole(run->console);
-                  printOutcome(run->outcome);
-                  status = std::max(status, run->outcome.status);
-                }));
+        tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
+                                            [&](tbb::flow_control& control) -> std::size_t {
+                                              fromCaller.acquire();
+                                              firstStage.acquire();
+                                              const std::size_t deck = next;
+                                              if (deck == runs.size()) {
+                                                control.stop();
+                                              } else {
+                                                ++next;
+                                                runs[deck].handOver.release();
+                                              }
+                                              firstStage.release();
+                                              return deck;
+                                            }) &
+            tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel,
+                                                       [&](std::size_t deck) {
+                                                         fromCaller.acquire();
+                                                         DeckRun& run = runs[deck];
+                                                         run.handOver.acquire();
+                                                         run.outcome = runFileSet(
+                                                             plan.runs[deck], run.console,
+                                                             optionsFor(plan.runs[deck]));
+                                                         run.handOver.release();
+                                                         return deck;
+                                                       }) &
+            tbb::make_filter<std::size_t, void>(tbb::filter_mode::serial_in_order,
+                                                [&](std::size_t deck) {
+                                                  lastStage.acquire();
+                                                  DeckRun& run = runs[deck];
+                                                  run.handOver.acquire();
+                                                  printConsole(run.console);
+                                                  printOutcome(run.outcome);
+                                                  status = std::max(status, run.outcome.status);
+                                                  lastStage.release();
+                                                }));
   });
+  lastStage.acquire();
   return status;
 }
 

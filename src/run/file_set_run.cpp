@@ -70,6 +70,7 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
   std::optional<OutputFile> results;
   std::optional<OutputFile> progress;
   RunOutcome outcome;
+  std::unique_ptr<ProblemData> data;
   auto named = [&](int unit, const std::string& name) -> const std::string& {
     if (name.empty() && options.blankName) endRun(kExitRefused, options.blankName(unit));
     return name;
@@ -85,7 +86,7 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
 
     // A front end watches the progress file grow: every record goes out at once.
     progress->setFlushEachRecord(true);
-    auto data = std::make_unique<ProblemData>();
+    data = std::make_unique<ProblemData>();
     RunContext run{*data, *deck, *report, *results, *progress, console};
     runProblem(run);
     deck.reset();
@@ -112,6 +113,20 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
   if (outcome.status != kExitRefused && !flushFailure.empty()) {
     outcome.status = kExitRefused;
     outcome.diagnostic = flushFailure;
+  }
+  if (!options.afterNormalEnd) return outcome;
+  if (outcome.status != kExitNormal) {
+    outcome.diagnostic += "; no plots, JSON or CSV written";
+    return outcome;
+  }
+  try {
+    options.afterNormalEnd(*data);
+  } catch (const RunEnd& end) {
+    outcome.status = kExitRefused;
+    outcome.diagnostic = end.message;
+  } catch (const std::exception& failure) {
+    outcome.status = kExitRefused;
+    outcome.diagnostic = std::string("cannot write the plots, JSON or CSV: ") + failure.what();
   }
   return outcome;
 }

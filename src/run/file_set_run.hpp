@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "model/problem_data.hpp"
 #include "records/output_file.hpp"
 
 namespace fsa {
@@ -29,6 +30,10 @@ struct FileSetRunOptions {
   /// Called instead of opening a file whose name is blank (unit number);
   /// returns the message the run ends with. Unset: the open fails as usual.
   std::function<std::string(int unit)> blankName;
+  /// Further outputs made from the problem data after a normal end, once the
+  /// run's own files are closed; may end with RunEnd (status 2). When it is
+  /// set and the run ends otherwise, the diagnostic says they were not written.
+  std::function<void(const ProblemData&)> afterNormalEnd;
 };
 
 /// Opens the files in the order deck, report, results data, progress (a

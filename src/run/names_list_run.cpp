@@ -5,14 +5,17 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "engine/fork_join.hpp"
 #include "model/problem_data.hpp"
 #include "records/fixed_text.hpp"
 #include "records/fixed_text_reader.hpp"
 #include "records/input_file.hpp"
 #include "records/record_writer.hpp"
 #include "records/run_end.hpp"
+#include "run/extra_outputs.hpp"
 #include "run/file_set_run.hpp"
 
 namespace fsa {
@@ -106,17 +109,34 @@ int runWithNamesList(const CommandLine& line) {
   try {
     list = readNamesList(console);
   } catch (const RunEnd& end) {
-    std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+    std::fprintf(stderr, "fsa: %s%s\n", end.message.c_str(),
+                 line.extras.any() ? "; no plots, JSON or CSV written" : "");
     return end.status;
   }
   const FileSet files{list.names[0], list.names[1], list.names[2], list.names[3]};
   FileSetRunOptions options;
   options.quiet = line.quiet;
   options.blankName = [&list](int unit) { return unnamedFile(list, unit); };
+  if (line.extras.any()) {
+    const std::string stem = std::filesystem::path(files.deck).stem().string();
+    options.afterNormalEnd = [&files, &line, stem](const ProblemData& data) {
+      writeExtraOutputs(data, files.deck, stem, line.extras);
+    };
+  }
 
   RunOutcome outcome;
   tbb::task_arena arena(line.jobs);
-  arena.execute([&] { outcome = runFileSet(files, console, options); });
+  // The arena may hand the run to one of its own threads; the hand-overs
+  // declare that to a thread checker (they are nothing in other builds).
+  TbbHandOver into;
+  TbbHandOver back;
+  into.release();
+  arena.execute([&] {
+    into.acquire();
+    outcome = runFileSet(files, console, options);
+    back.release();
+  });
+  back.acquire();
   if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
   return outcome.status;
 }

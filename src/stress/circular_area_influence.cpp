@@ -43,11 +43,21 @@ float circularAreaInfluence(float radius, float distance, float depth) {
   const double mComplement = ratio * ratio;
   const double mParameter = 1.0 - mComplement;
 
-  const EllipticIntegrals complete = ellipticIntegrals(pi / 2.0, mParameter);
   // At the rim (rho1 == z) the amplitude is a right angle; testing equality
-  // also keeps asin away from an argument rounded just above one.
-  const double phi = (rho1 < tiny || rho1 == z) ? pi / 2.0 : std::asin(z / rho1);
-  const EllipticIntegrals incomplete = ellipticIntegrals(phi, mComplement);
+  // also keeps asin away from an argument rounded just above one. A right
+  // angle makes the incomplete integrals complete ones of the complementary
+  // parameter, whose node sines are at hand.
+  EllipticIntegrals complete{};
+  EllipticIntegrals incomplete{};
+  if (rho1 < tiny || rho1 == z) {
+    complete = completeEllipticIntegrals(mParameter);
+    incomplete = completeEllipticIntegrals(mComplement);
+  } else {
+    const EllipticIntegralPair pair =
+        completeAndIncompleteIntegrals(mParameter, std::asin(z / rho1), mComplement);
+    complete = pair.complete;
+    incomplete = pair.incomplete;
+  }
 
   const double lambda = complete.firstKind * incomplete.secondKind -
                         (complete.firstKind - complete.secondKind) * incomplete.firstKind;

@@ -10,4 +10,13 @@ namespace fsa {
 /// sides (single-precision pi over 4 pi lets it round one ulp above).
 float rectangleCornerInfluence(float m, float n);
 
+/// rectangleCornerInfluence of two corner rectangles, (m0, n0) and (m1, n1),
+/// equal to the two single calls bit for bit; the square roots and quotients
+/// of the two are taken together.
+struct CornerInfluencePair {
+  float first;
+  float second;
+};
+CornerInfluencePair rectangleCornerInfluences(float m0, float n0, float m1, float n1);
+
 }  // namespace fsa

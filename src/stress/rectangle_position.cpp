@@ -113,23 +113,33 @@ PositionCode positionCode(const RectangleLengths& l) {
 }
 
 double rectangleStressFactor(PositionCode code, const RectangleLengths& l, float z) {
-  const double sides[4][2] = {
-      {l.left, l.bottom}, {l.right, l.bottom}, {l.right, l.top}, {l.left, l.top}};
   const int* signs = kSigns[static_cast<int>(code)];
-  const double depth = z;
-  double sigma = 0.0;
-  for (int k = 0; k < 4; ++k) {
-    double term;
-    if (z > 0.0f) {
-      term = rectangleCornerInfluence(static_cast<float>(sides[k][0] / depth),
-                                      static_cast<float>(sides[k][1] / depth));
-    } else {
-      // At the loaded level each corner rectangle carries a quarter of the
-      // pressure, unless it has no extent.
-      term = (sides[k][0] <= kTolerance || sides[k][1] <= kTolerance) ? 0.0 : 0.25;
+  // The corner rectangles LB, RB, RT and LT.
+  double terms[4];
+  if (z > 0.0f) {
+    // Each side over the depth once: every side belongs to two corners.
+    const double depth = z;
+    const auto left = static_cast<float>(l.left / depth);
+    const auto right = static_cast<float>(l.right / depth);
+    const auto bottom = static_cast<float>(l.bottom / depth);
+    const auto top = static_cast<float>(l.top / depth);
+    const CornerInfluencePair lower = rectangleCornerInfluences(left, bottom, right, bottom);
+    const CornerInfluencePair upper = rectangleCornerInfluences(right, top, left, top);
+    terms[0] = lower.first;
+    terms[1] = lower.second;
+    terms[2] = upper.first;
+    terms[3] = upper.second;
+  } else {
+    // At the loaded level each corner rectangle carries a quarter of the
+    // pressure, unless it has no extent.
+    const double sides[4][2] = {
+        {l.left, l.bottom}, {l.right, l.bottom}, {l.right, l.top}, {l.left, l.top}};
+    for (int k = 0; k < 4; ++k) {
+      terms[k] = (sides[k][0] <= kTolerance || sides[k][1] <= kTolerance) ? 0.0 : 0.25;
     }
-    sigma += signs[k] * term;
   }
+  double sigma = 0.0;
+  for (int k = 0; k < 4; ++k) sigma += signs[k] * terms[k];
   // Five decimals are all the corner factors are good for; truncating here
   // keeps the reported stresses identical from machine to machine.
   return std::trunc(sigma * 100000.0) * static_cast<double>(0.00001f);

@@ -244,6 +244,73 @@ TEST(DeckArguments, QuietLeavesOutTheEcho) {
   EXPECT_EQ(run.err, "          EXECUTION IN PROGRESS\r\n\r\n");
 }
 
+TEST(ExtraOutputs, LeaveTheRunFilesAndConsoleAsTheyAre) {
+  ScratchDirectory dir;
+  fs::copy(fs::path(FSA_EXAMPLES) / "warehouse-us" / "deck.dat", dir.path() / "site.dat");
+  auto plain = runProgram(dir.path(), {"site.dat"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  std::vector<std::string> before;
+  for (const char* suffix : {"-report.txt", "-results.txt", "-progress.txt"}) {
+    before.push_back(dir.read(std::string("site") + suffix));
+  }
+  auto extras = runProgram(dir.path(), {"site.dat", "--plots", "out/plots", "--json", "out/json",
+                                        "--csv", "out/csv", "--grid", "11"});
+  ASSERT_EQ(extras.status, 0) << extras.err;
+  EXPECT_EQ(extras.err, plain.err);
+  int k = 0;
+  for (const char* suffix : {"-report.txt", "-results.txt", "-progress.txt"}) {
+    EXPECT_EQ(dir.read(std::string("site") + suffix), before[static_cast<std::size_t>(k++)]);
+  }
+  for (const char* made :
+       {"out/json/site.json", "out/csv/site-points.csv", "out/csv/site-sublayers.csv",
+        "out/plots/site-plan.svg", "out/plots/site-plan.png", "out/plots/site-profile-6.png"}) {
+    EXPECT_TRUE(dir.exists(made)) << made;
+  }
+}
+
+TEST(ExtraOutputs, AreWrittenAfterANormalEndOnly) {
+  ScratchDirectory dir;
+  dir.write("names.dat", "bad.dat\nreport.txt\nresults.txt\nprogress.txt\n");
+  dir.write("bad.dat", withPointLine("2 2.0 1.O 1"));
+  auto listed = runProgram(dir.path(), {"--json", "json"});
+  EXPECT_EQ(listed.status, 2);
+  EXPECT_NE(listed.err.find("(settlement point 2: y); no plots, JSON or CSV written\n"),
+            std::string::npos)
+      << listed.err;
+  EXPECT_FALSE(dir.exists("json/bad.json"));
+
+  // A names.dat run names its pictures after its deck.
+  dir.write("names.dat", "good.dat\nreport.txt\nresults.txt\nprogress.txt\n");
+  dir.write("good.dat", kSmallDeck);
+  auto good = runProgram(dir.path(), {"--csv", "csv"});
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_TRUE(dir.exists("csv/good-points.csv"));
+}
+
+TEST(ExtraOutputs, AFolderThatCannotBeMadeEndsWithStatusTwo) {
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("taken", "a file where the folder should go\n");
+  auto run = runProgram(dir.path(), {"site.dat", "--json", "taken"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(lines(run.err).back().rfind("fsa: cannot create the folder taken: ", 0), 0u) << run.err;
+  // The run's own files are complete all the same.
+  EXPECT_EQ(dir.read("site-results.txt").substr(dir.read("site-results.txt").size() - 5),
+            "END\r\n");
+}
+
+TEST(ExtraOutputs, TwoDecksWithOneStemAreRefused) {
+  ScratchDirectory dir;
+  dir.write("a/site.dat", kSmallDeck);
+  dir.write("b/site.dat", kSmallDeck);
+  auto run = runProgram(dir.path(), {"a/site.dat", "b/site.dat", "--csv", "csv"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "fsa: decks a/site.dat and b/site.dat would both write the plots, JSON or CSV of "
+            "site; nothing was run\n");
+  EXPECT_FALSE(dir.exists("a/site-report.txt"));
+}
+
 TEST(CommandLine, BadOptionsEndWithOneLineBeforeAnyFileIsTouched) {
   struct Case {
     std::vector<std::string> arguments;
@@ -257,6 +324,13 @@ TEST(CommandLine, BadOptionsEndWithOneLineBeforeAnyFileIsTouched) {
       {{"--bogus"}, "fsa: the following argument was not expected: --bogus (see fsa --help)\n"},
       {{"site.dat", "--output-dir"},
        "fsa: --output-dir: 1 required DIR missing (see fsa --help)\n"},
+      {{"--grid", "10", "site.dat"},
+       "fsa: --grid: Value 10 not in range 11 to 401 (see fsa --help)\n"},
+      {{"--grid", "402", "site.dat"},
+       "fsa: --grid: Value 402 not in range 11 to 401 (see fsa --help)\n"},
+      {{"--grid-layer", "0", "site.dat"},
+       "fsa: --grid-layer: Value 0 not in range 1 to 25 (see fsa --help)\n"},
+      {{"--plots", "", "site.dat"}, "fsa: --plots needs a folder name (see fsa --help)\n"},
       {{"--output-dir", "out"},
        "fsa: --output-dir needs DECK arguments: names.dat names its own output files (see fsa "
        "--help)\n"},

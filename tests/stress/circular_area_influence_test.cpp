@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "stress/elliptic_integrals.hpp"
 
@@ -72,6 +75,47 @@ TEST(EllipticIntegrals, SingularEndNodeUsesLargeStandIn) {
   ASSERT_TRUE(std::isfinite(result.firstKind));
   const double standInShare = 1.0e35 * 0.3 * (kHalfPi / 12.0);
   EXPECT_NEAR(result.firstKind, standInShare, standInShare * 1e-6);
+}
+
+bool sameBits(const EllipticIntegrals& a, const EllipticIntegrals& b) {
+  return std::bit_cast<uint64_t>(a.secondKind) == std::bit_cast<uint64_t>(b.secondKind) &&
+         std::bit_cast<uint64_t>(a.firstKind) == std::bit_cast<uint64_t>(b.firstKind);
+}
+
+// The complete integrals take their node sines from a table made once, and
+// the pair runs the complete and the incomplete rule side by side; both must
+// be the per-call rule to the last bit. The grid reaches the ends: m = 1
+// makes the last node's integrand zero (the 1.0e35 stand-in), phi = 0 makes
+// every node zero, and a right angle makes the incomplete rule complete.
+TEST(EllipticIntegrals, TabulatedAndPairedRulesAreThePerCallRule) {
+  std::vector<double> parameters = {0.0, 1.0e-12, 0.25, 0.5, 0.99, 1.0 - 1.0e-12, 1.0};
+  std::vector<double> amplitudes = {0.0,    1.0e-9, std::numbers::pi / 6.0, 1.0, kHalfPi - 1.0e-12,
+                                    kHalfPi};
+  // and a spread of values between them, as the circle's geometry makes them
+  for (int k = 1; k < 60; ++k) {
+    const double t = static_cast<double>(k) / 60.0;
+    parameters.push_back(t * t * (3.0 - 2.0 * t));
+    amplitudes.push_back(std::asin(t));
+  }
+  int differences = 0;
+  for (double m : parameters) {
+    const EllipticIntegrals complete = ellipticIntegrals(kHalfPi, m);
+    if (!sameBits(completeEllipticIntegrals(m), complete)) {
+      ++differences;
+      ADD_FAILURE() << "complete, m=" << m;
+    }
+    for (double phi : amplitudes) {
+      for (double mIncomplete : {1.0 - m, m}) {
+        const EllipticIntegralPair pair = completeAndIncompleteIntegrals(m, phi, mIncomplete);
+        if (!sameBits(pair.complete, complete) ||
+            !sameBits(pair.incomplete, ellipticIntegrals(phi, mIncomplete))) {
+          ++differences;
+          ADD_FAILURE() << "pair, m=" << m << " phi=" << phi << " m'=" << mIncomplete;
+        }
+        if (differences > 10) return;
+      }
+    }
+  }
 }
 
 // ------------------------------------------------------------ circularAreaInfluence

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace fsa {
 namespace {
@@ -104,6 +107,43 @@ TEST(RectangleCornerInfluence, GrowsWithEitherSideAndStaysBelowQuarter) {
       EXPECT_GE(influence, previous) << "m=" << m << " n=" << n;
       EXPECT_LE(influence, 0.25f) << "m=" << m << " n=" << n;
       previous = influence;
+    }
+  }
+}
+
+// The stress loop evaluates the corners two at a time; each of the pair must
+// be the single evaluation to the last bit, across the floor, the vanishing
+// denominator (where the arctangent's quadrant turns) and the large sides.
+TEST(RectangleCornerInfluence, PairsAreTheSingleEvaluationsBitForBit) {
+  const float critical = static_cast<float>(std::sqrt(1.0 + std::sqrt(2.0)));
+  std::vector<float> sides = {0.0f,  1.0e-4f, 4.0e-4f, 6.0e-4f, 0.01f, 0.1f,   0.5f,   1.0f,
+                              1.55f, 1.56f,   2.0f,    3.0f,    10.0f, 100.0f, 1.0e3f, 4.0e4f};
+  float below = critical;
+  float above = critical;
+  sides.push_back(critical);
+  for (int step = 0; step < 3; ++step) {
+    below = std::nextafter(below, 0.0f);
+    above = std::nextafter(above, 10.0f);
+    sides.push_back(below);
+    sides.push_back(above);
+  }
+  const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
+  int differences = 0;
+  const std::size_t count = sides.size();
+  for (std::size_t a = 0; a < count; ++a) {
+    for (std::size_t b = 0; b < count; ++b) {
+      // the second corner of the pair runs through the list the other way
+      const float m0 = sides[a];
+      const float n0 = sides[b];
+      const float m1 = sides[count - 1 - a];
+      const float n1 = sides[(a + b) % count];
+      const CornerInfluencePair pair = rectangleCornerInfluences(m0, n0, m1, n1);
+      if (bits(pair.first) != bits(rectangleCornerInfluence(m0, n0)) ||
+          bits(pair.second) != bits(rectangleCornerInfluence(m1, n1))) {
+        ++differences;
+        ADD_FAILURE() << "(" << m0 << ", " << n0 << ") with (" << m1 << ", " << n1 << ")";
+        if (differences > 10) return;
+      }
     }
   }
 }

@@ -1,0 +1,21 @@
+/// \brief The unit names the machine-readable results carry.
+#pragma once
+
+#include <cstdint>
+
+namespace fsa {
+
+/// Plain unit names (the report's labels are upper-case and padded).
+struct UnitNames {
+  const char* system;      ///< "U.S." or "S.I."
+  const char* length;      ///< "ft" or "m"
+  const char* pressure;    ///< "ksf" or "kPa"
+  const char* force;       ///< "kip" or "kN"
+  const char* unitWeight;  ///< "lb/ft**3" or, a mass density, "kg/m**3"
+  const char* settlement;  ///< "in" or "mm"
+};
+
+/// Code 2 is S.I.; every other code computes in U.S. units and is named so.
+UnitNames unitNamesFor(int32_t unitSystemCode);
+
+}  // namespace fsa

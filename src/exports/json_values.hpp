@@ -1,0 +1,43 @@
+/// \brief The two json types of the results document and the values in them.
+///
+/// The problem data holds single-precision reals, and each is written as the
+/// shortest decimal that reads back to the same float: the document is built
+/// with a json type whose number type is float, so that 0.1f is written 0.1
+/// and not 0.10000000149011612. The few values derived in double (plan
+/// distances, differential settlements, angular distortions) are built with
+/// a second json type whose number type is double, so they keep their full
+/// precision; the writer joins the two kinds of member in one document.
+///
+/// JSON has no NaN or infinity (the library would write null); unguarded
+/// input can make them, so they are written as the strings "NaN",
+/// "Infinity" and "-Infinity".
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace fsa {
+
+/// Members in the order they are added, numbers as floats.
+using FloatJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
+                                       std::int64_t, std::uint64_t, float>;
+/// Members in the order they are added, numbers as doubles.
+using DoubleJson = nlohmann::ordered_json;
+
+/// "NaN", "Infinity" or "-Infinity" for a value that is not finite, else null.
+const char* nonFiniteName(double value);
+
+/// A float as a json number, or its name when it is not finite.
+FloatJson floatValue(float value);
+/// A double as a json number, or its name when it is not finite.
+DoubleJson doubleValue(double value);
+
+/// The text a float has in the results document: the shortest decimal that
+/// reads back to it (written by the same serialiser as the json), or its
+/// name when it is not finite. The CSV files use it too, so a value reads
+/// the same in both.
+std::string floatText(float value);
+
+}  // namespace fsa

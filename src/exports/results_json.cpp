@@ -1,0 +1,265 @@
+#include "exports/results_json.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "exports/export_file.hpp"
+#include "exports/export_units.hpp"
+#include "exports/json_values.hpp"
+#include "exports/off_curve_sublayers.hpp"
+#include "exports/table_counts.hpp"
+#include "settlement/angular_distortion.hpp"
+
+namespace fsa {
+
+namespace {
+
+/// The document's version; it changes when a member changes its meaning or
+/// goes away, not when one is added.
+constexpr int kFormatVersion = 1;
+
+/// Titles, labels and identifiers are fixed-length texts of any bytes; a
+/// byte that is not UTF-8 becomes U+FFFD in the document.
+constexpr auto kInvalidText = FloatJson::error_handler_t::replace;
+
+/// The top-level object, written member by member so that members of both
+/// json types stand in one document, each indented as if dumped whole.
+class DocumentText {
+ public:
+  template <typename Json>
+  void member(std::string_view key, const Json& value) {
+    text_ += first_ ? "{\n  \"" : ",\n  \"";
+    first_ = false;
+    text_ += key;
+    text_ += "\": ";
+    // Strings escape their line ends, so every line end here is the layout's.
+    for (const char c : value.dump(2, ' ', false, kInvalidText)) {
+      text_ += c;
+      if (c == '\n') text_ += "  ";
+    }
+  }
+
+  std::string finish() {
+    text_ += first_ ? "{}\n" : "\n}\n";
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  bool first_ = true;
+};
+
+template <typename Text>
+std::string text(const Text& held) {
+  return std::string(held.trimmed());
+}
+
+FloatJson unitsMember(const ProblemData& data) {
+  const UnitNames names = unitNamesFor(data.control.unitSystem);
+  const UnitSystem& units = data.units;
+  return {{"system", data.control.unitSystem},
+          {"name", names.system},
+          {"length", names.length},
+          {"pressure", names.pressure},
+          {"force", names.force},
+          {"unitWeight", names.unitWeight},
+          {"settlement", names.settlement},
+          {"gravityFactor", floatValue(units.gravityFactor)},
+          {"unitWeightFactor", floatValue(units.unitWeightFactor)},
+          {"settlementFactor", floatValue(units.settlementFactor)}};
+}
+
+FloatJson countsMember(const ProblemData& data) {
+  return {{"layers", data.control.layerCount},      {"curves", data.control.curveCount},
+          {"points", data.control.pointCount},      {"loadedAreas", data.control.areaCount},
+          {"piles", data.pileFoundation.pileCount}, {"sublayers", data.sublayerCount}};
+}
+
+FloatJson layersMember(const ProblemData& data) {
+  FloatJson layers = FloatJson::array();
+  for (int32_t i = 1; i <= usedLayers(data); ++i) {
+    const SoilLayer& layer = data.layers[i];
+    layers.push_back({{"position", i},
+                      {"number", layer.number},
+                      {"topDepth", floatValue(data.layerBoundaryDepth[i - 1])},
+                      {"bottomDepth", floatValue(layer.bottomDepth)},
+                      {"unitWeight", floatValue(layer.unitWeight)},
+                      {"curve", layer.curveIndex},
+                      {"thicknessFactor", floatValue(layer.thicknessFactor)}});
+  }
+  return layers;
+}
+
+FloatJson curvesMember(const ProblemData& data) {
+  FloatJson curves = FloatJson::array();
+  for (int32_t c = 1; c <= usedCurves(data); ++c) {
+    const CompressibilityCurve& curve = data.curves[c];
+    FloatJson entry = {{"position", c},
+                       {"number", curve.number},
+                       {"title", text(curve.title)},
+                       {"pointCount", curve.pointCount}};
+    if (curve.pointCount < 2) {
+      entry["slope"] = floatValue(curve.slope);
+    } else {
+      FloatJson points = FloatJson::array();
+      for (int32_t k = 1; k <= std::min(curve.pointCount, kMaxCurvePoints); ++k) {
+        points.push_back(
+            {{"strain", floatValue(curve.strain[k])}, {"pressure", floatValue(curve.pressure[k])}});
+      }
+      entry["points"] = std::move(points);
+    }
+    curves.push_back(std::move(entry));
+  }
+  return curves;
+}
+
+FloatJson pointsMember(const ProblemData& data) {
+  FloatJson points = FloatJson::array();
+  for (int32_t p = 1; p <= usedPoints(data); ++p) {
+    const SettlementPoint& point = data.points[p];
+    points.push_back({{"position", p},
+                      {"pointNo", point.pointNo},
+                      {"x", floatValue(point.x)},
+                      {"y", floatValue(point.y)},
+                      {"firstLayer", point.firstLayer},
+                      {"startSublayer", point.startSublayer}});
+  }
+  return points;
+}
+
+/// The members a loaded area and a pile entry share.
+FloatJson loadEntry(const LoadedArea& area, int32_t m) {
+  return {{"entry", m},
+          {"shape", area.shape},
+          {"centerX", floatValue(area.centerX)},
+          {"centerY", floatValue(area.centerY)},
+          {"xlen", floatValue(area.xlen)},
+          {"ylen", floatValue(area.ylen)},
+          {"slope", floatValue(area.slope)},
+          {"loading", floatValue(area.loading)},
+          {"elevation", floatValue(area.elevation)}};
+}
+
+FloatJson loadedAreasMember(const ProblemData& data) {
+  FloatJson areas = FloatJson::array();
+  for (int32_t m = 1; m <= usedAreas(data); ++m) {
+    FloatJson entry = {{"id", text(data.areas[m].id)}};
+    entry.update(loadEntry(data.areas[m], m));
+    areas.push_back(std::move(entry));
+  }
+  return areas;
+}
+
+FloatJson pileFoundationMember(const ProblemData& data) {
+  FloatJson piles = FloatJson::array();
+  const int32_t first = usedAreas(data) + 1;
+  for (int32_t i = 1; i <= usedPiles(data); ++i) {
+    const LoadedArea& pile = data.areas[first + i - 1];
+    FloatJson entry = {{"pile", i}};
+    entry.update(loadEntry(pile, first + i - 1));
+    entry["noFrictionDepth"] = floatValue(pile.noFrictionDepth);
+    entry["pileLength"] = floatValue(pile.pileLength);
+    entry["pileKind"] = pile.pileKind;
+    piles.push_back(std::move(entry));
+  }
+  return {{"pileCount", data.pileFoundation.pileCount},
+          {"pileKind", data.pileFoundation.pileKind},
+          {"piles", std::move(piles)}};
+}
+
+FloatJson sublayersMember(const ProblemData& data) {
+  FloatJson sublayers = FloatJson::array();
+  for (int32_t s = 1; s <= usedSublayers(data); ++s) {
+    const Sublayer& sub = data.sublayers[s];
+    sublayers.push_back({{"number", sub.number},
+                         {"topDepth", floatValue(data.sublayers[s - 1].bottomDepth)},
+                         {"bottomDepth", floatValue(sub.bottomDepth)},
+                         {"centerDepth", floatValue(sub.centerDepth)},
+                         {"thickness", floatValue(sub.thickness)},
+                         {"unitWeight", floatValue(sub.unitWeight)},
+                         {"thicknessFactor", floatValue(sub.thicknessFactor)},
+                         {"overburdenPressure", floatValue(sub.overburdenPressure)},
+                         {"initialStrain", floatValue(sub.initialStrain)},
+                         {"curve", sub.curveIndex}});
+  }
+  return sublayers;
+}
+
+FloatJson settlementMember(const ProblemData& data) {
+  FloatJson points = FloatJson::array();
+  for (int32_t p = 1; p <= usedPoints(data); ++p) {
+    FloatJson stress = FloatJson::array();
+    FloatJson settlement = FloatJson::array();
+    for (int32_t s = 1; s <= usedSublayers(data); ++s) {
+      stress.push_back(floatValue(data.averageStress[p][s]));
+      settlement.push_back(floatValue(data.sublayerSettlement[p][s]));
+    }
+    points.push_back({{"position", p},
+                      {"pointNo", data.points[p].pointNo},
+                      {"totalSettlement", floatValue(data.totalSettlement[p])},
+                      {"averageStressIncrease", std::move(stress)},
+                      {"sublayerSettlement", std::move(settlement)}});
+  }
+  return points;
+}
+
+FloatJson curveWarningsMember(const ProblemData& data) {
+  FloatJson warnings = FloatJson::array();
+  for (const OffCurveSublayer& off : offCurveSublayers(data)) {
+    warnings.push_back({{"side", curveEndName(off.side)},
+                        {"point", off.point},
+                        {"sublayer", off.sublayer},
+                        {"curve", off.curve}});
+  }
+  return warnings;
+}
+
+DoubleJson angularDistortionMember(const ProblemData& data) {
+  DoubleJson limits = DoubleJson::array();
+  const std::pair<DistortionCategory, double> bounds[] = {
+      {DistortionCategory::none, kNoneLimit},
+      {DistortionCategory::machinery, kMachineryLimit},
+      {DistortionCategory::beyondSafeLimit, kSafeLimit},
+      {DistortionCategory::panelCracking, kPanelCrackingLimit}};
+  for (const auto& [category, bound] : bounds) {
+    limits.push_back({{"category", categoryName(category)}, {"upTo", bound}});
+  }
+  DoubleJson pairs = DoubleJson::array();
+  for (const PointPair& pair : angularDistortionPairs(data)) {
+    pairs.push_back({{"first", pair.first},
+                     {"second", pair.second},
+                     {"distance", doubleValue(pair.distance)},
+                     {"differential", doubleValue(pair.differential)},
+                     {"beta", pair.beta ? doubleValue(*pair.beta) : DoubleJson(nullptr)},
+                     {"category", categoryName(pair.category)}});
+  }
+  return {{"limits", std::move(limits)}, {"pairs", std::move(pairs)}};
+}
+
+}  // namespace
+
+std::string resultsJson(const ProblemData& data, const std::string& deckName) {
+  DocumentText document;
+  document.member("format", FloatJson{{"name", "fsa-results"}, {"version", kFormatVersion}});
+  document.member("deck", FloatJson(deckName));
+  document.member("title", FloatJson{text(data.control.title[0]), text(data.control.title[1])});
+  document.member("units", unitsMember(data));
+  document.member("counts", countsMember(data));
+  document.member("layers", layersMember(data));
+  document.member("curves", curvesMember(data));
+  document.member("points", pointsMember(data));
+  document.member("loadedAreas", loadedAreasMember(data));
+  document.member("pileFoundation", pileFoundationMember(data));
+  document.member("sublayers", sublayersMember(data));
+  document.member("settlement", settlementMember(data));
+  document.member("curveWarnings", curveWarningsMember(data));
+  document.member("angularDistortion", angularDistortionMember(data));
+  return document.finish();
+}
+
+void writeResultsJson(const ProblemData& data, const std::string& deckName,
+                      const std::filesystem::path& file) {
+  writeExportFile(file, resultsJson(data, deckName));
+}
+
+}  // namespace fsa

@@ -1,0 +1,22 @@
+/// \brief The results of a run as one JSON document (docs/results-json.md).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "model/problem_data.hpp"
+
+namespace fsa {
+
+/// The document for the problem data of a run that ended normally: title,
+/// units, the deck's layers, curves, points, loaded areas and piles, every
+/// sublayer, the stress increase and settlement below every point, the
+/// off-curve sublayers and the angular distortion of every pair of points.
+std::string resultsJson(const ProblemData& data, const std::string& deckName);
+
+/// Writes resultsJson to `file`; ends the run (status 2, "cannot write FILE:
+/// REASON") when it cannot.
+void writeResultsJson(const ProblemData& data, const std::string& deckName,
+                      const std::filesystem::path& file);
+
+}  // namespace fsa

@@ -1,0 +1,110 @@
+/// \brief Text and colours shared by the pictures: the pen slots of PLplot's
+/// colour map 0, and labels on a white ground placed where they overlap
+/// nothing already placed.
+#pragma once
+
+#include <plplot/plplot.h>
+
+#include <string>
+#include <vector>
+
+#include "plots/colour_maps.hpp"
+
+namespace fsa {
+
+/// Pens of colour map 0.
+enum Pen : PLINT {
+  kPenWhite = 0,  ///< also the background
+  kPenBlack = 1,
+  kPenDarkGrey = 2,
+  kPenGrey = 3,
+  kPenLightGrey = 4,
+  kPenBlue = 5,
+  kPenRed = 6,
+  kPenFirstCategory = 7,  ///< 7..11, the angular distortion categories in order
+};
+
+/// Loads the pens above into colour map 0.
+void setPens();
+
+/// Sets a pen of colour map 0 to a colour.
+void setPen(Pen pen, Rgb colour);
+
+/// A box in world coordinates.
+struct WorldBox {
+  double x0 = 0.0;
+  double x1 = 0.0;
+  double y0 = 0.0;
+  double y1 = 0.0;
+
+  bool overlaps(const WorldBox& other) const {
+    return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+  }
+  bool inside(const WorldBox& other) const {
+    return x0 >= other.x0 && x1 <= other.x1 && y0 >= other.y0 && y1 <= other.y1;
+  }
+};
+
+/// Sizes of text in the world coordinates of the current viewport and
+/// window, from the current character height.
+class WorldText {
+ public:
+  WorldText();
+
+  /// World units per millimetre of the page, along x and along y.
+  double perMmX() const { return perMmX_; }
+  double perMmY() const { return perMmY_; }
+  /// The box of a line of text centred on (x, y), with a small margin.
+  WorldBox boxAround(double x, double y, const std::string& text) const;
+  /// Half the width and half the height of that box.
+  double halfWidth(const std::string& text) const;
+  double halfHeight() const;
+
+ private:
+  double perMmX_ = 1.0;
+  double perMmY_ = 1.0;
+  double charMm_ = 1.0;
+};
+
+/// Places labels one after another where they overlap no label nor mark
+/// placed before and stay inside the window.
+class LabelPlacer {
+ public:
+  /// Labels stay inside `window` and `spacingX` and `spacingY` apart.
+  LabelPlacer(WorldBox window, double spacingX, double spacingY)
+      : window_(window), spacingX_(spacingX), spacingY_(spacingY) {}
+
+  /// Something the labels must not cover (a marker, say).
+  void block(const WorldBox& box) { blocked_.push_back(box); }
+
+  /// The first candidate box that is free. If none is, the one whose
+  /// overlaps cost least: a blocked box costs far more than a label placed
+  /// before, and leaving the window more than either. The chosen box is
+  /// then taken.
+  std::size_t place(const std::vector<WorldBox>& candidates);
+
+ private:
+  WorldBox window_;
+  double spacingX_;
+  double spacingY_;
+  std::vector<WorldBox> blocked_;
+  std::vector<WorldBox> taken_;
+};
+
+/// Text as PLplot writes it literally: its escape character '#' doubled.
+std::string literalText(const std::string& text);
+
+/// plptex of literal text: at (x, y), horizontal, `just` 0 left-aligned,
+/// 0.5 centred, 1 right-aligned.
+void writeText(double x, double y, double just, const std::string& text);
+
+/// Writes text centred on (x, y) on a white box with a thin grey border.
+void labelOnWhite(const WorldText& sizes, double x, double y, const std::string& text);
+
+/// Fills a box with a pen.
+void fillBox(const WorldBox& box, Pen fill);
+
+/// Draws the border of a box with a pen of the given width.
+void outlineBox(const WorldBox& box, Pen pen, double width);
+
+}  // namespace fsa

@@ -1,0 +1,115 @@
+#include "settlement/angular_distortion.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace fsa {
+
+const char* categoryName(DistortionCategory category) {
+  switch (category) {
+    case DistortionCategory::none:
+      return "none";
+    case DistortionCategory::machinery:
+      return "machinery";
+    case DistortionCategory::beyondSafeLimit:
+      return "beyond-safe-limit";
+    case DistortionCategory::panelCracking:
+      return "panel-cracking";
+    case DistortionCategory::structural:
+      return "structural";
+  }
+  return "none";
+}
+
+DistortionCategory distortionCategory(double beta) {
+  // Climbs while β exceeds a limit, so that a β that is not a number, which
+  // exceeds none, stays at the bottom.
+  if (!(beta > kNoneLimit)) return DistortionCategory::none;
+  if (!(beta > kMachineryLimit)) return DistortionCategory::machinery;
+  if (!(beta > kSafeLimit)) return DistortionCategory::beyondSafeLimit;
+  if (!(beta > kPanelCrackingLimit)) return DistortionCategory::panelCracking;
+  return DistortionCategory::structural;
+}
+
+double planDistance(const ProblemData& data, int32_t a, int32_t b) {
+  // The differences of two floats are exact in double and their squares
+  // cannot overflow, so the plain root is as good as hypot and the same on
+  // every platform.
+  const double dx = static_cast<double>(data.points[b].x) - static_cast<double>(data.points[a].x);
+  const double dy = static_cast<double>(data.points[b].y) - static_cast<double>(data.points[a].y);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+PointPair pointPair(const ProblemData& data, int32_t first, int32_t second) {
+  PointPair pair{first, second,       planDistance(data, first, second),
+                 0.0,   std::nullopt, DistortionCategory::none};
+  pair.differential = static_cast<double>(data.totalSettlement[second]) -
+                      static_cast<double>(data.totalSettlement[first]);
+  if (pair.distance != 0.0) {
+    // Δs is in inches or millimetres, L in feet or metres: the settlement
+    // factor brings L to the unit of Δs.
+    const double beta = std::fabs(pair.differential) /
+                        (pair.distance * static_cast<double>(data.units.settlementFactor));
+    pair.beta = beta;
+    pair.category = distortionCategory(beta);
+  }
+  return pair;
+}
+
+namespace {
+
+int32_t pointCount(const ProblemData& data) {
+  return std::clamp(data.control.pointCount, 0, kMaxPoints);
+}
+
+}  // namespace
+
+std::vector<PointPair> angularDistortionPairs(const ProblemData& data) {
+  const int32_t np = pointCount(data);
+  std::vector<PointPair> pairs;
+  if (np > 1) pairs.reserve(static_cast<std::size_t>(np) * static_cast<std::size_t>(np - 1) / 2);
+  for (int32_t first = 1; first < np; ++first) {
+    for (int32_t second = first + 1; second <= np; ++second) {
+      pairs.push_back(pointPair(data, first, second));
+    }
+  }
+  return pairs;
+}
+
+std::vector<PointPair> nearestNeighbourPairs(const ProblemData& data, int neighbours) {
+  const int32_t np = pointCount(data);
+  std::vector<std::pair<int32_t, int32_t>> joined;
+  std::vector<std::pair<double, int32_t>> others;
+  for (int32_t p = 1; p <= np; ++p) {
+    others.clear();
+    for (int32_t q = 1; q <= np; ++q) {
+      if (q != p) others.emplace_back(planDistance(data, p, q), q);
+    }
+    // Nearest first, equal distances by position; a distance that is not a
+    // number (a coordinate that is not) comes after every other.
+    const auto nearer = [](const std::pair<double, int32_t>& a,
+                           const std::pair<double, int32_t>& b) {
+      const bool aNaN = std::isnan(a.first);
+      const bool bNaN = std::isnan(b.first);
+      if (aNaN != bNaN) return bNaN;
+      if (!aNaN && a.first != b.first) return a.first < b.first;
+      return a.second < b.second;
+    };
+    const auto taken = static_cast<std::size_t>(std::clamp(neighbours, 0, np - 1));
+    std::partial_sort(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(taken),
+                      others.end(), nearer);
+    for (std::size_t i = 0; i < taken; ++i) {
+      const int32_t q = others[i].second;
+      joined.emplace_back(std::min(p, q), std::max(p, q));
+    }
+  }
+  std::sort(joined.begin(), joined.end());
+  joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
+  std::vector<PointPair> pairs;
+  pairs.reserve(joined.size());
+  for (const auto& [first, second] : joined) pairs.push_back(pointPair(data, first, second));
+  return pairs;
+}
+
+}  // namespace fsa

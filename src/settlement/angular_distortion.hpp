@@ -1,0 +1,67 @@
+/// \brief Angular distortion between settlement points.
+///
+/// The angular distortion of a pair of points is their differential
+/// settlement over the plan distance between them, β = |Δs| / L. It is the
+/// measure of damage Bjerrum (1963) tabulated for framed buildings; the
+/// category of a pair is the first of his limits that β does not exceed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/problem_data.hpp"
+
+namespace fsa {
+
+/// Bjerrum's (1963) limits of angular distortion, each an inclusive upper
+/// bound of its category:
+/// - none, up to 1/750: below the limit where difficulties with machinery
+///   sensitive to settlement are to be feared;
+/// - machinery, up to 1/500: the safe limit for buildings in which no
+///   cracking is permissible;
+/// - beyond-safe-limit, up to 1/300: where the first cracks in panel walls
+///   are to be expected;
+/// - panel-cracking, up to 1/150: considerable cracking of panel and brick
+///   walls; above it structural damage of general buildings is to be feared;
+/// - structural, above 1/150.
+enum class DistortionCategory { none, machinery, beyondSafeLimit, panelCracking, structural };
+
+inline constexpr double kNoneLimit = 1.0 / 750.0;
+inline constexpr double kMachineryLimit = 1.0 / 500.0;
+inline constexpr double kSafeLimit = 1.0 / 300.0;
+inline constexpr double kPanelCrackingLimit = 1.0 / 150.0;
+
+/// "none", "machinery", "beyond-safe-limit", "panel-cracking", "structural".
+const char* categoryName(DistortionCategory category);
+
+/// The category of an angular distortion. A β that is not a number exceeds
+/// no limit and is `none`; the β itself shows what happened.
+DistortionCategory distortionCategory(double beta);
+
+struct PointPair {
+  int32_t first;        ///< position 1..NP
+  int32_t second;       ///< position 1..NP, above first
+  double distance;      ///< L, plan distance in the length unit of the run
+  double differential;  ///< Δs = settlement(second) - settlement(first), in or mm
+  /// |Δs| / (L × settlement factor), dimensionless; none when L = 0.
+  std::optional<double> beta;
+  DistortionCategory category;  ///< none for a pair without β
+};
+
+/// The plan distance between points a and b (positions), in double from the
+/// single-precision coordinates.
+double planDistance(const ProblemData& data, int32_t a, int32_t b);
+
+/// The pair (first, second), first < second, from the points' total settlements.
+PointPair pointPair(const ProblemData& data, int32_t first, int32_t second);
+
+/// Every pair of settlement points: (1,2), (1,3) .. (1,NP), (2,3) .. (NP-1,NP).
+std::vector<PointPair> angularDistortionPairs(const ProblemData& data);
+
+/// Each point joined to its `neighbours` nearest points (at equal distances
+/// the lower position first), each pair once, in ascending (first, second)
+/// order. A point with fewer other points than that is joined to all of them.
+std::vector<PointPair> nearestNeighbourPairs(const ProblemData& data, int neighbours = 3);
+
+}  // namespace fsa

@@ -1,0 +1,75 @@
+// Decks run in memory to their normal end, for the checks of the exports.
+#pragma once
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/memory_run.hpp"
+#include "records/run_end.hpp"
+#include "run/run_driver.hpp"
+
+namespace fsa::testing_support {
+
+/// The three examples; golden fixtures with piles and pressures above a
+/// curve (us-paginated), a flat last curve segment, S.I. units on one page
+/// and no points; and a deck whose final pressures fall off both ends of
+/// its curve.
+inline std::vector<std::filesystem::path> exportDecks() {
+  const std::filesystem::path golden = FSA_TEST_DATA "/golden";
+  const std::filesystem::path examples = FSA_EXAMPLES;
+  return {examples / "warehouse-us/deck.dat",    examples / "bridge-pier-si/deck.dat",
+          examples / "tank-farm-large/deck.dat", golden / "us-paginated/deck.dat",
+          golden / "flat-last-segment/deck.dat", golden / "si-one-page/deck.dat",
+          golden / "no-points/deck.dat",         FSA_EXPORTS_TEST_DECKS "/below-curve.dat"};
+}
+
+/// A short name for a deck: its folder for the decks named deck.dat.
+inline std::string deckLabel(const std::filesystem::path& deck) {
+  return deck.filename() == "deck.dat" ? deck.parent_path().filename().string()
+                                       : deck.stem().string();
+}
+
+/// The deck's label as a test name: letters, digits and underscores.
+inline std::string testName(const std::filesystem::path& deck) {
+  std::string name = deckLabel(deck);
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+/// The deck run in memory (report and all); null when the run did not end
+/// normally.
+inline std::unique_ptr<MemoryRun> settledRun(const std::filesystem::path& deck) {
+  std::ifstream in(deck, std::ios::binary);
+  if (!in) return nullptr;
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto memory = std::make_unique<MemoryRun>(text.str());
+  RunContext run = memory->context();
+  try {
+    runProblem(run);
+  } catch (const RunEnd&) {
+    return nullptr;
+  }
+  return memory;
+}
+
+/// A copy of the data (two points or more, a sublayer or more) with values
+/// no checked deck gives: point 1's total settlement and its stress increase
+/// in sublayer 1 are not numbers, point 2 lies at x = infinity and sublayer 1
+/// carries an overburden of minus infinity.
+inline std::unique_ptr<ProblemData> withNonFiniteValues(const ProblemData& data) {
+  auto odd = std::make_unique<ProblemData>(data);
+  odd->totalSettlement[1] = std::numeric_limits<float>::quiet_NaN();
+  odd->averageStress[1][1] = std::numeric_limits<float>::quiet_NaN();
+  odd->points[2].x = std::numeric_limits<float>::infinity();
+  odd->sublayers[1].overburdenPressure = -std::numeric_limits<float>::infinity();
+  return odd;
+}
+
+}  // namespace fsa::testing_support

@@ -1,0 +1,69 @@
+"""Validates results documents against the JSON Schema (draft 2020-12).
+
+Usage: validate_results_json.py WRITER SCHEMA OUTDIR DECK...
+
+Runs WRITER OUTDIR DECK... (write_results_json), then checks that the
+schema is itself valid, that every document written validates, and that
+documents with a fault the schema must catch do not.
+"""
+import copy
+import json
+import pathlib
+import subprocess
+import sys
+
+import jsonschema
+
+
+def faults(document):
+    """Copies of a valid document, each with one fault, and what it is."""
+    def changed(what, change):
+        faulty = copy.deepcopy(document)
+        change(faulty)
+        return what, faulty
+
+    yield changed("a member missing", lambda d: d.pop("settlement"))
+    yield changed("an unknown member", lambda d: d.update(extra=1))
+    yield changed("a null settlement",
+                  lambda d: d["settlement"][0].update(totalSettlement=None))
+    yield changed("a name that is not a non-finite number",
+                  lambda d: d["settlement"][0].update(totalSettlement="nan"))
+    yield changed("an unknown category",
+                  lambda d: d["angularDistortion"]["pairs"][0].update(category="severe"))
+    yield changed("a fractional position", lambda d: d["points"][0].update(position=1.5))
+    yield changed("an unknown curve end", lambda d: d["curveWarnings"].append(
+        {"side": "beside", "point": 1, "sublayer": 1, "curve": 1}))
+
+
+def main():
+    writer, schema_file, folder, *decks = sys.argv[1:]
+    folder = pathlib.Path(folder)
+    for old in folder.glob("*.json"):
+        old.unlink()
+    subprocess.run([writer, str(folder), *decks], check=True)
+
+    schema = json.loads(pathlib.Path(schema_file).read_text())
+    jsonschema.Draft202012Validator.check_schema(schema)
+    validator = jsonschema.Draft202012Validator(schema)
+
+    documents = sorted(folder.glob("*.json"))
+    failed = len(documents) != len(decks) + 1
+    if failed:
+        print(f"expected {len(decks) + 1} documents, found {len(documents)}")
+    for path in documents:
+        document = json.loads(path.read_text(encoding="utf-8"))
+        errors = sorted(validator.iter_errors(document), key=lambda e: list(e.path))
+        for error in errors[:5]:
+            print(f"{path.name}: {'/'.join(map(str, error.path))}: {error.message}")
+        failed |= bool(errors)
+        if document["counts"]["points"] >= 2:
+            for what, faulty in faults(document):
+                if validator.is_valid(faulty):
+                    print(f"{path.name}: the schema accepts {what}")
+                    failed = True
+    print(f"{len(documents)} documents checked")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

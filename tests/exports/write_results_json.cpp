@@ -1,0 +1,47 @@
+// Writes the results document of each deck given, run in memory, into a
+// folder: NAME.json, NAME the deck's folder for decks named deck.dat. A
+// further document, non-finite.json, holds the first deck's results with
+// values that are not numbers and infinite values. The schema test validates
+// them all.
+//
+// Usage: write_results_json OUTDIR DECK...
+#include <cstdio>
+#include <filesystem>
+
+#include "exports/results_json.hpp"
+#include "exports/settled_run.hpp"
+
+int main(int argc, char** argv) {
+  using namespace fsa;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: write_results_json OUTDIR DECK...\n");
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder);
+  try {
+    for (int i = 2; i < argc; ++i) {
+      const std::filesystem::path deck = argv[i];
+      const auto run = testing_support::settledRun(deck);
+      if (!run) {
+        std::fprintf(stderr, "write_results_json: %s does not end normally\n", argv[i]);
+        return 1;
+      }
+      const std::string name = testing_support::deckLabel(deck);
+      writeResultsJson(*run->data, deck.filename().string(), folder / (name + ".json"));
+      if (i == 2) {
+        const ProblemData& data = *run->data;
+        if (data.control.pointCount < 2 || data.sublayerCount < 1) {
+          std::fprintf(stderr, "write_results_json: %s has too few points\n", argv[i]);
+          return 1;
+        }
+        writeResultsJson(*testing_support::withNonFiniteValues(data), deck.filename().string(),
+                         folder / "non-finite.json");
+      }
+    }
+  } catch (const RunEnd& end) {
+    std::fprintf(stderr, "write_results_json: %s\n", end.message.c_str());
+    return 1;
+  }
+  return 0;
+}
