@@ -14,6 +14,7 @@
 #pragma once
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #if defined(__SANITIZE_THREAD__)
 #define FSA_THREAD_SANITIZER 1
@@ -66,6 +67,21 @@ void forkJoinFor(const Range& range, const Body& body) {
 #else
   tbb::parallel_for(range, body);
 #endif
+}
+
+/// arena.execute(work), the hand-over to and from the arena declared: the
+/// arena may run the work on one of its own threads.
+template <typename Work>
+void executeInArena(tbb::task_arena& arena, const Work& work) {
+  TbbHandOver into;
+  TbbHandOver back;
+  into.release();
+  arena.execute([&] {
+    into.acquire();
+    work();
+    back.release();
+  });
+  back.acquire();
 }
 
 }  // namespace fsa

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "exports/table_counts.hpp"
-#include "soil/curve_strain.hpp"
 
 namespace fsa {
 
-const char* curveEndName(CurveEnd side) {
-  return side == CurveEnd::below ? "below" : "above";
+const char* curveSideName(CurveSide side) {
+  return side == CurveSide::belowCurve ? "below" : "above";
 }
 
 std::vector<OffCurveSublayer> offCurveSublayers(const ProblemData& data) {
@@ -19,16 +18,8 @@ std::vector<OffCurveSublayer> offCurveSublayers(const ProblemData& data) {
     for (int32_t s = std::max(1, data.points[p].startSublayer); s <= sublayers; ++s) {
       const Sublayer& sub = data.sublayers[s];
       if (sub.curveIndex < 1 || sub.curveIndex > data.control.curveCount) continue;
-      const CompressibilityCurve& curve = data.curves[sub.curveIndex];
-      if (curve.pointCount < 2) continue;
-      const auto finalPressure = static_cast<float>(static_cast<double>(sub.overburdenPressure) +
-                                                    static_cast<double>(data.averageStress[p][s]));
-      const StrainCase where = curveStrainAt(curve, finalPressure).where;
-      if (where == StrainCase::belowFirstPoint) {
-        found.push_back({CurveEnd::below, p, s, sub.curveIndex});
-      } else if (where == StrainCase::aboveLastPoint) {
-        found.push_back({CurveEnd::above, p, s, sub.curveIndex});
-      }
+      const CurveSide side = compressSublayer(data, sub, data.averageStress[p][s]).side;
+      if (side != CurveSide::onCurve) found.push_back({side, p, s, sub.curveIndex});
     }
   }
   return found;

@@ -206,7 +206,7 @@ FloatJson settlementMember(const ProblemData& data) {
 FloatJson curveWarningsMember(const ProblemData& data) {
   FloatJson warnings = FloatJson::array();
   for (const OffCurveSublayer& off : offCurveSublayers(data)) {
-    warnings.push_back({{"side", curveEndName(off.side)},
+    warnings.push_back({{"side", curveSideName(off.side)},
                         {"point", off.point},
                         {"sublayer", off.sublayer},
                         {"curve", off.curve}});

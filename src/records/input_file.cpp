@@ -74,10 +74,6 @@ SourcePosition InputFile::positionOf(std::string_view inRecord) const {
           static_cast<int32_t>(inRecord.data() - record_.data()) + 1};
 }
 
-void InputFile::fail(std::string_view what) const {
-  endRun(kExitRefused, std::string(what) + ", unit " + std::to_string(unit_) + ", file " + name_);
-}
-
 void InputFile::failAt(SourcePosition where, std::string_view what, std::string_view detail) const {
   std::string message = std::string(what) + ", unit " + std::to_string(unit_) + ", file " + name_;
   if (!detail.empty()) message += ": " + std::string(detail);

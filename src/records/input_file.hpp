@@ -57,7 +57,6 @@ class InputFile {
 
   /// Ends the run with one of the reader's diagnostics ("... unit %d, file %s"),
   /// followed by ": detail" when there is one.
-  [[noreturn]] void fail(std::string_view what) const;
   [[noreturn]] void failAt(SourcePosition where, std::string_view what,
                            std::string_view detail) const;
   [[noreturn]] void failEndOfFile() const { failEndOfFile(""); }

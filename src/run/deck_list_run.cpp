@@ -128,15 +128,7 @@ int runDeckList(const CommandLine& line) {
     for (const FileSet& files : plan.runs) {
       OutputFile console = OutputFile::console();
       RunOutcome outcome;
-      TbbHandOver into;
-      TbbHandOver back;
-      into.release();
-      arena.execute([&] {
-        into.acquire();
-        outcome = runFileSet(files, console, optionsFor(files));
-        back.release();
-      });
-      back.acquire();
+      executeInArena(arena, [&] { outcome = runFileSet(files, console, optionsFor(files)); });
       printOutcome(outcome);
       status = std::max(status, outcome.status);
     }

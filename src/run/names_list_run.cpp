@@ -126,17 +126,7 @@ int runWithNamesList(const CommandLine& line) {
 
   RunOutcome outcome;
   tbb::task_arena arena(line.jobs);
-  // The arena may hand the run to one of its own threads; the hand-overs
-  // declare that to a thread checker (they are nothing in other builds).
-  TbbHandOver into;
-  TbbHandOver back;
-  into.release();
-  arena.execute([&] {
-    into.acquire();
-    outcome = runFileSet(files, console, options);
-    back.release();
-  });
-  back.acquire();
+  executeInArena(arena, [&] { outcome = runFileSet(files, console, options); });
   if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
   return outcome.status;
 }

@@ -3,16 +3,13 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "model/memory_run.hpp"
 #include "records/run_end.hpp"
-#include "run/run_driver.hpp"
+#include "support/in_memory_run.hpp"
 
 namespace fsa::testing_support {
 
@@ -45,18 +42,13 @@ inline std::string testName(const std::filesystem::path& deck) {
 /// The deck run in memory (report and all); null when the run did not end
 /// normally.
 inline std::unique_ptr<MemoryRun> settledRun(const std::filesystem::path& deck) {
-  std::ifstream in(deck, std::ios::binary);
-  if (!in) return nullptr;
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto memory = std::make_unique<MemoryRun>(text.str());
-  RunContext run = memory->context();
   try {
-    runProblem(run);
+    return computedRun(deckText(deck));
   } catch (const RunEnd&) {
     return nullptr;
+  } catch (const std::runtime_error&) {
+    return nullptr;  // the deck cannot be read
   }
-  return memory;
 }
 
 /// A copy of the data (two points or more, a sublayer or more) with values

@@ -2,25 +2,12 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include "model/memory_run.hpp"
-#include "records/run_end.hpp"
-#include "run/run_driver.hpp"
+#include "support/in_memory_run.hpp"
 
 namespace fsa::testing_support {
-
-inline std::string deckText(const std::filesystem::path& deck) {
-  std::ifstream in(deck, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + deck.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 /// The example deck examples/NAME/deck.dat.
 inline std::string exampleDeck(const std::string& name) {
@@ -34,14 +21,6 @@ inline std::string edited(std::string text, const std::string& from, const std::
   const std::size_t at = text.find(from);
   if (at == std::string::npos) throw std::runtime_error("the deck has no '" + from + "'");
   return text.replace(at, from.size(), to);
-}
-
-/// The deck run in memory through every table, as a normal run does.
-inline std::unique_ptr<MemoryRun> computedRun(const std::string& text) {
-  auto memory = std::make_unique<MemoryRun>(text);
-  RunContext run = memory->context();
-  runProblem(run);
-  return memory;
 }
 
 }  // namespace fsa::testing_support
