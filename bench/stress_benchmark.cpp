@@ -7,16 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "engine/run_steps.hpp"
 #include "engine/settlement_engine.hpp"
 #include "input/sublayers.hpp"
 #include "model/memory_run.hpp"
 #include "model/unit_system.hpp"
-#include "settlement/settlement.hpp"
 #include "soil/soil_state.hpp"
 #include "stress/circular_area_influence.hpp"
 #include "stress/elliptic_integrals.hpp"
 #include "stress/rectangle_corner_influence.hpp"
-#include "stress/stress_increase.hpp"
 
 namespace {
 

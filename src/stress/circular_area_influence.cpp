@@ -28,6 +28,10 @@ float circularAreaInfluence(float radius, float distance, float depth) {
   const double r = static_cast<double>(distance);
   const double z = static_cast<double>(depth);
   const double tiny = static_cast<double>(1.0e-6f);
+  // A circle of no radius loads no area. On its axis at the loaded level the
+  // closed form would be 0/0; everywhere else it gives only the rounding
+  // noise of the elliptic integrals.
+  if (bigR == 0.0) return 0.0f;
 
   double influence = 0.0;
   if (r < tiny) {

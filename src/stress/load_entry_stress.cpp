@@ -48,6 +48,11 @@ void addCircle(const LoadEntryPlan& plan, float x, float y, const DepthTable& de
                int32_t depthCount, DepthTable& column) {
   const LoadedArea& area = plan.entry;
   const float radius = plan.radius;
+  // A circle of no diameter has no area and so carries no force, whatever
+  // its pressure: like a rectangle of no size it adds nothing to the column.
+  // Left to the formula, a point at its centre at the loaded level would
+  // take 0/0 and carry a NaN into every total below it.
+  if (radius == 0.0f) return;
   const double dx = static_cast<double>(area.centerX) - static_cast<double>(x);
   const double dy = static_cast<double>(area.centerY) - static_cast<double>(y);
   // The rim test looks at the distance as computed: narrowing it first would

@@ -215,6 +215,20 @@ TEST(CircularAreaInfluence, ContinuousAcrossRimBelowSurface) {
   }
 }
 
+// A circle of no radius loads nothing: not on its axis at the loaded level,
+// where the closed form is 0/0, nor anywhere around it, where the elliptic
+// form leaves only rounding noise.
+TEST(CircularAreaInfluence, ZeroRadiusLoadsNothing) {
+  for (float radius : {0.0f, -0.0f}) {
+    for (float distance : {0.0f, 1.0e-7f, 1.0e-5f, 0.5f, 100.0f}) {
+      for (float depth : {0.0f, 1.0e-6f, 0.25f, 12.0f, 1.0e6f}) {
+        EXPECT_EQ(circularAreaInfluence(radius, distance, depth), 0.0f)
+            << "R=" << radius << " r=" << distance << " z=" << depth;
+      }
+    }
+  }
+}
+
 // Scaling every length by the same factor leaves the stress ratio unchanged.
 TEST(CircularAreaInfluence, DependsOnlyOnProportions) {
   const float points[][2] = {{0.5f, 1.0f}, {1.0f, 0.5f}, {2.0f, 1.0f}, {3.0f, 2.0f}};

@@ -1,4 +1,4 @@
-#include "settlement/settlement.hpp"
+#include "engine/run_steps.hpp"
 
 #include <gtest/gtest.h>
 

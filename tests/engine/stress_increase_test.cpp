@@ -1,16 +1,19 @@
-#include "stress/stress_increase.hpp"
-
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/run_steps.hpp"
 #include "input/sublayers.hpp"
 #include "model/memory_run.hpp"
 #include "model/unit_system.hpp"
 #include "stress/rectangle_position.hpp"
+#include "support/in_memory_run.hpp"
 
 namespace fsa {
 namespace {
@@ -174,6 +177,95 @@ TEST(ComputeStressIncrease, Circle) {
   EXPECT_NEAR(problem.at(2, 1.0f), 2 * 0.33224, 2.0e-5);
   EXPECT_NEAR(problem.at(3, 2.0f), 2 * 0.0225, 2.0e-5);
   EXPECT_EQ(problem.at(3, 0.0f), 0.0f);
+}
+
+// A circle of no diameter has no area and adds nothing, at, beside and far
+// from a point, above, at and below its loaded level, yet the progress file
+// still lists it at every point.
+TEST(ComputeStressIncrease, ZeroDiameterCircleAddsNothing) {
+  const float points[][2] = {{0, 0}, {0.000005f, 0}, {0.5f, 0}, {0, -3}, {50, 50}};
+  StressProblem circles;
+  StressProblem square;
+  for (StressProblem* problem : {&circles, &square}) {
+    for (const auto& p : points) problem->addPoint(p[0], p[1]);
+  }
+  circles.addArea(2, 0.0f, 0.0f, 0.0f, 0.0f).loading = 5.0f;
+  circles.addArea(2, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f).loading = -5.0f;
+  circles.run();
+  const int32_t depthCount = 2 * circles.data->sublayerCount + 1;
+  for (int32_t p = 1; p <= 5; ++p) {
+    for (int32_t i = 1; i <= depthCount; ++i) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(circles.data->pointStress[p][i]), 0u)
+          << "point " << p << " depth point " << i;  // +0, not NaN nor -0
+    }
+  }
+  EXPECT_EQ(circles.progress.contents().size(), 36u * 2 * 5);
+
+  // Before an ordinary footing, the same circles change none of its bits.
+  for (StressProblem* problem : {&circles, &square}) {
+    problem->addArea(1, 0.25f, 0.0f, 2.0f, 2.0f).loading = 3.0f;
+    problem->run();
+  }
+  for (int32_t p = 1; p <= 5; ++p) {
+    for (int32_t i = 1; i <= depthCount; ++i) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(circles.data->pointStress[p][i]),
+                std::bit_cast<uint32_t>(square.data->pointStress[p][i]))
+          << "point " << p << " depth point " << i;
+    }
+  }
+}
+
+// A deck of one clay layer, a square footing and two points, and the same
+// deck with a circle of no diameter centred on the first point at the
+// loaded level and one on the second point's rim, 1.0e-5 away.
+std::string footingDeck(bool withCircles) {
+  std::string deck =
+      "A SQUARE FOOTING\n"
+      "ONE CLAY LAYER, TWO POINTS\n"
+      "1\n";
+  deck += withCircles ? "1 1 2 3\n" : "1 1 2 1\n";
+  deck +=
+      "1 3.0 120.0 1 1.0\n"
+      "1 2\n"
+      "CLAY\n"
+      "1.0 0.1\n"
+      "3.0 4.0\n"
+      "1 0.0 0.0 1\n"
+      "2 3.0 0.0 1\n"
+      "R1\n"
+      "1 0.0 0.0 2.0 2.0 0.0 2.5 0.0\n";
+  if (withCircles) {
+    deck +=
+        "C1\n"
+        "2 0.0 0.0 0.0 0.0 0.0 2.5 0.0\n"
+        "C2\n"
+        "2 3.00001 0.0 0.0 0.0 0.0 2.5 0.0\n";
+  }
+  return deck + "0\n1\n";
+}
+
+TEST(ComputeStressIncrease, ZeroDiameterCircleLeavesARunsTotals) {
+  const auto withCircles = testing_support::computedRun(footingDeck(true));
+  const auto without = testing_support::computedRun(footingDeck(false));
+  const ProblemData& a = *withCircles->data;
+  const ProblemData& b = *without->data;
+  ASSERT_EQ(a.control.pointCount, 2);
+  ASSERT_EQ(a.control.areaCount, 3);
+  for (int32_t p = 1; p <= 2; ++p) {
+    EXPECT_TRUE(std::isfinite(a.totalSettlement[p])) << p;
+    EXPECT_GT(a.totalSettlement[p], 0.0f) << p;
+    EXPECT_EQ(std::bit_cast<uint32_t>(a.totalSettlement[p]),
+              std::bit_cast<uint32_t>(b.totalSettlement[p]))
+        << p;
+    for (int32_t i = 1; i <= a.sublayerCount; ++i) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(a.averageStress[p][i]),
+                std::bit_cast<uint32_t>(b.averageStress[p][i]))
+          << p << " sublayer " << i;
+    }
+  }
+  // The circles keep their progress records: three entries at two points.
+  EXPECT_NE(withCircles->progress.contents().find("     COMPUTING AREA  3 AT POINT  2\r\n"),
+            std::string::npos);
 }
 
 TEST(ComputeStressIncrease, PileSpreadDropsTheFirstPositiveValue) {

@@ -1,4 +1,4 @@
-#include "settlement/settlement.hpp"
+#include "engine/run_steps.hpp"
 
 #include "engine/settlement_engine.hpp"
 #include "records/record_writer.hpp"
@@ -22,6 +22,17 @@ void writeAboveCurveWarning(OutputFile& report) {
 }
 
 }  // namespace
+
+void computeStressIncrease(RunContext& run) {
+  const int32_t points = run.data.control.pointCount;
+  // A watching front end sees each entry's records before the entry is
+  // computed, all of them written here on the run's own thread.
+  computeDeckStress(run.data, [&run, points](int32_t k) {
+    for (int32_t j = 1; j <= points; ++j) {
+      writeFixed<"5X,'COMPUTING AREA',I3,' AT POINT',I3">(run.progress, k, j);
+    }
+  });
+}
 
 void computeSettlement(RunContext& run) {
   // One block per point and sublayer off its curve, points ascending and
