@@ -1,6 +1,7 @@
 #include "input/deck_reader.hpp"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -70,6 +71,7 @@ void readSoilLayers(RunContext& run) {
                     {layer.curveIndex, "curve index"},
                     {layer.thicknessFactor, "thickness factor"}});
     data.deckPositions.layerBottom[i] = run.deck.itemPosition(1);
+    data.deckPositions.layerUnitWeight[i] = run.deck.itemPosition(2);
     if (layer.curveIndex < 1 || layer.curveIndex > data.control.curveCount) {
       refuse(run.deck, 3,
              "soil layer " + std::to_string(i) + " names compressibility curve " +
@@ -100,6 +102,7 @@ void readCurves(RunContext& run) {
     readFreeFormat(run.deck, label,
                    {{curve.number, "curve number"}, {curve.pointCount, "number of points"}});
     const SourcePosition pointCountAt = run.deck.itemPosition(1);
+    data.deckPositions.curvePointCount[c] = pointCountAt;
     readTextWords<2>(run.deck, label, "title", curve.title);
     std::array<FieldValue, kCurveTitleWords> words{};
     for (std::size_t k = 0; k < words.size(); ++k)
@@ -124,6 +127,7 @@ void readCurves(RunContext& run) {
                                      .partCount = curve.pointCount};
         readFreeFormat(run.deck, pointLabel,
                        {{curve.strain[k], "strain"}, {curve.pressure[k], "pressure"}});
+        data.deckPositions.curveStrain[c][k] = run.deck.itemPosition(0);
         data.deckPositions.curvePressure[c][k] = run.deck.itemPosition(1);
       }
       for (int32_t k = 1; k <= curve.pointCount; ++k) {
@@ -144,6 +148,7 @@ void readSettlementPoints(RunContext& run) {
                     {point.x, "x"},
                     {point.y, "y"},
                     {point.firstLayer, "first layer"}});
+    data.deckPositions.pointFirstLayer[p] = run.deck.itemPosition(3);
     writeFreeValues(run.console, point.pointNo, point.x, point.y, point.firstLayer);
     point.startSublayer = startSublayerFor(data, point.firstLayer);
   }
@@ -165,6 +170,11 @@ void readLoadedAreas(RunContext& run) {
                     {area.slope, "slope"},
                     {area.loading, "loading"},
                     {area.elevation, "elevation"}});
+    DeckPositions& positions = data.deckPositions;
+    positions.areaShape[m] = run.deck.itemPosition(0);
+    positions.areaXlen[m] = run.deck.itemPosition(3);
+    positions.areaYlen[m] = run.deck.itemPosition(4);
+    positions.areaElevation[m] = run.deck.itemPosition(7);
     writeFreeValues(run.console, area.id, area.shape, area.centerX, area.centerY, area.xlen,
                     area.ylen, area.slope, area.loading, area.elevation);
     checkLoadedArea(data, m);
@@ -184,6 +194,7 @@ void readPileFoundation(RunContext& run) {
                std::to_string(kMaxLoadEntries) + " load entries");
   }
   readFreeFormat(run.deck, RecordLabel{.group = "pile kind"}, {{foundation.pileKind, "pile kind"}});
+  data.deckPositions.pileKind = run.deck.itemPosition(0);
   writeFreeValues(run.console, foundation.pileCount, foundation.pileKind, data.control.areaCount);
   for (int32_t k = 1; k <= foundation.pileCount; ++k) {
     LoadedArea& pile = makePileEntry(data, k);
@@ -203,6 +214,63 @@ void readPileFoundation(RunContext& run) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int32_t kAreasNamed = 10;
+
+/// The shortest decimal that reads back as the same float.
+std::string shortest(float value) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+/// Where a value stood, or the line of `fallback` when the read left it
+/// unread (a slash before it).
+SourcePosition placeOr(SourcePosition where, SourcePosition fallback) {
+  return where.line > 0 ? where : fallback;
+}
+
+}  // namespace
+
+void endWithDataErrors(const ProblemData& data) {
+  const DeckPositions& positions = data.deckPositions;
+  int32_t failing = 0;
+  SourcePosition firstPlace;
+  std::string list;
+  std::string boundaries;
+  for (int32_t i = 0; i <= data.control.layerCount; ++i) {
+    boundaries += (i == 0 ? "" : ", ") + shortest(data.layerBoundaryDepth[i]);
+  }
+  for (int32_t m = 1; m <= data.control.areaCount; ++m) {
+    const LoadedArea& area = data.areas[m];
+    const bool badShape = !hasValidShape(area);
+    const bool offBoundary = !isAtLayerBoundary(area, data);
+    if (!badShape && !offBoundary) continue;
+    if (++failing == 1) {
+      firstPlace = placeOr(badShape ? positions.areaShape[m] : positions.areaElevation[m],
+                           positions.areaIdentifier[m]);
+    }
+    if (failing > kAreasNamed) continue;
+    std::string what = "'" + std::string(area.id.trimmed()) + "' (line " +
+                       std::to_string(positions.areaIdentifier[m].line) + ")";
+    if (badShape) what += " has shape code " + std::to_string(area.shape);
+    if (badShape && offBoundary) what += " and";
+    if (offBoundary) {
+      // The boundaries once, at the first area that misses them.
+      what += " stands at elevation " + shortest(area.elevation) + ", on no layer boundary";
+      if (!boundaries.empty()) what += " (" + boundaries + ")";
+      boundaries.clear();
+    }
+    list += (failing == 1 ? "" : "; ") + what;
+  }
+  if (failing > kAreasNamed) list += "; and " + std::to_string(failing - kAreasNamed) + " more";
+  endRunAt(kExitDataCondition, firstPlace,
+           std::to_string(failing) +
+               (failing == 1 ? " loaded area fails its" : " loaded areas fail their") +
+               " checks (see the report file): " + list);
+}
 
 int32_t startSublayerFor(const ProblemData& data, int32_t firstLayer) {
   int32_t layers = data.control.layerCount;
@@ -225,6 +293,7 @@ void readInputDeck(RunContext& run) {
                    control.title[1]);
   readFreeFormat(run.deck, RecordLabel{.group = "unit system"},
                  {{control.unitSystem, "unit system code"}});
+  data.deckPositions.unitSystem = run.deck.itemPosition(0);
   data.units = unitSystemFor(control.unitSystem);
   readFreeFormat(run.deck, RecordLabel{.group = "counts"},
                  {{control.layerCount, "number of layers"},

@@ -15,6 +15,11 @@ namespace fsa {
 /// capacities or negative, and on a curve index outside 1..NC (status 2).
 void readInputDeck(RunContext& run);
 
+/// Ends the run (status 1) on the loaded areas that failed their checks:
+/// names each, ten at most, with its identifier, its line and what is wrong
+/// with it, and points at the first one's shape or elevation.
+[[noreturn]] void endWithDataErrors(const ProblemData& data);
+
 /// Start sublayer of a point whose settlement begins at layer L: the number
 /// of the half-unit sublayer whose bottom lies at the layer's top b(L-1); 1
 /// for the first layer, 0 for a layer outside 1..NL.

@@ -137,13 +137,26 @@ using DepthTable = IndexedTable<float, kMaxDepthPoints>;
 using SublayerTable = IndexedTable<float, kMaxSublayers>;
 using PointSublayerTable = IndexedTable<SublayerTable, kMaxPoints>;  ///< [point][sublayer]
 
-/// Where the deck gave the values that later steps may refuse, so that their
-/// diagnostics point at the line: the layer bottoms (a profile too deep), the
-/// curve pressures (a pressure not above zero) and the area identifiers.
+/// Where the deck gave the values that later steps may refuse or the deck
+/// checker may question, so that their diagnostics point at the value: the
+/// layer bottoms (a profile too deep), the curve pressures (a pressure not
+/// above zero), the area identifiers, shapes and elevations (an area off the
+/// layer boundaries), and the values a slip of the pen turns into nonsense
+/// that still reads.
 struct DeckPositions {
+  SourcePosition unitSystem;
   IndexedTable<SourcePosition, kMaxLayers> layerBottom;
+  IndexedTable<SourcePosition, kMaxLayers> layerUnitWeight;
+  IndexedTable<SourcePosition, kMaxCurves> curvePointCount;
+  IndexedTable<IndexedTable<SourcePosition, kMaxCurvePoints>, kMaxCurves> curveStrain;
   IndexedTable<IndexedTable<SourcePosition, kMaxCurvePoints>, kMaxCurves> curvePressure;
+  IndexedTable<SourcePosition, kMaxPoints> pointFirstLayer;
   IndexedTable<SourcePosition, kMaxLoadEntries> areaIdentifier;
+  IndexedTable<SourcePosition, kMaxLoadEntries> areaShape;
+  IndexedTable<SourcePosition, kMaxLoadEntries> areaXlen;
+  IndexedTable<SourcePosition, kMaxLoadEntries> areaYlen;
+  IndexedTable<SourcePosition, kMaxLoadEntries> areaElevation;
+  SourcePosition pileKind;
 };
 
 struct ProblemData {

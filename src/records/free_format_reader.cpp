@@ -1,7 +1,9 @@
 #include "records/free_format_reader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -164,14 +166,22 @@ class Statement {
         firstRecord_ = false;
         continue;
       }
+      if (firstValueLine_ == 0) firstValueLine_ = file_.lastLine().line;
       char c = record_[position_];
       if (c == ',') {
         takeComma();
         continue;
       }
-      if (c == '/') return;  // this item and all after it keep their values
+      if (c == '/') {
+        // This item and all after it keep their values; a refusal of one of
+        // them points at the slash that left it unread.
+        const SourcePosition slash = file_.positionOf(record_.substr(position_));
+        for (std::size_t k = next_; k < items_.size(); ++k) file_.noteItemPosition(k, slash);
+        return;
+      }
       takeToken();
     }
+    if (file_.notes()) noteWhatIsLeft();
   }
 
  private:
@@ -186,6 +196,7 @@ class Statement {
   [[noreturn]] void failEndOfFile() const {
     if (!label_) file_.failEndOfFile();
     std::string what = label_->longName();
+    if (beganEarlier()) what += ", whose record began on line " + std::to_string(firstValueLine_);
     std::string expected;
     for (std::size_t k = next_; k < items_.size(); ++k) {
       if (!items_[k].name) continue;
@@ -226,6 +237,9 @@ class Statement {
     tokenStart_ = start;
     while (position_ < record_.size() && isTokenChar(record_[position_])) ++position_;
     std::string_view token = record_.substr(start, position_ - start);
+    if (file_.notes() && position_ < record_.size() && record_[position_] == ',') {
+      noteCommaBetweenDigits(token);
+    }
     if (position_ < record_.size()) {
       char end = record_[position_];
       if (!(isBlank(end) || end == ',' || end == '/' || end == ')')) syntaxError();
@@ -279,8 +293,12 @@ class Statement {
 
   [[noreturn]] void syntaxError() const { fail(TokenStatus::syntaxError); }
 
-  /// Points at the first character of the token at fault and quotes all of
-  /// it: every character up to the next blank, comma or slash.
+  /// Quotes all of the token at fault (every character up to the next
+  /// blank, comma or slash) and points at the first character that cannot
+  /// be part of a number, or at the token's start when there is none. A
+  /// record that began on an earlier line is named with that line: a value
+  /// missing there makes the records after it read out of step, and the
+  /// fault shows only where a text lands in a number.
   [[noreturn]] void fail(TokenStatus status) const {
     std::size_t end = tokenStart_;
     while (end < record_.size() && !isBlank(record_[end]) && record_[end] != ',' &&
@@ -290,16 +308,136 @@ class Statement {
     const std::string_view whole = record_.substr(tokenStart_, end - tokenStart_);
     const FreeItem::Kind kind = next_ < items_.size() ? items_[next_].kind : FreeItem::Kind::real;
     std::string detail = quotedToken(whole) + " " + tokenFault(whole, status, kind);
+    const std::string began = beganEarlier()
+                                  ? "the record began on line " + std::to_string(firstValueLine_) +
+                                        ", so a value may be missing on a line above"
+                                  : "";
     if (label_) {
       detail += " (" + label_->shortName();
       if (next_ < items_.size() && items_[next_].name)
         detail += ": " + std::string(items_[next_].name);
+      if (!began.empty()) detail += "; " + began;
       detail += ")";
+    } else if (!began.empty()) {
+      detail += " (" + began + ")";
     }
-    file_.failAt(file_.positionOf(whole),
+    const std::size_t offset = status == TokenStatus::syntaxError ? faultOffset(whole) : 0;
+    file_.failAt(file_.positionOf(whole.substr(offset)),
                  status == TokenStatus::syntaxError ? "list-directed I/O syntax error"
                                                     : "input conversion error",
                  detail);
+  }
+
+  /// True once the read has run past the line of its first value.
+  bool beganEarlier() const {
+    return firstValueLine_ > 0 && firstValueLine_ < file_.lastLine().line;
+  }
+
+  // Notes for the deck checker; a run never comes here.
+
+  /// "the counts" for a record that occurs once, "layer 3" for one of a group.
+  std::string recordName() const {
+    if (!label_) return "the record";
+    return label_->entry == 0 ? label_->longName() : label_->shortName();
+  }
+
+  /// Values after the last one the record takes are skipped without a word;
+  /// a note in words after them, or anything after a slash, is meant.
+  void noteWhatIsLeft() const {
+    std::size_t at = position_;
+    std::size_t firstValue = std::string_view::npos;
+    std::size_t lastEnd = 0;
+    int values = 0;
+    bool counting = true;
+    bool nonAsciiSeen = false;
+    while (at < record_.size()) {
+      const char c = record_[at];
+      if (isBlank(c) || c == ',') {
+        ++at;
+        continue;
+      }
+      if (c == '/') break;
+      std::size_t end = at;
+      while (end < record_.size() && !isBlank(record_[end]) && record_[end] != ',' &&
+             record_[end] != '/') {
+        ++end;
+      }
+      const std::string_view word = record_.substr(at, end - at);
+      bool numeric = false;
+      for (char w : word) {
+        if (!isTokenChar(w)) {
+          numeric = false;
+          break;
+        }
+        numeric = numeric || isDigit(w);
+      }
+      if (counting && numeric) {
+        if (values++ == 0) firstValue = at;
+        lastEnd = end;
+      } else {
+        counting = false;
+      }
+      if (!nonAsciiSeen) {
+        for (std::size_t k = 0; k < word.size(); ++k) {
+          if (static_cast<unsigned char>(word[k]) < 0x80) continue;
+          nonAsciiSeen = true;
+          const UnicodeCharacter character = unicodeCharacterAt(word, k);
+          char byte[8];
+          std::snprintf(byte, sizeof byte, "\\x%02X", static_cast<unsigned char>(word[k]));
+          const std::string name =
+              character.length > 0 ? character.name : std::string("the byte ") + byte;
+          file_.notes()->push_back(
+              {file_.positionOf(word.substr(k)), quotedToken(word) + " holds " + name +
+                                                     ", after the last value of " + recordName() +
+                                                     " (the rest of the line is not read)"});
+          break;
+        }
+      }
+      at = end;
+    }
+    if (values == 0) return;
+    const std::string_view left = record_.substr(firstValue, lastEnd - firstValue);
+    file_.notes()->push_back({file_.positionOf(left),
+                              std::to_string(values) + (values == 1 ? " value" : " values") +
+                                  " left over after " + recordName() + ": " + quotedToken(left)});
+  }
+
+  /// A comma with digits on both sides and no blank separates two values,
+  /// but it is more often a decimal comma (3,00) or a thousands separator
+  /// (1,300.0). Noted when the zeros or the three digits give it away, or
+  /// when the line separates its other values by blanks alone.
+  void noteCommaBetweenDigits(std::string_view before) const {
+    const std::size_t comma = position_;
+    if (before.empty() || !isDigit(before.back())) return;
+    if (comma + 1 >= record_.size() || !isDigit(record_[comma + 1])) return;
+    std::size_t end = comma + 1;
+    while (end < record_.size() && isTokenChar(record_[end])) ++end;
+    const std::string_view after = record_.substr(comma + 1, end - comma - 1);
+    std::size_t leadDigits = 0;
+    while (leadDigits < after.size() && isDigit(after[leadDigits])) ++leadDigits;
+    const std::string_view whole = before[0] == '+' || before[0] == '-' ? before.substr(1) : before;
+    const bool plainWhole =
+        !whole.empty() && whole.size() <= 3 &&
+        std::all_of(whole.begin(), whole.end(), [](char c) { return isDigit(c); });
+    const bool thousands = plainWhole && leadDigits == 3 && (after.size() == 3 || after[3] == '.');
+    const bool leadingZero = after.size() >= 2 && after[0] == '0' && leadDigits >= 2;
+    if (!thousands && !leadingZero && !separatesByBlanks()) return;
+    const std::string_view both = record_.substr(tokenStart_, end - tokenStart_);
+    file_.notes()->push_back({file_.positionOf(record_.substr(comma)),
+                              quotedToken(both) + " reads as " + std::string(before) + " and " +
+                                  std::string(after) +
+                                  (thousands ? "; a thousands separator?" : "; a decimal comma?")});
+  }
+
+  /// Whether two values of this line stand apart by blanks alone.
+  bool separatesByBlanks() const {
+    for (std::size_t k = 1; k < record_.size(); ++k) {
+      if (!isBlank(record_[k]) || !isTokenChar(record_[k - 1])) continue;
+      std::size_t next = k;
+      while (next < record_.size() && isBlank(record_[next])) ++next;
+      if (next < record_.size() && isTokenChar(record_[next])) return true;
+    }
+    return false;
   }
 
   InputFile& file_;
@@ -313,6 +451,7 @@ class Statement {
   bool atRecordStart_ = true;
   bool previousEndedInComma_ = false;
   bool commaSeen_ = false;
+  int32_t firstValueLine_ = 0;  // the line of the first value or separator taken
 };
 
 }  // namespace

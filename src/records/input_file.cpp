@@ -92,7 +92,12 @@ void InputFile::failEndOfFile(std::string_view whatWasRead) const {
          " holds the end-of-file character (code 26)");
   } else if (unterminatedTail_) {
     // The bytes after the last line feed are there, but they are no record.
-    note("line " + std::to_string(recordNumber_ + 1) + " has no line end, so it is not read");
+    // Carriage returns alone end no line here: a file saved with them holds
+    // all its lines in this one.
+    const bool carriageReturns = bytes_.find('\r', position_) != std::string::npos;
+    note("line " + std::to_string(recordNumber_ + 1) + " has no line end" +
+         (carriageReturns ? " (it holds carriage returns but no line feed)" : "") +
+         ", so it is not read");
     if (recordNumber_ == 0) where = SourcePosition{1, 0};
   } else if (recordNumber_ == 0) {
     note("the file is empty");

@@ -5,11 +5,19 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/channels.hpp"
 #include "records/source_position.hpp"
 
 namespace fsa {
+
+/// Something a read noticed that reads without error but is most likely a
+/// slip: values left over after a record, a comma between two digits.
+struct ReadNote {
+  SourcePosition where;
+  std::string text;
+};
 
 /// An input file held whole in memory and handed out record by record.
 ///
@@ -44,8 +52,8 @@ class InputFile {
   bool endsInUnterminatedLine() const { return unterminatedTail_; }
 
   /// Where the values of the last free-format read stood, item by item; a
-  /// null value or an item left unread has no column. Items after the
-  /// sixteenth are not tracked.
+  /// null value has no column, an item left unread by a slash points at the
+  /// slash. Items after the sixteenth are not tracked.
   static constexpr std::size_t kTrackedItems = 16;
   void clearItemPositions() { itemPositions_.fill(SourcePosition{}); }
   void noteItemPosition(std::size_t item, SourcePosition where) {
@@ -57,6 +65,11 @@ class InputFile {
 
   /// Ends the run with one of the reader's diagnostics ("... unit %d, file %s"),
   /// followed by ": detail" when there is one.
+  /// Where the reader leaves its notes; none (a null sink) in a run, which
+  /// then pays one test per read for them.
+  void collectNotes(std::vector<ReadNote>* sink) { notes_ = sink; }
+  std::vector<ReadNote>* notes() const { return notes_; }
+
   [[noreturn]] void failAt(SourcePosition where, std::string_view what,
                            std::string_view detail) const;
   [[noreturn]] void failEndOfFile() const { failEndOfFile(""); }
@@ -76,6 +89,7 @@ class InputFile {
   long recordNumber_ = 0;
   std::string_view record_;  // the record last delivered
   std::array<SourcePosition, kTrackedItems> itemPositions_{};
+  std::vector<ReadNote>* notes_ = nullptr;
   FileIdentity identity_;
 };
 

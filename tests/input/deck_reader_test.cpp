@@ -260,7 +260,7 @@ TEST(ReadInputDeck, ABadValueIsNamedByItsRecordAndItem) {
   };
   const Case cases[] = {
       {"2 12.0 110.0", "2 12.0 11O.0",
-       "6:8: list-directed I/O syntax error, unit 5, file deck.dat: '11O.0' is not a number ('O' "
+       "6:10: list-directed I/O syntax error, unit 5, file deck.dat: '11O.0' is not a number ('O' "
        "cannot be part of one) (layer 2: unit weight)"},
       {"2.5 1.0", "2.5 1.0E39",
        "10:5: input conversion error, unit 5, file deck.dat: '1.0E39' is beyond single precision "
@@ -269,7 +269,7 @@ TEST(ReadInputDeck, ABadValueIsNamedByItsRecordAndItem) {
        "16:13: list-directed I/O syntax error, unit 5, file deck.dat: '2.5.' has a second decimal "
        "point (settlement point 2: first layer)"},
       {"1.5 5.0\n2\n2\n", "1.5 5.0\n2\n2x\n",
-       "22:1: list-directed I/O syntax error, unit 5, file deck.dat: '2x' is not a number ('x' "
+       "22:2: list-directed I/O syntax error, unit 5, file deck.dat: '2x' is not a number ('x' "
        "cannot be part of one) (pile kind: pile kind)"},
       {"9 25.0 1.0 2.0 2.0 2.0 4.0 12.0 50.0", "9 25.0 1.0 2.0 2.0 2.0 4.0 12.0 5Q1Q",
        "24:33: list-directed I/O syntax error, unit 5, file deck.dat: '5Q1Q' has a second exponent "

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "i",
                  {0},
                  {},
-                 "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '5\\x0D' is not a "
+                 "1:2: list-directed I/O syntax error, unit 5, file deck.dat: '5\\x0D' is not a "
                  "number ('\\x0D' cannot be part of one)"},
         ReadCase{"TabsSeparate", "1\t2\n", "ii", {0, 0}, {1, 2}, ""},
         ReadCase{"BlankRecordsSkipped", "1\n\n   \n2\n", "ii", {0, 0}, {1, 2}, ""},
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "i",
                  {0},
                  {},
-                 "1:1: list-directed I/O syntax error, unit 5, file deck.dat: '12a' is not a "
+                 "1:3: list-directed I/O syntax error, unit 5, file deck.dat: '12a' is not a "
                  "number ('a' cannot be part of one)"},
         ReadCase{"BeyondThirtyTwoBits",
                  "2147483648\n",
@@ -300,15 +300,16 @@ INSTANTIATE_TEST_SUITE_P(
                              "1:2: list-directed I/O syntax error, unit 5, file deck.dat: ')' is "
                              "not a number (')' cannot be part of one)"},
                     ReadCase{"ParenthesisAfterLastItem", "5) 6\n", "i", {0}, {5}, ""},
-                    ReadCase{
-                        "ByteOrderMark",
-                        "\xEF\xBB\xBF"
-                        "5\n",
-                        "i",
-                        {0},
-                        {},
-                        "1:1: list-directed I/O syntax error, unit 5, file deck.dat: "
-                        "'\\xEF\\xBB\\xBF5' is not a number ('\\xEF' cannot be part of one)"}));
+                    ReadCase{"ByteOrderMark",
+                             "\xEF\xBB\xBF"
+                             "5\n",
+                             "i",
+                             {0},
+                             {},
+                             "1:1: list-directed I/O syntax error, unit 5, file deck.dat: "
+                             "'\xEF\xBB\xBF"
+                             "5' holds U+FEFF ZERO WIDTH NO-BREAK SPACE (byte-order mark), which "
+                             "cannot be part of a number"}));
 
 INSTANTIATE_TEST_SUITE_P(
     EndOfFile, FreeFormatReadTest,
@@ -354,7 +355,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "end-of-file character (code 26)"}));
 
 /// A labelled read of a settlement point: the diagnostic names the line and
-/// column of the token at fault, quotes it whole and names the item.
+/// column of the character at fault, quotes the token whole and names the
+/// item, a character beyond ASCII by its code point, and the line where the
+/// record began when the fault lies on a later one.
 TEST(FreeFormatRead, DiagnosticsPointAtTheTokenAndNameTheItem) {
   struct Case {
     const char* deck;
@@ -362,8 +365,38 @@ TEST(FreeFormatRead, DiagnosticsPointAtTheTokenAndNameTheItem) {
   };
   const Case cases[] = {
       {"4 1.5\n   2.0x 1\n",
-       "2:4: list-directed I/O syntax error, unit 5, file site.dat: '2.0x' is not a number ('x' "
-       "cannot be part of one) (settlement point 4: y)"},
+       "2:7: list-directed I/O syntax error, unit 5, file site.dat: '2.0x' is not a number ('x' "
+       "cannot be part of one) (settlement point 4: y; the record began on line 1, so a value may "
+       "be missing on a line above)"},
+      {"\n4\n\n1.5 CLAY\n",
+       "4:5: list-directed I/O syntax error, unit 5, file site.dat: 'CLAY' is not a number ('C' "
+       "cannot be part of one) (settlement point 4: y; the record began on line 2, so a value may "
+       "be missing on a line above)"},
+      {"4 1\xC2\xA0"
+       "4.0 2 1\n",
+       "1:4: list-directed I/O syntax error, unit 5, file site.dat: '1\xC2\xA0"
+       "4.0' holds U+00A0 NO-BREAK SPACE, which cannot be part of a number (settlement point 4: "
+       "x)"},
+      {"4 \xE2\x88\x92"
+       "1.5 2 1\n",
+       "1:3: list-directed I/O syntax error, unit 5, file site.dat: '\xE2\x88\x92"
+       "1.5' holds U+2212 MINUS SIGN, which cannot be part of a number (settlement point 4: x)"},
+      {"4 1.5 \xEF\xBC\x92 1\n",
+       "1:7: list-directed I/O syntax error, unit 5, file site.dat: '\xEF\xBC\x92' holds U+FF12 "
+       "FULLWIDTH DIGIT TWO, which cannot be part of a number (settlement point 4: y)"},
+      {"4 1.5 2\xE2\x80\x89"
+       "5 1\n",
+       "1:8: list-directed I/O syntax error, unit 5, file site.dat: '2\xE2\x80\x89"
+       "5' holds U+2009 THIN SPACE, which cannot be part of a number (settlement point 4: y)"},
+      {"4 1.5 2\xE2\x82\xAC 1\n",
+       "1:8: list-directed I/O syntax error, unit 5, file site.dat: '2\xE2\x82\xAC' holds U+20AC, "
+       "which cannot be part of a number (settlement point 4: y)"},
+      {"4 1\xC2 2 1\n",
+       "1:4: list-directed I/O syntax error, unit 5, file site.dat: '1\\xC2' is not a number "
+       "('\\xC2' cannot be part of one) (settlement point 4: x)"},
+      {"4 1\xED\xA0\x80 2 1\n",
+       "1:4: list-directed I/O syntax error, unit 5, file site.dat: '1\\xED\\xA0\\x80' is not a "
+       "number ('\\xED' cannot be part of one) (settlement point 4: x)"},
       {"4, 1.5 , 2.0, 99999999999\n",
        "1:15: input conversion error, unit 5, file site.dat: '99999999999' is beyond the 32-bit "
        "integer range (settlement point 4: first layer)"},
@@ -375,11 +408,18 @@ TEST(FreeFormatRead, DiagnosticsPointAtTheTokenAndNameTheItem) {
        "'1.00000000000000000000000000000000000000...' has a second decimal point (settlement "
        "point 4: x)"},
       {"4 \t1\x01 2 1\n",
-       "1:4: list-directed I/O syntax error, unit 5, file site.dat: '1\\x01' is not a number "
+       "1:5: list-directed I/O syntax error, unit 5, file site.dat: '1\\x01' is not a number "
        "('\\x01' cannot be part of one) (settlement point 4: x)"},
       {"4 1.5\n",
        "1:0: end-of-file during read, unit 5, file site.dat: the deck ends while reading "
        "settlement point 4 of 6: expected y, first layer"},
+      {"4 1.5\n\n2.0\n",
+       "3:0: end-of-file during read, unit 5, file site.dat: the deck ends while reading "
+       "settlement point 4 of 6, whose record began on line 1: expected first layer"},
+      {"4 1.5 2.0 1\r4 1.5 2.0 1\r",
+       "1:0: end-of-file during read, unit 5, file site.dat: the deck ends while reading "
+       "settlement point 4 of 6: expected point number, x, y, first layer; line 1 has no line "
+       "end (it holds carriage returns but no line feed), so it is not read"},
       {"4 1.5",
        "1:0: end-of-file during read, unit 5, file site.dat: the deck ends while reading "
        "settlement point 4 of 6: expected point number, x, y, first layer; line 1 has no line "
@@ -415,6 +455,53 @@ TEST(FreeFormatRead, KeepsWhereEachValueStood) {
   for (std::size_t k = 0; k < 5; ++k) {
     EXPECT_EQ(file.itemPosition(k).line, expected[k].line) << "item " << k;
     EXPECT_EQ(file.itemPosition(k).column, expected[k].column) << "item " << k;
+  }
+}
+
+TEST(FreeFormatRead, AnItemLeftUnreadBySlashPointsAtTheSlash) {
+  InputFile file(kDeckUnit, "deck.dat", "1 2 / 3\n");
+  int32_t a = 0, b = 0, c = 0, d = 0;
+  readFreeFormat(file, {a, b, c, d});
+  EXPECT_EQ(file.itemPosition(2).column, 5);
+  EXPECT_EQ(file.itemPosition(3).column, 5);
+  EXPECT_EQ(c, 0);
+}
+
+/// What the deck checker collects: nothing in a run (no sink), and in a check
+/// the values a record leaves over and a comma between digits, each where it
+/// stands; text after a slash or after the values is meant and not noted.
+TEST(FreeFormatRead, NotesWhatReadsButLooksLikeASlip) {
+  struct Case {
+    const char* record;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"1 2 3 4\n", {"1:5: 2 values left over after settlement point 4: '3 4'"}},
+      {"1 2 / 3 4\n", {}},
+      {"1 2  dense sand 3\n", {}},
+      {"1 2, 3*5, dense\n", {"1:6: 1 value left over after settlement point 4: '3*5'"}},
+      {"1,2,3,4\n", {"1:5: 2 values left over after settlement point 4: '3,4'"}},
+      {"1 2,05\n",
+       {"1:4: '2,05' reads as 2 and 05; a decimal comma?",
+        "1:5: 1 value left over after settlement point 4: '05'"}},
+      {"7,500.0 2\n",
+       {"1:2: '7,500.0' reads as 7 and 500.0; a thousands separator?",
+        "1:9: 1 value left over after settlement point 4: '2'"}},
+      {"1,2\n", {}},
+  };
+  const RecordLabel label{.group = "settlement point", .entry = 4, .count = 6};
+  for (const Case& c : cases) {
+    InputFile file(kDeckUnit, "deck.dat", c.record);
+    std::vector<ReadNote> notes;
+    file.collectNotes(&notes);
+    int32_t a = 0, b = 0;
+    readFreeFormat(file, label, {{a, "point number"}, {b, "x"}});
+    std::vector<std::string> shown;
+    for (const ReadNote& note : notes) {
+      shown.push_back(std::to_string(note.where.line) + ":" + std::to_string(note.where.column) +
+                      ": " + note.text);
+    }
+    EXPECT_EQ(shown, c.notes) << c.record;
   }
 }
 

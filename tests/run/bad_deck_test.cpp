@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "has no line end, so it is not read",
                     Outputs::untouched},
         BadDeckCase{"LettersInANumber", replaced(kBaseDeck, "120.0", "12O.0"), 2,
-                    "fsa: deck.dat:5:7: list-directed I/O syntax error, unit 5, file deck.dat: "
+                    "fsa: deck.dat:5:9: list-directed I/O syntax error, unit 5, file deck.dat: "
                     "'12O.0' is not a number ('O' cannot be part of one) (layer 1: unit weight)",
                     Outputs::untouched},
         BadDeckCase{"SecondDecimalPoint", replaced(kBaseDeck, "1 5.0 ", "1 5.0.0 "), 2,
@@ -211,6 +212,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeckCase{"TenMegabyteLine",
                     replaced(kBaseDeck, "\n1\n2 2", "\n" + std::string(10 << 20, ' ') + "1\n2 2"),
                     0, "", Outputs::complete},
+        BadDeckCase{"ShortRecordNamedWhereItBegan",
+                    replaced(kBaseDeck, "1 5.0 120.0 1 1.0\n", "1 5.0 120.0 1\n"), 2,
+                    "fsa: deck.dat:8:1: list-directed I/O syntax error, unit 5, file deck.dat: "
+                    "'CLAY' is not a number ('C' cannot be part of one) (layer 2: unit weight; the "
+                    "record began on line 7, so a value may be missing on a line above)",
+                    Outputs::untouched},
+        BadDeckCase{"NoBreakSpaceInANumber",
+                    replaced(kBaseDeck, "120.0",
+                             "12\xC2\xA0"
+                             "0.0"),
+                    2,
+                    "fsa: deck.dat:5:9: list-directed I/O syntax error, unit 5, file deck.dat: "
+                    "'12\xC2\xA0"
+                    "0.0' holds U+00A0 NO-BREAK SPACE, which cannot be part of a "
+                    "number (layer 1: unit weight)",
+                    Outputs::untouched},
+        BadDeckCase{"CarriageReturnsAlone",
+                    [] {
+                      std::string deck = kBaseDeck;
+                      std::replace(deck.begin(), deck.end(), '\n', '\r');
+                      return deck;
+                    }(),
+                    2,
+                    "fsa: deck.dat:1: end-of-file during read, unit 5, file deck.dat: the deck "
+                    "ends while reading title line 1: expected title; line 1 has no line end (it "
+                    "holds carriage returns but no line feed), so it is not read",
+                    Outputs::untouched},
         BadDeckCase{"ByteOrderMarkBeforeTheTitle", "\xEF\xBB\xBF" + kBaseDeck, 0, "",
                     Outputs::complete}));
 
@@ -285,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Outputs::reportOnly},
         BadDeckCase{"ShapeCodeSeven", replaced(kBaseDeck, "1 0.0 0.0 4.0 3.0", "7 0.0 0.0 4.0 3.0"),
                     1,
-                    "fsa: deck.dat:17: 1 loaded area fails its checks (see the report file): "
+                    "fsa: deck.dat:18:1: 1 loaded area fails its checks (see the report file): "
                     "'RECT' (line 17) has shape code 7",
                     Outputs::reportOnly},
         BadDeckCase{"ShapeAndElevationWrong",
@@ -293,9 +321,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       "7 0.0 0.0 4.0 3.0 0.0 1.0 2.5"),
                              "0.0 0.5 5.0", "0.0 0.5 5.01"),
                     1,
-                    "fsa: deck.dat:17: 2 loaded areas fail their checks (see the report file): "
+                    "fsa: deck.dat:18:1: 2 loaded areas fail their checks (see the report file): "
                     "'RECT' (line 17) has shape code 7 and stands at elevation 2.5, on no layer "
-                    "boundary; 'CIRC' (line 19) stands at elevation 5.01, on no layer boundary",
+                    "boundary (0, 5, 10); 'CIRC' (line 19) stands at elevation 5.01, on no layer "
+                    "boundary",
+                    Outputs::reportOnly},
+        BadDeckCase{"AreaOffTheBoundaries", replaced(kBaseDeck, "0.0 0.5 5.0", "0.0 0.5 5.01"), 1,
+                    "fsa: deck.dat:20:27: 1 loaded area fails its checks (see the report file): "
+                    "'CIRC' (line 19) stands at elevation 5.01, on no layer boundary (0, 5, 10)",
                     Outputs::reportOnly}));
 
 void makeDirectory(const ScratchDirectory& dir) {

@@ -122,8 +122,8 @@ TEST(RunDriver, OutputFilesAreCutOnlyByTheirFirstRecord) {
             "          AREA\r\n1\r\n");
   EXPECT_EQ(dir.read("results.txt"), "OLD RESULTS\n");
   EXPECT_EQ(dir.read("progress.txt"), "OLD PROGRESS\n");
-  EXPECT_NE(run.err.find("fsa: deck.dat:9: 1 loaded area fails its checks (see the report file): "
-                         "'AREA' (line 9) has shape code 3\n"),
+  EXPECT_NE(run.err.find("fsa: deck.dat:10:1: 1 loaded area fails its checks (see the report "
+                         "file): 'AREA' (line 9) has shape code 3\n"),
             std::string::npos)
       << run.err;
 }
