@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <sstream>
 #include <tuple>
 
@@ -30,15 +31,25 @@ constexpr const char* kDescription =
     "  4. the progress file (written).\n"
     "With DECK arguments it needs no names.dat: deck site.dat writes\n"
     "site-report.txt, site-results.txt and site-progress.txt beside itself,\n"
-    "or into the --output-dir folder.";
+    "or into the --output-dir folder. Every run of a deck first empties\n"
+    "these three and removes the deck's earlier pictures, JSON and CSV from\n"
+    "the folders given, so that every file of the deck comes from its last run.\n"
+    "\n"
+    "fsa check DECK... reads each deck, runs nothing, writes nothing, and\n"
+    "lists what reads but is most likely a slip (a decimal comma, values left\n"
+    "over on a line, a byte-order mark, ...) as FILE:LINE:COL: warning: TEXT.\n"
+    "A deck literally named check is given as ./check.";
 
 constexpr const char* kFooter =
     "Exit status: 0 normal end; 1 the data stopped the run (a curve with more\n"
     "than 48 points, a curve pressure not above zero, loaded areas off the layer\n"
-    "boundaries or of an unknown shape; the report explains the last two);\n"
-    "2 refused input or an I/O failure. With several decks, the highest of\n"
-    "theirs. Every non-zero end writes one line starting 'fsa: ' on standard\n"
+    "boundaries or of an unknown shape; the report explains the last two), or\n"
+    "check found warnings; 2 refused input or an I/O failure. With several\n"
+    "decks, the highest of theirs, and a last line naming the decks that\n"
+    "failed. Every non-zero end writes one line starting 'fsa: ' on standard\n"
     "error; a fault in a deck is shown as DECK:LINE:COLUMN: and the message.\n"
+    "No output may overwrite a deck, names.dat or another output: such a\n"
+    "command line is refused before anything runs.\n"
     "\n"
     "--plots draws the plan of each deck with settlement contours computed at a\n"
     "grid of points (--grid nodes along the longer side), and a depth profile\n"
@@ -67,6 +78,85 @@ std::string oneLine(std::string text) {
   return squeezed;
 }
 
+/// A diagnostic of ours for a refusal CLI11 words as library internals:
+/// "--output-dir: 1 required DIR missing" becomes "--output-dir needs a
+/// folder name".
+std::string refusalText(const CLI::ParseError& error) {
+  const std::string what = oneLine(error.what());
+  const std::size_t colon = what.find(": ");
+  if (what.rfind("--", 0) == 0 && colon != std::string::npos) {
+    const std::string option = what.substr(0, colon);
+    const std::string rest = what.substr(colon + 2);
+    if (rest.find("required DIR missing") != std::string::npos) {
+      return option + " needs a folder name";
+    }
+    if (rest.find("required N missing") != std::string::npos ||
+        rest.find("required L missing") != std::string::npos) {
+      return option + " needs a whole number";
+    }
+  }
+  const std::string unexpected = "the following argument was not expected: ";
+  if (what.rfind(unexpected, 0) == 0) {
+    const std::string argument = what.substr(unexpected.size());
+    if (argument.rfind("-", 0) == 0 && argument.size() > 1) return "unknown option " + argument;
+    return "unexpected argument " + argument;
+  }
+  const std::string unexpectedMany = "the following arguments were not expected: ";
+  if (what.rfind(unexpectedMany, 0) == 0) {
+    return "unexpected arguments " + what.substr(unexpectedMany.size());
+  }
+  return what;
+}
+
+/// A whole number from the command line within its range, or the refusal:
+/// "--jobs takes a whole number from 1 to 64, not 'abc'".
+std::optional<std::string> takeWholeNumber(const std::string& option, const std::string& text,
+                                           int low, int high, int& value) {
+  int parsed = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, parsed);
+  if (first == last || error != std::errc() || end != last || parsed < low || parsed > high) {
+    return option + " takes a whole number from " + std::to_string(low) + " to " +
+           std::to_string(high) + ", not '" + text + "'";
+  }
+  value = parsed;
+  return std::nullopt;
+}
+
+/// The options that the runs and every subcommand share.
+struct SharedOptions {
+  std::vector<std::string> decks;
+  std::string outputDir;
+  std::string jobs;
+  bool quiet = false;
+  CLI::Option* outputOption = nullptr;
+  CLI::Option* jobsOption = nullptr;
+};
+
+void addSharedOptions(CLI::App& app, SharedOptions& shared, const char* deckHelp,
+                      const char* outputHelp, const char* jobsHelp, const char* quietHelp) {
+  app.add_option("DECK", shared.decks, deckHelp)->type_name("");
+  shared.outputOption = app.add_option("-o,--output-dir", shared.outputDir, outputHelp)
+                            ->type_name("DIR")
+                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  shared.jobsOption = app.add_option("-j,--jobs", shared.jobs, jobsHelp)
+                          ->type_name("N")
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("-q,--quiet", shared.quiet, quietHelp);
+}
+
+/// A folder option given twice, or with an empty name, is refused.
+std::optional<std::string> takeFolder(const CLI::Option* option, const std::string& value,
+                                      std::optional<std::string>& target) {
+  if (option->count() == 0) return std::nullopt;
+  if (option->count() > 1) return option->get_name() + " given twice";
+  if (value.empty()) return option->get_name() + " needs a folder name";
+  target = value;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int availableCpus() {
@@ -79,48 +169,65 @@ int availableCpus() {
 ParsedCommandLine parseCommandLine(int argc, char** argv) {
   CommandLine line;
   line.jobs = availableCpus();
-  std::string outputDir;
 
   CLI::App app(kDescription, "fsa");
   app.footer(kFooter);
   app.set_version_flag("--version", std::string("fsa ") + FSA_VERSION);
-  app.add_option("DECK", line.decks, "Input decks to run, each without names.dat")->type_name("");
-  CLI::Option* outputOption =
-      app.add_option("-o,--output-dir", outputDir,
-                     "Folder for the decks' output files (created if missing); "
-                     "default: beside each deck")
-          ->type_name("DIR");
-  app.add_option("-j,--jobs", line.jobs,
-                 "Decks run at once, and threads within one deck (1..64; "
-                 "default: the CPUs this process may use)")
-      ->type_name("N")
-      ->check(CLI::Range(1, kMaxJobs));
-  app.add_flag("-q,--quiet", line.quiet, "Leave out the echo of the deck on the console");
+  SharedOptions runOptions;
+  addSharedOptions(app, runOptions, "Input decks to run, each without names.dat",
+                   "Folder for the decks' output files (created if missing); "
+                   "default: beside each deck",
+                   "Decks run at once, and threads within one deck (1..64; "
+                   "default: the CPUs this process may use)",
+                   "Leave out the echo of the deck on the console");
+  app.add_flag("--strict", line.strict,
+               "Refuse to run a deck that fsa check warns about (before anything is written)");
   std::string plotsDir;
   std::string jsonDir;
   std::string csvDir;
+  std::string gridNodes;
+  std::string gridLayer;
+  auto folderOption = [&app](const char* name, std::string& value, const char* help) {
+    return app.add_option(name, value, help)
+        ->type_name("DIR")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  };
   CLI::Option* plotsOption =
-      app.add_option("--plots", plotsDir,
-                     "Folder for STEM-plan.svg/.png and STEM-profile-P.svg/.png (created if "
-                     "missing)")
-          ->type_name("DIR");
+      folderOption("--plots", plotsDir,
+                   "Folder for STEM-plan.svg/.png and STEM-profile-P.svg/.png (created if "
+                   "missing)");
   CLI::Option* jsonOption =
-      app.add_option("--json", jsonDir, "Folder for STEM.json (created if missing)")
-          ->type_name("DIR");
-  CLI::Option* csvOption =
-      app.add_option("--csv", csvDir,
-                     "Folder for STEM-points.csv and STEM-sublayers.csv (created if missing)")
-          ->type_name("DIR");
-  app.add_option("--grid", line.extras.gridNodes,
-                 "Plan grid nodes along the longer side (11..401; default 81)")
-      ->type_name("N")
-      ->check(CLI::Range(kMinGrid, kMaxGrid));
-  app.add_option("--grid-layer", line.extras.gridLayer,
-                 "Layer at which the plan's grid points start (1..25; default 1)")
-      ->type_name("L")
-      ->check(CLI::Range(1, kMaxGridLayer));
+      folderOption("--json", jsonDir, "Folder for STEM.json (created if missing)");
+  CLI::Option* csvOption = folderOption(
+      "--csv", csvDir, "Folder for STEM-points.csv and STEM-sublayers.csv (created if missing)");
+  CLI::Option* gridOption =
+      app.add_option("--grid", gridNodes,
+                     "Plan grid nodes along the longer side (11..401; default 81)")
+          ->type_name("N")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* gridLayerOption =
+      app.add_option("--grid-layer", gridLayer,
+                     "Layer at which the plan's grid points start (1 to the deck's number of "
+                     "layers; default 1)")
+          ->type_name("L")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+  CLI::App* check = app.add_subcommand(
+      "check",
+      "Read each DECK as a run would and list what reads but is most likely a slip, as "
+      "FILE:LINE:COL: warning: TEXT on standard output; run nothing, write nothing. Exit "
+      "status 0 clean, 1 warnings, 2 a deck that cannot be read");
+  SharedOptions checkOptions;
+  addSharedOptions(*check, checkOptions, "Input decks to check",
+                   "Accepted as for a run; check writes nothing", "Decks checked at once (1..64)",
+                   "Accepted as for a run");
 
   ParsedCommandLine parsed;
+  auto refuse = [&parsed](const std::string& why) {
+    parsed.status = kExitRefused;
+    parsed.diagnostic = oneLine(why) + " (see fsa --help)";  // a refused value may hold a newline
+    return parsed;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& end) {
@@ -131,35 +238,63 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       parsed.output = out.str();
       return parsed;
     }
-    parsed.status = kExitRefused;
-    parsed.diagnostic = oneLine(end.what()) + " (see fsa --help)";
-    return parsed;
+    return refuse(refusalText(end));
   }
-  if (outputOption->count() > 0) {
-    if (line.decks.empty()) {
-      parsed.status = kExitRefused;
-      parsed.diagnostic =
-          "--output-dir needs DECK arguments: names.dat names its own output files (see fsa "
-          "--help)";
-      return parsed;
+
+  SharedOptions* shared = &runOptions;
+  if (check->parsed()) {
+    line.command = Command::check;
+    if (!runOptions.decks.empty()) {
+      return refuse("check comes before the decks; a deck named check is given as ./check");
     }
-    if (outputDir.empty()) {
-      parsed.status = kExitRefused;
-      parsed.diagnostic = "--output-dir needs a folder name (see fsa --help)";
-      return parsed;
+    for (const CLI::Option* extra :
+         {plotsOption, jsonOption, csvOption, gridOption, gridLayerOption}) {
+      if (extra->count() > 0) return refuse(extra->get_name() + " does not go with check");
     }
-    line.outputDir = outputDir;
+    if (line.strict) return refuse("--strict does not go with check");
+    if (checkOptions.decks.empty()) return refuse("check needs at least one DECK");
+    // Options given before the subcommand's name count as well.
+    for (auto [before, after] : {std::pair{runOptions.outputOption, checkOptions.outputOption},
+                                 std::pair{runOptions.jobsOption, checkOptions.jobsOption}}) {
+      if (before->count() + after->count() > 1) return refuse(after->get_name() + " given twice");
+    }
+    if (runOptions.outputOption->count() > 0) checkOptions.outputDir = runOptions.outputDir;
+    if (runOptions.jobsOption->count() > 0) {
+      checkOptions.jobs = runOptions.jobs;
+      checkOptions.jobsOption = runOptions.jobsOption;
+    }
+    if (runOptions.outputOption->count() > 0) checkOptions.outputOption = runOptions.outputOption;
+    checkOptions.quiet = checkOptions.quiet || runOptions.quiet;
+    shared = &checkOptions;
   }
-  for (auto [option, folder, target] : {std::tuple{plotsOption, &plotsDir, &line.extras.plotsDir},
-                                        std::tuple{jsonOption, &jsonDir, &line.extras.jsonDir},
-                                        std::tuple{csvOption, &csvDir, &line.extras.csvDir}}) {
+
+  line.decks = shared->decks;
+  line.quiet = shared->quiet;
+  if (shared->jobsOption->count() > 1) return refuse("--jobs given twice");
+  if (shared->jobsOption->count() == 1) {
+    if (auto why = takeWholeNumber("--jobs", shared->jobs, 1, kMaxJobs, line.jobs)) {
+      return refuse(*why);
+    }
+  }
+  if (auto why = takeFolder(shared->outputOption, shared->outputDir, line.outputDir)) {
+    return refuse(*why);
+  }
+  if (line.outputDir && line.decks.empty()) {
+    return refuse("--output-dir needs DECK arguments: names.dat names its own output files");
+  }
+  for (auto [option, value, target] : {std::tuple{plotsOption, &plotsDir, &line.extras.plotsDir},
+                                       std::tuple{jsonOption, &jsonDir, &line.extras.jsonDir},
+                                       std::tuple{csvOption, &csvDir, &line.extras.csvDir}}) {
+    if (auto why = takeFolder(option, *value, *target)) return refuse(*why);
+  }
+  for (auto [option, value, low, high, target] :
+       {std::tuple{gridOption, &gridNodes, kMinGrid, kMaxGrid, &line.extras.gridNodes},
+        std::tuple{gridLayerOption, &gridLayer, 1, kMaxGridLayer, &line.extras.gridLayer}}) {
     if (option->count() == 0) continue;
-    if (folder->empty()) {
-      parsed.status = kExitRefused;
-      parsed.diagnostic = option->get_name() + " needs a folder name (see fsa --help)";
-      return parsed;
+    if (option->count() > 1) return refuse(option->get_name() + " given twice");
+    if (auto why = takeWholeNumber(option->get_name(), *value, low, high, *target)) {
+      return refuse(*why);
     }
-    *target = *folder;
   }
   parsed.run = line;
   return parsed;

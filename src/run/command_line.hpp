@@ -1,4 +1,5 @@
-/// \brief The command line: `fsa` with names.dat, or `fsa [OPTIONS] DECK...`.
+/// \brief The command line: `fsa` with names.dat, `fsa [OPTIONS] DECK...`,
+/// and the subcommand `fsa check DECK...`.
 #pragma once
 
 #include <optional>
@@ -18,17 +19,26 @@ struct ExtraOutputs {
   bool any() const { return plotsDir || jsonDir || csvDir; }
 };
 
+/// What the program was asked to do.
+enum class Command {
+  run,    ///< run names.dat's deck, or each DECK
+  check,  ///< read each DECK and report what looks like a slip; run nothing
+};
+
 struct CommandLine {
+  Command command = Command::run;
   std::vector<std::string> decks;  ///< none: the four files come from names.dat
   std::optional<std::string> outputDir;
   int jobs = 1;  ///< decks run at once, and threads within one deck
   bool quiet = false;
+  bool strict = false;  ///< refuse to run a deck that `check` warns about
   ExtraOutputs extras;
 };
 
 /// What parsing gave: options to run with, or an end right away (help and
 /// version on standard output with status 0; a refused option with status
-/// 2 and its one-line diagnostic, without the "fsa: " prefix).
+/// 2 and its one-line diagnostic, without the "fsa: " prefix). Parsing looks
+/// at no file.
 struct ParsedCommandLine {
   std::optional<CommandLine> run;
   int status = 0;

@@ -1,19 +1,22 @@
 #include "run/deck_list_run.hpp"
 
-#include <sys/stat.h>
 #include <tbb/parallel_pipeline.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "engine/fork_join.hpp"
 #include "records/channels.hpp"
 #include "records/run_end.hpp"
+#include "run/check_run.hpp"
+#include "run/deck_file.hpp"
 #include "run/extra_outputs.hpp"
+#include "run/output_plan.hpp"
+#include "run/run_threads.hpp"
 
 namespace fsa {
 
@@ -21,32 +24,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The name a file would be known by once it exists, for comparing names.
-fs::path resolved(const std::string& name) {
-  std::error_code error;
-  fs::path path = fs::weakly_canonical(fs::absolute(name, error), error);
-  return error ? fs::path(name).lexically_normal() : path;
-}
+constexpr const char* kNamesFile = "names.dat";
 
-/// Two names of one existing file (a hard link) share device and inode.
-bool sameExistingFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  return resolved(a) == resolved(b) || sameExistingFile(a, b);
-}
-
-void printConsole(const OutputFile& console) {
-  const std::string& text = console.contents();
+void printText(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 void printOutcome(const RunOutcome& outcome) {
   if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
+}
+
+std::string strictRefusal(const std::string& deck, int warnings) {
+  return deck + ": " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
+         "; --strict runs no deck that fsa check warns about; nothing was run";
+}
+
+/// One deck of the command line, from its opening to its end.
+struct DeckRun {
+  std::optional<std::string> bytes;
+  std::optional<RunOutcome> refused;  ///< ended before anything of its run was created
+  std::string strictLines;            ///< the warnings that made --strict refuse it
+  OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
+  RunOutcome outcome;
+  TbbHandOver handOver;
+};
+
+/// Opens the deck and checks what must hold before its run creates a file.
+void prepareDeck(const CommandLine& line, const FileSet& files, DeckRun& run) {
+  DeckFile deck = readDeckFile(files.deck);
+  if (!deck.bytes) {
+    run.refused = RunOutcome{kExitRefused, deck.refusal};
+    return;
+  }
+  run.bytes = std::move(deck.bytes);
+  if (line.strict) {
+    int warnings = 0;
+    run.strictLines = strictWarnings(files.deck, *run.bytes, warnings);
+    if (warnings > 0) {
+      run.refused = RunOutcome{kExitRefused, strictRefusal(files.deck, warnings)};
+      return;
+    }
+  }
+  if (std::string why = gridLayerRefusal(line.extras, files.deck, *run.bytes); !why.empty()) {
+    run.refused = RunOutcome{kExitRefused, why};
+  }
 }
 
 }  // namespace
@@ -64,6 +85,7 @@ DeckPlan planDeckRuns(const CommandLine& line) {
     auto output = [&](const char* kind) { return (folder / (stem + kind)).string(); };
     plan.runs.push_back(
         FileSet{deck, output("-report.txt"), output("-results.txt"), output("-progress.txt")});
+    plan.stems.push_back(stem);
   }
   for (std::size_t a = 0; a < plan.runs.size(); ++a) {
     for (std::size_t b = 0; b < plan.runs.size(); ++b) {
@@ -75,11 +97,10 @@ DeckPlan planDeckRuns(const CommandLine& line) {
         return plan;
       }
       // The pictures, JSON and CSV of every deck go into the same folders.
-      if (a < b && line.extras.any() &&
-          fs::path(first.deck).stem() == fs::path(second.deck).stem()) {
+      if (a < b && line.extras.any() && plan.stems[a] == plan.stems[b]) {
         plan.refusal = "decks " + first.deck + " and " + second.deck +
-                       " would both write the plots, JSON or CSV of " +
-                       fs::path(first.deck).stem().string() + "; nothing was run";
+                       " would both write the plots, JSON or CSV of " + plan.stems[a] +
+                       "; nothing was run";
         return plan;
       }
       for (const std::string* output : {&second.report, &second.results, &second.progress}) {
@@ -91,6 +112,28 @@ DeckPlan planDeckRuns(const CommandLine& line) {
       }
     }
   }
+  // Every other file any option writes, against the decks, names.dat and
+  // each other.
+  std::vector<ReadFile> read;
+  for (const FileSet& files : plan.runs) read.push_back({files.deck, "deck " + files.deck});
+  std::error_code error;
+  if (fs::exists(kNamesFile, error)) read.push_back({kNamesFile, kNamesFile});
+  std::vector<WrittenFile> written;
+  std::vector<ProfilePattern> profiles;
+  for (std::size_t k = 0; k < plan.runs.size(); ++k) {
+    const FileSet& files = plan.runs[k];
+    const std::string of = " of deck " + files.deck;
+    written.push_back({files.report, "the report file" + of, k});
+    written.push_back({files.results, "the results data file" + of, k});
+    written.push_back({files.progress, "the progress file" + of, k});
+    for (WrittenFile& extra : extraOutputFiles(line.extras, plan.stems[k], files.deck, k)) {
+      written.push_back(std::move(extra));
+    }
+    for (ProfilePattern& profile : profilesOf(line.extras, plan.stems[k], k)) {
+      profiles.push_back(std::move(profile));
+    }
+  }
+  plan.refusal = findOverwrite(read, written, profiles);
   return plan;
 }
 
@@ -100,99 +143,117 @@ int runDeckList(const CommandLine& line) {
     std::fprintf(stderr, "fsa: %s\n", plan.refusal.c_str());
     return kExitRefused;
   }
-  if (line.outputDir) {
-    std::error_code error;
-    fs::create_directories(*line.outputDir, error);
-    if (error) {
-      std::fprintf(stderr, "fsa: cannot create the output folder %s: %s\n", line.outputDir->c_str(),
-                   error.message().c_str());
+  std::vector<DeckRun> runs(plan.runs.size());
+  bool anyToRun = false;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    prepareDeck(line, plan.runs[k], runs[k]);
+    anyToRun = anyToRun || !runs[k].refused;
+  }
+  if (anyToRun) {
+    const std::string refusal = prepareOutputFolders(line);
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "fsa: %s\n", refusal.c_str());
       return kExitRefused;
     }
   }
 
-  int status = kExitNormal;
-  auto optionsFor = [&line](const FileSet& files) {
+  // One deck's run: its three files emptied as they open, its earlier
+  // pictures, JSON and CSV gone before its deck is read.
+  auto runDeck = [&line, &plan, &runs](std::size_t k, OutputFile& console) {
+    DeckRun& run = runs[k];
+    if (run.refused) return *run.refused;
+    const FileSet& files = plan.runs[k];
     FileSetRunOptions options;
     options.quiet = line.quiet;
+    options.deckBytes = &*run.bytes;
+    options.freshOutputs = true;
     if (line.extras.any()) {
-      options.afterNormalEnd = [&line, &files](const ProblemData& data) {
-        writeExtraOutputs(data, files.deck, fs::path(files.deck).stem().string(), line.extras);
+      options.afterNormalEnd = [&line, &files, &plan, k](const ProblemData& data) {
+        writeExtraOutputs(data, files.deck, plan.stems[k], line.extras);
       };
+      const std::string why = removeEarlierExtras(line.extras, plan.stems[k]);
+      if (!why.empty()) return RunOutcome{kExitRefused, why + "; nothing was run"};
     }
-    return options;
+    return runFileSet(files, console, options);
   };
-  tbb::task_arena arena(line.jobs);
 
-  if (line.jobs == 1 || plan.runs.size() == 1) {
+  RunThreads threads(line.jobs);
+  if (line.jobs == 1 || runs.size() == 1) {
     // One deck at a time: its console goes out as it is written.
-    for (const FileSet& files : plan.runs) {
+    for (std::size_t k = 0; k < runs.size(); ++k) {
       OutputFile console = OutputFile::console();
-      RunOutcome outcome;
-      executeInArena(arena, [&] { outcome = runFileSet(files, console, optionsFor(files)); });
-      printOutcome(outcome);
-      status = std::max(status, outcome.status);
+      printText(runs[k].strictLines);
+      executeInArena(threads.arena, [&] { runs[k].outcome = runDeck(k, console); });
+      printOutcome(runs[k].outcome);
     }
-    return status;
+  } else {
+    // Several decks at once: each collects its console in memory, and the
+    // last stage prints the decks whole and in order as they finish.
+    // The pipeline orders its stages inside the threading library, out of a
+    // thread checker's sight; the hand-overs below declare that order: the
+    // caller's data to every stage, each serial stage to its next call, and
+    // each deck from stage to stage. Only a deck's index travels through the
+    // pipeline; its console and outcome stay in a slot made beforehand.
+    std::size_t next = 0;
+    TbbHandOver fromCaller;
+    TbbHandOver firstStage;
+    TbbHandOver lastStage;
+    fromCaller.release();
+    threads.arena.execute([&] {
+      tbb::parallel_pipeline(
+          static_cast<std::size_t>(line.jobs),
+          tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
+                                              [&](tbb::flow_control& control) -> std::size_t {
+                                                fromCaller.acquire();
+                                                firstStage.acquire();
+                                                const std::size_t deck = next;
+                                                if (deck == runs.size()) {
+                                                  control.stop();
+                                                } else {
+                                                  ++next;
+                                                  runs[deck].handOver.release();
+                                                }
+                                                firstStage.release();
+                                                return deck;
+                                              }) &
+              tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel,
+                                                         [&](std::size_t deck) {
+                                                           fromCaller.acquire();
+                                                           DeckRun& run = runs[deck];
+                                                           run.handOver.acquire();
+                                                           run.outcome = runDeck(deck, run.console);
+                                                           run.handOver.release();
+                                                           return deck;
+                                                         }) &
+              tbb::make_filter<std::size_t, void>(tbb::filter_mode::serial_in_order,
+                                                  [&](std::size_t deck) {
+                                                    lastStage.acquire();
+                                                    DeckRun& run = runs[deck];
+                                                    run.handOver.acquire();
+                                                    printText(run.strictLines);
+                                                    printText(run.console.contents());
+                                                    printOutcome(run.outcome);
+                                                    lastStage.release();
+                                                  }));
+    });
+    lastStage.acquire();
   }
 
-  // Several decks at once: each collects its console in memory, and the last
-  // stage prints the decks whole and in order as they finish.
-  // The pipeline orders its stages inside the threading library, out of a
-  // thread checker's sight; the hand-overs below declare that order: the
-  // caller's data to every stage, each serial stage to its next call, and
-  // each deck from stage to stage. Only a deck's index travels through the
-  // pipeline; its console and outcome stay in a slot made beforehand.
-  struct DeckRun {
-    OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
-    RunOutcome outcome;
-    TbbHandOver handOver;
-  };
-  std::vector<DeckRun> runs(plan.runs.size());
-  std::size_t next = 0;
-  TbbHandOver fromCaller;
-  TbbHandOver firstStage;
-  TbbHandOver lastStage;
-  fromCaller.release();
-  arena.execute([&] {
-    tbb::parallel_pipeline(
-        static_cast<std::size_t>(line.jobs),
-        tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
-                                            [&](tbb::flow_control& control) -> std::size_t {
-                                              fromCaller.acquire();
-                                              firstStage.acquire();
-                                              const std::size_t deck = next;
-                                              if (deck == runs.size()) {
-                                                control.stop();
-                                              } else {
-                                                ++next;
-                                                runs[deck].handOver.release();
-                                              }
-                                              firstStage.release();
-                                              return deck;
-                                            }) &
-            tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel,
-                                                       [&](std::size_t deck) {
-                                                         fromCaller.acquire();
-                                                         DeckRun& run = runs[deck];
-                                                         run.handOver.acquire();
-                                                         run.outcome = runFileSet(
-                                                             plan.runs[deck], run.console,
-                                                             optionsFor(plan.runs[deck]));
-                                                         run.handOver.release();
-                                                         return deck;
-                                                       }) &
-            tbb::make_filter<std::size_t, void>(tbb::filter_mode::serial_in_order,
-                                                [&](std::size_t deck) {
-                                                  lastStage.acquire();
-                                                  DeckRun& run = runs[deck];
-                                                  run.handOver.acquire();
-                                                  printConsole(run.console);
-                                                  printOutcome(run.outcome);
-                                                  status = std::max(status, run.outcome.status);
-                                                  lastStage.release();
-                                                }));
-  });
-  lastStage.acquire();
+  int status = kExitNormal;
+  std::string failed;
+  int failures = 0;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const int deckStatus = runs[k].outcome.status;
+    status = std::max(status, deckStatus);
+    if (deckStatus == kExitNormal) continue;
+    ++failures;
+    failed +=
+        (failed.empty() ? "" : ", ") + plan.runs[k].deck + " (" + std::to_string(deckStatus) + ")";
+  }
+  if (runs.size() > 1 && failures > 0) {
+    std::fprintf(stderr, "fsa: %d of %zu decks failed: %s\n", failures, runs.size(),
+                 failed.c_str());
+  }
   return status;
 }
 

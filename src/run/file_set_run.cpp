@@ -1,8 +1,12 @@
 #include "run/file_set_run.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -53,16 +57,24 @@ void flushQuietly(std::optional<OutputFile>& file, std::string& firstFailure) {
   }
 }
 
-/// "deck.dat:14:9: ", or "deck.dat:14: " for a whole line, or "deck.dat: "
-/// for an empty deck.
+/// Creates the file empty, or empties it, in the words of a failed open.
+void emptyFile(int unit, const std::string& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    endRun(kExitRefused,
+           "cannot open " + name + " (unit " + std::to_string(unit) + "): " + std::strerror(errno));
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
 std::string deckPlace(const std::string& deck, SourcePosition where) {
   std::string place = deck;
   if (where.line > 0) place += ":" + std::to_string(where.line);
   if (where.line > 0 && where.column > 0) place += ":" + std::to_string(where.column);
   return place + ": ";
 }
-
-}  // namespace
 
 RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRunOptions& options) {
   std::optional<InputFile> deck;
@@ -75,11 +87,19 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
     if (name.empty() && options.blankName) endRun(kExitRefused, options.blankName(unit));
     return name;
   };
+  auto output = [&](int unit, const std::string& name) {
+    if (options.freshOutputs) emptyFile(unit, name);
+    return OutputFile::open(unit, named(unit, name));
+  };
   try {
-    deck.emplace(InputFile::open(kDeckUnit, named(kDeckUnit, files.deck)));
-    report.emplace(OutputFile::open(kReportUnit, named(kReportUnit, files.report)));
-    results.emplace(OutputFile::open(kResultsUnit, named(kResultsUnit, files.results)));
-    progress.emplace(OutputFile::open(kProgressUnit, named(kProgressUnit, files.progress)));
+    if (options.deckBytes) {
+      deck.emplace(kDeckUnit, files.deck, *options.deckBytes);
+    } else {
+      deck.emplace(InputFile::open(kDeckUnit, named(kDeckUnit, files.deck)));
+    }
+    report.emplace(output(kReportUnit, files.report));
+    results.emplace(output(kResultsUnit, files.results));
+    progress.emplace(output(kProgressUnit, files.progress));
     refuseSharedFiles(*deck, *report, *results, *progress);
     writeFixed<"10X,'EXECUTION IN PROGRESS',/">(console);
     if (options.quiet) console.discardRecords();

@@ -7,6 +7,7 @@
 
 #include "model/problem_data.hpp"
 #include "records/output_file.hpp"
+#include "records/source_position.hpp"
 
 namespace fsa {
 
@@ -34,7 +35,17 @@ struct FileSetRunOptions {
   /// run's own files are closed; may end with RunEnd (status 2). When it is
   /// set and the run ends otherwise, the diagnostic says they were not written.
   std::function<void(const ProblemData&)> afterNormalEnd;
+  /// The deck as already read (a DECK run opens its deck before it creates
+  /// anything); null: the deck is opened by name, created when missing.
+  const std::string* deckBytes = nullptr;
+  /// Empty the three output files as they are opened, before the deck is
+  /// read, so that none of an earlier run survives a run that ends early.
+  bool freshOutputs = false;
 };
+
+/// "deck.dat:14:9: ", or "deck.dat:14: " for a whole line, or "deck.dat: "
+/// for an empty deck: where a diagnostic about the deck points.
+std::string deckPlace(const std::string& deck, SourcePosition where);
 
 /// Opens the files in the order deck, report, results data, progress (a
 /// missing one is created empty), writes "EXECUTION IN PROGRESS" to the

@@ -1,12 +1,12 @@
 #include "run/names_list_run.hpp"
 
 #include <sys/stat.h>
-#include <tbb/task_arena.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/fork_join.hpp"
 #include "model/problem_data.hpp"
@@ -15,8 +15,12 @@
 #include "records/input_file.hpp"
 #include "records/record_writer.hpp"
 #include "records/run_end.hpp"
+#include "run/check_run.hpp"
+#include "run/deck_file.hpp"
 #include "run/extra_outputs.hpp"
 #include "run/file_set_run.hpp"
+#include "run/output_plan.hpp"
+#include "run/run_threads.hpp"
 
 namespace fsa {
 
@@ -117,16 +121,59 @@ int runWithNamesList(const CommandLine& line) {
   FileSetRunOptions options;
   options.quiet = line.quiet;
   options.blankName = [&list](int unit) { return unnamedFile(list, unit); };
+  const std::string stem = std::filesystem::path(files.deck).stem().string();
   if (line.extras.any()) {
-    const std::string stem = std::filesystem::path(files.deck).stem().string();
     options.afterNormalEnd = [&files, &line, stem](const ProblemData& data) {
       writeExtraOutputs(data, files.deck, stem, line.extras);
     };
   }
 
+  if (line.extras.any()) {
+    // The pictures, JSON and CSV must overwrite none of the run's files.
+    const std::vector<ReadFile> read{{kNamesFile, kNamesFile},
+                                     {files.deck, "deck " + files.deck},
+                                     {files.report, "the report file " + files.report},
+                                     {files.results, "the results data file " + files.results},
+                                     {files.progress, "the progress file " + files.progress}};
+    const std::string refusal = findOverwrite(
+        read, extraOutputFiles(line.extras, stem, files.deck, 0), profilesOf(line.extras, stem, 0));
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "fsa: %s\n", refusal.c_str());
+      return kExitRefused;
+    }
+  }
+
+  // A deck that does not open is left to the run, which creates it empty
+  // and ends at its first read, as without options.
+  const DeckFile deck = line.strict || line.extras.plotsDir ? readDeckFile(files.deck) : DeckFile{};
+  if (deck.bytes) {
+    if (std::string why = gridLayerRefusal(line.extras, files.deck, *deck.bytes); !why.empty()) {
+      std::fprintf(stderr, "fsa: %s\n", why.c_str());
+      return kExitRefused;
+    }
+  }
+  if (line.strict) {
+    int warnings = 0;
+    const std::string lines = deck.bytes ? strictWarnings(files.deck, *deck.bytes, warnings) : "";
+    if (warnings > 0) {
+      std::fwrite(lines.data(), 1, lines.size(), stderr);
+      std::fprintf(stderr,
+                   "fsa: %s: %d %s; --strict runs no deck that fsa check warns about; nothing "
+                   "was run\n",
+                   files.deck.c_str(), warnings, warnings == 1 ? "warning" : "warnings");
+      return kExitRefused;
+    }
+  }
+
+  // Their folders must take files before the run starts.
+  if (const std::string refusal = prepareOutputFolders(line); !refusal.empty()) {
+    std::fprintf(stderr, "fsa: %s\n", refusal.c_str());
+    return kExitRefused;
+  }
+
   RunOutcome outcome;
-  tbb::task_arena arena(line.jobs);
-  executeInArena(arena, [&] { outcome = runFileSet(files, console, options); });
+  RunThreads threads(line.jobs);
+  executeInArena(threads.arena, [&] { outcome = runFileSet(files, console, options); });
   if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
   return outcome.status;
 }

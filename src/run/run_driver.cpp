@@ -1,9 +1,9 @@
 #include "run/run_driver.hpp"
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 
+#include "engine/run_steps.hpp"
 #include "input/deck_reader.hpp"
 #include "input/sublayers.hpp"
 #include "loads/load_rules.hpp"
@@ -12,56 +12,13 @@
 #include "report/load_tables.hpp"
 #include "report/result_tables.hpp"
 #include "report/soil_tables.hpp"
+#include "run/check_run.hpp"
 #include "run/command_line.hpp"
 #include "run/deck_list_run.hpp"
 #include "run/names_list_run.hpp"
-#include "settlement/settlement.hpp"
 #include "soil/soil_state.hpp"
-#include "stress/stress_increase.hpp"
 
 namespace fsa {
-
-namespace {
-
-constexpr int kAreasNamed = 10;
-
-/// The shortest decimal that reads back as the same float.
-std::string shortest(float value) {
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
-/// The data-error end names each failing area with its identifier, its line
-/// and what is wrong with it, ten at most.
-[[noreturn]] void endWithDataErrors(const ProblemData& data) {
-  int32_t failing = 0;
-  int32_t firstFailing = 0;
-  std::string list;
-  for (int32_t m = 1; m <= data.control.areaCount; ++m) {
-    const LoadedArea& area = data.areas[m];
-    const bool badShape = !hasValidShape(area);
-    const bool offBoundary = !isAtLayerBoundary(area, data);
-    if (!badShape && !offBoundary) continue;
-    if (++failing == 1) firstFailing = m;
-    if (failing > kAreasNamed) continue;
-    std::string what = "'" + std::string(area.id.trimmed()) + "' (line " +
-                       std::to_string(data.deckPositions.areaIdentifier[m].line) + ")";
-    if (badShape) what += " has shape code " + std::to_string(area.shape);
-    if (badShape && offBoundary) what += " and";
-    if (offBoundary) {
-      what += " stands at elevation " + shortest(area.elevation) + ", on no layer boundary";
-    }
-    list += (failing == 1 ? "" : "; ") + what;
-  }
-  if (failing > kAreasNamed) list += "; and " + std::to_string(failing - kAreasNamed) + " more";
-  endRunAt(kExitDataCondition, data.deckPositions.areaIdentifier[firstFailing],
-           std::to_string(failing) +
-               (failing == 1 ? " loaded area fails its" : " loaded areas fail their") +
-               " checks (see the report file): " + list);
-}
-
-}  // namespace
 
 void runProblem(RunContext& run) {
   readInputDeck(run);
@@ -91,6 +48,7 @@ int runFsa(int argc, char** argv) {
     return parsed.status;
   }
   const CommandLine& line = *parsed.run;
+  if (line.command == Command::check) return runDeckChecks(line);
   return line.decks.empty() ? runWithNamesList(line) : runDeckList(line);
 }
 

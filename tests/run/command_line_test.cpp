@@ -1,10 +1,12 @@
 // `fsa DECK...` against names.dat runs of the same decks, several decks in one
 // call, the output folder, refusals made before anything runs, and options.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +71,25 @@ std::string withPointLine(const std::string& line) {
   return deck.replace(deck.find(from), from.size(), line + "\n");
 }
 
+/// Every file and folder below a directory with what it holds ("/" for a
+/// folder): a run that touches nothing leaves it equal.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    files[name] = entry.is_directory() ? "/" : readFile(entry.path());
+  }
+  return files;
+}
+
+/// A deck that reads but whose loaded area stands off every layer boundary:
+/// the run ends with status 1 and the data-error page.
+std::string offBoundaryDeck() {
+  std::string deck = kSmallDeck;
+  const std::string from = "1 0.0 0.0 4.0 3.0 0.0 1.0 0.0\n";
+  return deck.replace(deck.find(from), from.size(), "1 0.0 0.0 4.0 3.0 0.0 1.0 2.5\n");
+}
+
 TEST(DeckArguments, WriteTheSameFilesAsANamesListRun) {
   for (const fs::path& folder : fixtureFolders()) {
     const std::vector<std::string> names = namesIn(folder / "names.dat");
@@ -111,10 +132,13 @@ TEST(DeckArguments, EveryDeckRunsAndTheHighestStatusIsReturned) {
     if (line.rfind("fsa: ", 0) == 0) diagnostics.push_back(line);
   }
   const std::vector<std::string> expected = {
-      "fsa: syntax.dat:12:7: list-directed I/O syntax error, unit 5, file syntax.dat: '1.O' is "
+      "fsa: syntax.dat:12:9: list-directed I/O syntax error, unit 5, file syntax.dat: '1.O' is "
       "not a number ('O' cannot be part of one) (settlement point 2: y)",
-      "fsa: cannot open nowhere/none.dat (unit 5): No such file or directory"};
+      "fsa: cannot open nowhere/none.dat: No such file or directory",
+      "fsa: 2 of 4 decks failed: syntax.dat (2), nowhere/none.dat (2)"};
   EXPECT_EQ(diagnostics, expected) << run.err;
+  EXPECT_EQ(lines(run.err).back(), expected.back()) << "the summary is the last line";
+  EXPECT_FALSE(dir.exists("nowhere")) << "a deck that does not open creates nothing";
   EXPECT_EQ(dir.read("good-results.txt").substr(0, 3), "LDS");
   EXPECT_EQ(dir.read("good-report.txt"), dir.read("later-report.txt"));
   EXPECT_FALSE(dir.exists("syntax-results.txt") && !dir.read("syntax-results.txt").empty());
@@ -128,13 +152,21 @@ TEST(DeckArguments, DataConditionAndRefusalAddUp) {
   dir.write("shape.dat", shape);
   auto run = runProgram(dir.path(), {"shape.dat", "good.dat"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("fsa: shape.dat:13: 1 loaded area fails its checks"), std::string::npos)
+  EXPECT_NE(run.err.find("fsa: shape.dat:14:1: 1 loaded area fails its checks"), std::string::npos)
       << run.err;
   EXPECT_EQ(dir.read("good-results.txt").substr(0, 3), "LDS");
 
+  EXPECT_EQ(lines(run.err).back(), "fsa: 1 of 2 decks failed: shape.dat (1)");
+
   dir.write("broken.dat", "TITLE\n");
-  run = runProgram(dir.path(), {"good.dat", "shape.dat", "broken.dat"});
-  EXPECT_EQ(run.status, 2);
+  for (const char* jobs : {"1", "2"}) {
+    run = runProgram(dir.path(), {"-j", jobs, "good.dat", "shape.dat", "broken.dat"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(lines(run.err).back(), "fsa: 2 of 3 decks failed: shape.dat (1), broken.dat (2)");
+  }
+  // One deck alone needs no summary: its own line is the last.
+  run = runProgram(dir.path(), {"broken.dat"});
+  EXPECT_EQ(lines(run.err).back().rfind("fsa: broken.dat:", 0), 0u) << run.err;
 }
 
 TEST(DeckArguments, EachDeckStartsFromZeroedData) {
@@ -287,18 +319,6 @@ TEST(ExtraOutputs, AreWrittenAfterANormalEndOnly) {
   EXPECT_TRUE(dir.exists("csv/good-points.csv"));
 }
 
-TEST(ExtraOutputs, AFolderThatCannotBeMadeEndsWithStatusTwo) {
-  ScratchDirectory dir;
-  dir.write("site.dat", kSmallDeck);
-  dir.write("taken", "a file where the folder should go\n");
-  auto run = runProgram(dir.path(), {"site.dat", "--json", "taken"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(lines(run.err).back().rfind("fsa: cannot create the folder taken: ", 0), 0u) << run.err;
-  // The run's own files are complete all the same.
-  EXPECT_EQ(dir.read("site-results.txt").substr(dir.read("site-results.txt").size() - 5),
-            "END\r\n");
-}
-
 TEST(ExtraOutputs, TwoDecksWithOneStemAreRefused) {
   ScratchDirectory dir;
   dir.write("a/site.dat", kSmallDeck);
@@ -317,23 +337,38 @@ TEST(CommandLine, BadOptionsEndWithOneLineBeforeAnyFileIsTouched) {
     std::string diagnostic;
   };
   const Case cases[] = {
-      {{"--jobs", "0"}, "fsa: --jobs: Value 0 not in range 1 to 64 (see fsa --help)\n"},
+      {{"--jobs", "0"},
+       "fsa: --jobs takes a whole number from 1 to 64, not '0' (see fsa --help)\n"},
       {{"--jobs", "65", "site.dat"},
-       "fsa: --jobs: Value 65 not in range 1 to 64 (see fsa --help)\n"},
-      {{"-j", "two"}, "fsa: --jobs: Value two not in range 1 to 64 (see fsa --help)\n"},
-      {{"--bogus"}, "fsa: the following argument was not expected: --bogus (see fsa --help)\n"},
-      {{"site.dat", "--output-dir"},
-       "fsa: --output-dir: 1 required DIR missing (see fsa --help)\n"},
+       "fsa: --jobs takes a whole number from 1 to 64, not '65' (see fsa --help)\n"},
+      {{"-j", "abc"},
+       "fsa: --jobs takes a whole number from 1 to 64, not 'abc' (see fsa --help)\n"},
+      {{"-j", "2.5", "site.dat"},
+       "fsa: --jobs takes a whole number from 1 to 64, not '2.5' (see fsa --help)\n"},
+      {{"-j", "1", "--jobs", "2", "site.dat"}, "fsa: --jobs given twice (see fsa --help)\n"},
+      {{"-o", "a", "-o", "b", "site.dat"}, "fsa: --output-dir given twice (see fsa --help)\n"},
+      {{"--json", "a", "--json", "b", "site.dat"}, "fsa: --json given twice (see fsa --help)\n"},
+      {{"--bogus"}, "fsa: unknown option --bogus (see fsa --help)\n"},
+      {{"site.dat", "--output-dir"}, "fsa: --output-dir needs a folder name (see fsa --help)\n"},
       {{"--grid", "10", "site.dat"},
-       "fsa: --grid: Value 10 not in range 11 to 401 (see fsa --help)\n"},
+       "fsa: --grid takes a whole number from 11 to 401, not '10' (see fsa --help)\n"},
       {{"--grid", "402", "site.dat"},
-       "fsa: --grid: Value 402 not in range 11 to 401 (see fsa --help)\n"},
+       "fsa: --grid takes a whole number from 11 to 401, not '402' (see fsa --help)\n"},
       {{"--grid-layer", "0", "site.dat"},
-       "fsa: --grid-layer: Value 0 not in range 1 to 25 (see fsa --help)\n"},
+       "fsa: --grid-layer takes a whole number from 1 to 25, not '0' (see fsa --help)\n"},
       {{"--plots", "", "site.dat"}, "fsa: --plots needs a folder name (see fsa --help)\n"},
       {{"--output-dir", "out"},
        "fsa: --output-dir needs DECK arguments: names.dat names its own output files (see fsa "
        "--help)\n"},
+      {{"check"}, "fsa: check needs at least one DECK (see fsa --help)\n"},
+      {{"check", "--plots", "p", "site.dat"}, "fsa: unknown option --plots (see fsa --help)\n"},
+      {{"--plots", "p", "check", "site.dat"},
+       "fsa: --plots does not go with check (see fsa --help)\n"},
+      {{"site.dat", "check"},
+       "fsa: check comes before the decks; a deck named check is given as ./check (see fsa "
+       "--help)\n"},
+      {{"-o", "a", "check", "-o", "b", "site.dat"},
+       "fsa: --output-dir given twice (see fsa --help)\n"},
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;
@@ -359,6 +394,152 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "fsa 1.0.0\n");
   EXPECT_FALSE(dir.exists("names.dat"));
+}
+
+TEST(DeckArguments, RefusalsBeforeTheRunTouchNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string diagnostic;
+  };
+  const Case cases[] = {
+      {{"site.dta"}, "fsa: cannot open site.dta: No such file or directory\n"},
+      {{"-"}, "fsa: cannot open -: a deck is read from a file, not from standard input\n"},
+      {{"decks"}, "fsa: cannot open decks: Is a directory\n"},
+      {{"site.dta", "-o", "out"}, "fsa: cannot open site.dta: No such file or directory\n"},
+      {{"site.dat", "--plots", "taken"},
+       "fsa: --plots: taken is a file, not a folder; nothing was run\n"},
+      {{"site.dat", "-o", "taken"},
+       "fsa: --output-dir: taken is a file, not a folder; nothing was run\n"},
+      {{"site.dat", "--csv", "taken/csv"},
+       "fsa: --csv: cannot create the folder taken/csv: Not a directory; nothing was run\n"},
+      {{"site.dat", "-o", "out", "--json", "taken"},
+       "fsa: --json: taken is a file, not a folder; nothing was run\n"},
+      {{"site.dat", "--plots", "p", "--grid-layer", "2"},
+       "fsa: site.dat: --grid-layer 2 is beyond the deck's 1 layer; nothing was run\n"},
+      // No output may overwrite a deck, names.dat or another output.
+      {{"x.json", "--json", "."},
+       "fsa: deck x.json would be overwritten by ./x.json, the JSON of deck x.json; nothing was "
+       "run\n"},
+      {{"x-points.csv", "x.csv", "--csv", "."},
+       "fsa: deck x-points.csv would be overwritten by ./x-points.csv, the points CSV of deck "
+       "x.csv; nothing was run\n"},
+      {{"x.csv", "x-plan.svg", "--plots", "."},
+       "fsa: deck x-plan.svg would be overwritten by ./x-plan.svg, the plan picture of deck "
+       "x.csv; nothing was run\n"},
+      {{"x.csv", "x-profile-2.png", "--plots", "."},
+       "fsa: deck x-profile-2.png would be overwritten by a profile picture of x in .; nothing "
+       "was run\n"},
+      // names.dat names the report deck.json, which the JSON of deck.dat would replace.
+      {{"--json", "."},
+       "fsa: the report file deck.json would be overwritten by ./deck.json, the JSON of deck "
+       "deck.dat; nothing was run\n"},
+      {{"--plots", "names.dat"},
+       "fsa: --plots: names.dat is a file, not a folder; nothing was run\n"},
+      {{"--plots", "p", "--grid-layer", "3"},
+       "fsa: deck.dat: --grid-layer 3 is beyond the deck's 1 layer; nothing was run\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    dir.write("site.dat", kSmallDeck);
+    dir.write("taken", "a file where a folder should go\n");
+    fs::create_directories(dir.path() / "decks");
+    for (const char* deck :
+         {"x.json", "x-points.csv", "x-plan.svg", "x-profile-2.png", "x.csv", "deck.dat"}) {
+      dir.write(deck, kSmallDeck);
+    }
+    dir.write("names.dat", "deck.dat\ndeck.json\nresults.txt\nprogress.txt\n");
+    const auto before = snapshot(dir.path());
+    auto run = runProgram(dir.path(), c.arguments);
+    EXPECT_EQ(run.status, 2) << c.diagnostic;
+    EXPECT_EQ(run.err, c.diagnostic);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(snapshot(dir.path()) == before) << c.diagnostic;
+  }
+}
+
+TEST(DeckArguments, EveryFileOfADeckComesFromItsLastRun) {
+  // A good run with every output, then runs of the same deck that end early:
+  // nothing of the good run may survive for a script to read as current.
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  const std::vector<std::string> extras = {"--plots", "p", "--json", "j",
+                                           "--csv",   "c", "--grid", "11"};
+  auto arguments = [&extras] {
+    std::vector<std::string> all = {"site.dat"};
+    all.insert(all.end(), extras.begin(), extras.end());
+    return all;
+  };
+  auto good = runProgram(dir.path(), arguments());
+  ASSERT_EQ(good.status, 0) << good.err;
+  ASSERT_TRUE(dir.exists("p/site-profile-2.svg"));
+  dir.write("p/site-profile-7.png", "an earlier run's profile of a point since removed");
+  dir.write("p/other-profile-1.png", "another deck's picture");
+  dir.write("p/site-profile-x.png", "not one of ours");
+
+  struct Case {
+    std::string deck;
+    int status;
+    std::vector<std::string> files;  ///< every file below the scratch folder after the run
+  };
+  const Case cases[] = {
+      {withPointLine("2 2.0 1.O 1"),
+       2,
+       {"c", "j", "p", "p/other-profile-1.png", "p/site-profile-x.png", "site-progress.txt",
+        "site-report.txt", "site-results.txt", "site.dat"}},
+      {offBoundaryDeck(),
+       1,
+       {"c", "j", "p", "p/other-profile-1.png", "p/site-profile-x.png", "site-progress.txt",
+        "site-report.txt", "site-results.txt", "site.dat"}},
+  };
+  for (const Case& c : cases) {
+    dir.write("site.dat", c.deck);
+    auto run = runProgram(dir.path(), arguments());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    std::vector<std::string> present;
+    for (const auto& [name, content] : snapshot(dir.path())) present.push_back(name);
+    EXPECT_EQ(present, c.files);
+    EXPECT_EQ(dir.read("site-results.txt"), "") << "no earlier results survive";
+    EXPECT_EQ(dir.read("site-progress.txt"), "");
+    // A data-condition end explains itself in the report; a refused deck writes none.
+    EXPECT_EQ(dir.read("site-report.txt").empty(), c.status == 2);
+  }
+}
+
+TEST(DeckArguments, ThreadsSayNothingWhateverTheCpus) {
+  // More jobs than CPUs, also with the process held to one CPU (as taskset
+  // does; the child inherits the mask): the console is that of one job.
+  ScratchDirectory dir;
+  dir.write("a.dat", kSmallDeck);
+  fs::copy(fs::path(FSA_EXAMPLES) / "warehouse-us" / "deck.dat", dir.path() / "b.dat");
+  const std::string one = runProgram(dir.path(), {"-j", "1", "a.dat", "b.dat"}).err;
+  cpu_set_t original;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof original, &original), 0);
+  cpu_set_t first;
+  CPU_ZERO(&first);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &original)) {
+      CPU_SET(cpu, &first);
+      break;
+    }
+  }
+  for (bool pinned : {false, true}) {
+    if (pinned) {
+      ASSERT_EQ(::sched_setaffinity(0, sizeof first, &first), 0);
+    }
+    for (const char* jobs : {"1", "2", "3", "64"}) {
+      for (const std::vector<std::string>& decks :
+           {std::vector<std::string>{"a.dat", "b.dat"}, std::vector<std::string>{"b.dat"}}) {
+        std::vector<std::string> arguments = {"-j", jobs};
+        arguments.insert(arguments.end(), decks.begin(), decks.end());
+        const auto run = runProgram(dir.path(), arguments);
+        EXPECT_EQ(run.status, 0);
+        const std::string expected =
+            decks.size() == 2 ? one : runProgram(dir.path(), {"-j", "1", "b.dat"}).err;
+        EXPECT_EQ(run.err, expected) << "--jobs " << jobs << (pinned ? " on one CPU" : "");
+      }
+    }
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof original, &original), 0);
 }
 
 }  // namespace

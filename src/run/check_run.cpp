@@ -1,0 +1,78 @@
+#include "run/check_run.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "check/deck_check.hpp"
+#include "records/run_end.hpp"
+#include "run/deck_file.hpp"
+#include "run/file_set_run.hpp"
+
+namespace fsa {
+
+namespace {
+
+std::string warningLines(const std::string& deckName, const std::vector<DeckWarning>& warnings) {
+  std::string lines;
+  for (const DeckWarning& warning : warnings) {
+    lines += deckPlace(deckName, warning.where) + "warning: " + warning.text + "\n";
+  }
+  return lines;
+}
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string strictWarnings(const std::string& deckName, const std::string& bytes, int& count) {
+  count = 0;
+  const DeckCheck check = inspectDeck(deckName, bytes);
+  count = static_cast<int>(check.warnings.size());
+  return warningLines(deckName, check.warnings);
+}
+
+int runDeckChecks(const CommandLine& line) {
+  std::size_t warnings = 0;
+  std::string failed;
+  std::size_t failures = 0;
+  int status = kExitNormal;
+  for (const std::string& deckName : line.decks) {
+    const DeckFile deck = readDeckFile(deckName);
+    std::string diagnostic = deck.refusal;
+    int deckStatus = kExitRefused;
+    if (deck.bytes) {
+      const DeckCheck check = inspectDeck(deckName, *deck.bytes);
+      warnings += check.warnings.size();
+      if (!line.quiet) {
+        const std::string lines = warningLines(deckName, check.warnings);
+        std::fwrite(lines.data(), 1, lines.size(), stdout);
+      }
+      if (!check.warnings.empty()) status = std::max(status, kExitDataCondition);
+      if (check.end) {
+        const RunEnd& end = *check.end;
+        diagnostic = end.inDeck ? deckPlace(deckName, *end.inDeck) + end.message : end.message;
+        deckStatus = end.status;
+      }
+    }
+    if (diagnostic.empty()) continue;
+    // A run of the deck would end with this same line.
+    std::fflush(stdout);
+    std::fprintf(stderr, "fsa: %s\n", diagnostic.c_str());
+    status = std::max(status, deckStatus);
+    ++failures;
+    failed += (failed.empty() ? "" : ", ") + deckName + " (" + std::to_string(deckStatus) + ")";
+  }
+  std::fflush(stdout);
+  std::string closing;
+  if (warnings > 0) closing = counted(warnings, "warning", "warnings");
+  if (failures > 0 && line.decks.size() > 1) {
+    closing += (closing.empty() ? "" : "; ") + std::to_string(failures) + " of " +
+               std::to_string(line.decks.size()) + " decks failed: " + failed;
+  }
+  if (!closing.empty()) std::fprintf(stderr, "fsa: %s\n", closing.c_str());
+  return status;
+}
+
+}  // namespace fsa

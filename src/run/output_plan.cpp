@@ -1,0 +1,162 @@
+#include "run/output_plan.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <tuple>
+
+namespace fsa {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The name a file would be known by once it exists, for comparing names.
+fs::path resolved(const fs::path& name) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(name, error);
+  if (error) return name.lexically_normal();
+  fs::path path = fs::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : path;
+}
+
+bool sameExistingFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool isProfileName(const std::string& name, const std::string& stem) {
+  const std::string prefix = stem + "-profile-";
+  if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  const std::string extension = name.substr(name.size() - 4);
+  if (extension != ".svg" && extension != ".png") return false;
+  const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  if (number.empty()) return false;
+  for (const char c : number) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) {
+  return resolved(a) == resolved(b) || sameExistingFile(a, b);
+}
+
+bool ProfilePattern::matches(const fs::path& file) const {
+  if (!isProfileName(file.filename().string(), stem)) return false;
+  const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  return resolved(parent) == resolved(folder) || sameExistingFile(parent, folder);
+}
+
+std::vector<WrittenFile> extraOutputFiles(const ExtraOutputs& extras, const std::string& stem,
+                                          const std::string& deckName, std::size_t deck) {
+  std::vector<WrittenFile> files;
+  const std::string of = " of deck " + deckName;
+  if (extras.jsonDir) {
+    files.push_back(
+        {(fs::path(*extras.jsonDir) / (stem + ".json")).string(), "the JSON" + of, deck});
+  }
+  if (extras.csvDir) {
+    const fs::path folder(*extras.csvDir);
+    files.push_back({(folder / (stem + "-points.csv")).string(), "the points CSV" + of, deck});
+    files.push_back(
+        {(folder / (stem + "-sublayers.csv")).string(), "the sublayers CSV" + of, deck});
+  }
+  if (extras.plotsDir) {
+    const fs::path folder(*extras.plotsDir);
+    files.push_back({(folder / (stem + "-plan.svg")).string(), "the plan picture" + of, deck});
+    files.push_back({(folder / (stem + "-plan.png")).string(), "the plan picture" + of, deck});
+  }
+  return files;
+}
+
+std::vector<ProfilePattern> profilesOf(const ExtraOutputs& extras, const std::string& stem,
+                                       std::size_t deck) {
+  if (!extras.plotsDir) return {};
+  return {ProfilePattern{fs::path(*extras.plotsDir), stem, deck}};
+}
+
+std::string findOverwrite(const std::vector<ReadFile>& read,
+                          const std::vector<WrittenFile>& written,
+                          const std::vector<ProfilePattern>& profiles) {
+  const std::string nothingRun = "; nothing was run";
+  for (const ReadFile& input : read) {
+    if (input.path.empty()) continue;  // a blank name in names.dat opens nothing
+    for (const WrittenFile& output : written) {
+      if (sameFile(input.path, output.path)) {
+        return input.what + " would be overwritten by " + output.path + ", " + output.what +
+               nothingRun;
+      }
+    }
+    for (const ProfilePattern& profile : profiles) {
+      if (profile.matches(input.path)) {
+        return input.what + " would be overwritten by a profile picture of " + profile.stem +
+               " in " + profile.folder.string() + nothingRun;
+      }
+    }
+  }
+  return {};
+}
+
+std::string prepareOutputFolders(const CommandLine& line) {
+  const std::tuple<const char*, const std::optional<std::string>*> folders[] = {
+      {"--output-dir", &line.outputDir},
+      {"--plots", &line.extras.plotsDir},
+      {"--json", &line.extras.jsonDir},
+      {"--csv", &line.extras.csvDir}};
+  // A file in the way of any folder refuses the run before a folder is made.
+  for (const auto& [option, folder] : folders) {
+    if (!*folder) continue;
+    std::error_code error;
+    const fs::file_status status = fs::status(**folder, error);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+      return std::string(option) + ": " + **folder + " is a file, not a folder; nothing was run";
+    }
+  }
+  for (const auto& [option, folder] : folders) {
+    if (!*folder) continue;
+    const std::string& name = **folder;
+    std::error_code error;
+    fs::create_directories(name, error);
+    if (error) {
+      return std::string(option) + ": cannot create the folder " + name + ": " + error.message() +
+             "; nothing was run";
+    }
+    if (::access(name.c_str(), W_OK | X_OK) != 0) {
+      return std::string(option) + ": cannot write in the folder " + name + ": " +
+             std::strerror(errno) + "; nothing was run";
+    }
+  }
+  return {};
+}
+
+std::string removeEarlierExtras(const ExtraOutputs& extras, const std::string& stem) {
+  auto removed = [](const fs::path& file) -> std::string {
+    std::error_code error;
+    fs::remove(file, error);
+    if (error) return "cannot remove the earlier " + file.string() + ": " + error.message();
+    return {};
+  };
+  for (const WrittenFile& file : extraOutputFiles(extras, stem, "", 0)) {
+    if (std::string why = removed(file.path); !why.empty()) return why;
+  }
+  if (!extras.plotsDir) return {};
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(*extras.plotsDir, error)) {
+    if (!isProfileName(entry.path().filename().string(), stem)) continue;
+    if (std::string why = removed(entry.path()); !why.empty()) return why;
+  }
+  if (error) return "cannot list the folder " + *extras.plotsDir + ": " + error.message();
+  return {};
+}
+
+}  // namespace fsa

@@ -1,0 +1,65 @@
+/// \brief Which files a command line will write, checked before anything
+/// runs: no output may overwrite a deck, names.dat or another output, and
+/// every output folder must be usable.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/command_line.hpp"
+
+namespace fsa {
+
+/// A file the run reads, or one it must otherwise leave alone.
+struct ReadFile {
+  std::string path;
+  std::string what;  ///< "deck site.dat", "names.dat", "the report file deck.json"
+};
+
+/// A file the run will write: its name and what it is, in words.
+struct WrittenFile {
+  std::string path;
+  std::string what;  ///< "its own output", "the JSON of deck a.dat"
+  std::size_t deck;  ///< which deck's run writes it
+};
+
+/// The profile pictures are named after the deck's point numbers, known only
+/// once the deck is read; they are matched by their pattern
+/// STEM-profile-NUMBER.svg|.png in the plots folder.
+struct ProfilePattern {
+  std::filesystem::path folder;
+  std::string stem;
+  std::size_t deck;
+
+  bool matches(const std::filesystem::path& file) const;
+};
+
+/// Two names of one file: the same name once resolved, or, for files that
+/// exist, the same device and inode (a hard link).
+bool sameFile(const std::string& a, const std::string& b);
+
+/// The pictures, JSON and CSV of one deck in the folders asked for (the
+/// plan's two pictures; the profiles through `profilesOf`).
+std::vector<WrittenFile> extraOutputFiles(const ExtraOutputs& extras, const std::string& stem,
+                                          const std::string& deckName, std::size_t deck);
+std::vector<ProfilePattern> profilesOf(const ExtraOutputs& extras, const std::string& stem,
+                                       std::size_t deck);
+
+/// The first file read (or to be left alone) that an output would overwrite,
+/// worded as "X would be overwritten by Y, Z; nothing was run", or empty.
+std::string findOverwrite(const std::vector<ReadFile>& read,
+                          const std::vector<WrittenFile>& written,
+                          const std::vector<ProfilePattern>& profiles);
+
+/// Creates the output folders given on the command line (-o, --plots,
+/// --json, --csv) and checks that each can take files. Returns the refusal
+/// ("--plots: plots is a file") or empty.
+std::string prepareOutputFolders(const CommandLine& line);
+
+/// Removes a deck's pictures, JSON and CSV of an earlier run from the folders
+/// asked for, so that none of an earlier run survives a run that ends early.
+/// Returns the first failure as a message, or empty.
+std::string removeEarlierExtras(const ExtraOutputs& extras, const std::string& stem);
+
+}  // namespace fsa
