@@ -213,14 +213,22 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   CLI::App* check = app.add_subcommand(
-      "check",
-      "Read each DECK as a run would and list what reads but is most likely a slip, as "
-      "FILE:LINE:COL: warning: TEXT on standard output; run nothing, write nothing. Exit "
-      "status 0 clean, 1 warnings, 2 a deck that cannot be read");
+      "check", "Read each DECK as a run would, run nothing, write nothing, and list what is "
+               "most likely a slip");
+  check->footer(
+      "Each warning is one line on standard output, FILE:LINE:COL: warning: TEXT, in deck\n"
+      "order; with warnings the last line on standard error is 'fsa: N warnings'. A deck\n"
+      "that cannot be read shows the warnings met up to there, then the line its run\n"
+      "would end with.\n"
+      "\n"
+      "Exit status: 0 every deck checks clean; 1 warnings (or a deck whose run the data\n"
+      "would stop); 2 a deck that cannot be read or opened.\n"
+      "\n"
+      "Example: fsa check decks/*.dat && fsa -o out decks/*.dat\n");
   SharedOptions checkOptions;
   addSharedOptions(*check, checkOptions, "Input decks to check",
-                   "Accepted as for a run; check writes nothing", "Decks checked at once (1..64)",
-                   "Accepted as for a run");
+                   "Accepted as for a run; check writes nothing", "Accepted as for a run",
+                   "Leave out the warning lines; keep the closing line");
 
   ParsedCommandLine parsed;
   auto refuse = [&parsed](const std::string& why) {
