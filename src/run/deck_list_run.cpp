@@ -236,6 +236,9 @@ int runDeckList(const CommandLine& line) {
                                                     lastStage.release();
                                                   }));
     });
+    // The join: the caller sees every stage's last call, the first stage's
+    // call that stopped the pipeline among them.
+    firstStage.acquire();
     lastStage.acquire();
   }
 
