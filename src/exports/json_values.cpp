@@ -25,4 +25,9 @@ std::string floatText(float value) {
   return FloatJson(value).dump();
 }
 
+std::string doubleText(double value) {
+  if (const char* name = nonFiniteName(value)) return name;
+  return DoubleJson(value).dump();
+}
+
 }  // namespace fsa

@@ -40,4 +40,7 @@ DoubleJson doubleValue(double value);
 /// the same in both.
 std::string floatText(float value);
 
+/// The text a double has in the results document, for the CSV files.
+std::string doubleText(double value);
+
 }  // namespace fsa

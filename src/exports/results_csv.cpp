@@ -1,11 +1,17 @@
 #include "exports/results_csv.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "exports/export_file.hpp"
 #include "exports/export_units.hpp"
 #include "exports/json_values.hpp"
+#include "exports/results_summary.hpp"
 #include "exports/table_counts.hpp"
+#include "input/sublayers.hpp"
+#include "settlement/angular_distortion.hpp"
 
 namespace fsa {
 
@@ -28,6 +34,13 @@ void appendRow(std::string& csv, const std::string& row) {
   csv += row;
   csv += '\n';
 }
+
+const char* truth(bool value) {
+  return value ? "true" : "false";
+}
+
+/// β is a ratio of two lengths.
+constexpr const char* kRatio = "ratio";
 
 }  // namespace
 
@@ -52,21 +65,99 @@ std::string sublayersCsv(const ProblemData& data) {
                         withUnit("thickness", units.length), withUnit("overburden", units.pressure),
                         withUnit("initial strain", "fraction"),
                         withUnit("average stress increase", units.pressure),
-                        withUnit("settlement", units.settlement)));
+                        withUnit("settlement", units.settlement), "layer", "curve", "counted"));
   // The sublayer columns are the same for every point; format them once.
+  const std::vector<int32_t> layerOf = sublayerLayers(data);
   std::vector<std::string> sublayerFields;
+  std::vector<std::string> soilFields;
   for (int32_t s = 1; s <= usedSublayers(data); ++s) {
     const Sublayer& sub = data.sublayers[s];
     sublayerFields.push_back(joined(std::to_string(s), floatText(sub.centerDepth),
                                     floatText(sub.thickness), floatText(sub.overburdenPressure),
                                     floatText(sub.initialStrain)));
+    soilFields.push_back(joined(std::to_string(layerOf[static_cast<std::size_t>(s)]),
+                                std::to_string(sub.curveIndex)));
   }
   for (int32_t p = 1; p <= usedPoints(data); ++p) {
+    // The settlement of a point counts its sublayers from its start
+    // sublayer down (a start of 0 counting as 1); those above carry 0.0.
+    const int32_t start = std::max(1, data.points[p].startSublayer);
     for (int32_t s = 1; s <= usedSublayers(data); ++s) {
-      appendRow(csv, joined(std::to_string(p), sublayerFields[static_cast<std::size_t>(s - 1)],
-                            floatText(data.averageStress[p][s]),
-                            floatText(data.sublayerSettlement[p][s])));
+      const auto field = static_cast<std::size_t>(s - 1);
+      appendRow(
+          csv,
+          joined(std::to_string(p), sublayerFields[field], floatText(data.averageStress[p][s]),
+                 floatText(data.sublayerSettlement[p][s]), soilFields[field], truth(s >= start)));
     }
+  }
+  return csv;
+}
+
+std::string summaryCsv(const ProblemData& data) {
+  const UnitNames units = unitNamesFor(data.control.unitSystem);
+  const ResultsSummary summary = resultsSummary(data);
+  std::string csv;
+  appendRow(csv,
+            joined("quantity", "point number", "second point number", "value", "unit", "category"));
+  const auto pointRow = [&](const char* quantity, const std::optional<PointSettlement>& point) {
+    appendRow(csv, point ? joined(quantity, std::to_string(point->pointNo), "",
+                                  floatText(point->settlement), units.settlement, "")
+                         : joined(quantity, "", "", "", units.settlement, ""));
+  };
+  // The value of a pair row: the size of its Δs or its β.
+  const auto pairRow = [&](const char* quantity, const std::optional<PointPair>& pair,
+                           const char* unit, double (*value)(const PointPair&)) {
+    if (!pair) {
+      appendRow(csv, joined(quantity, "", "", "", unit, ""));
+      return;
+    }
+    appendRow(csv, joined(quantity, std::to_string(data.points[pair->first].pointNo),
+                          std::to_string(data.points[pair->second].pointNo),
+                          doubleText(value(*pair)), unit, categoryName(pair->category)));
+  };
+  const auto countRow = [&](const char* quantity, int32_t count, const char* unit) {
+    appendRow(csv, joined(quantity, "", "", std::to_string(count), unit, ""));
+  };
+  pointRow("largest total settlement", summary.largestSettlement);
+  pointRow("smallest total settlement", summary.smallestSettlement);
+  pairRow("largest differential settlement", summary.largestDifferential, units.settlement,
+          [](const PointPair& pair) { return std::fabs(pair.differential); });
+  pairRow("largest angular distortion", summary.largestBeta, kRatio,
+          [](const PointPair& pair) { return *pair.beta; });
+  countRow("sublayers below their curve", summary.belowCurve, "sublayers");
+  countRow("sublayers above their curve", summary.aboveCurve, "sublayers");
+  countRow("neighbour pairs without a finite angular distortion", summary.undefinedPairs, "pairs");
+  return csv;
+}
+
+std::string pairsCsv(const ProblemData& data) {
+  const UnitNames units = unitNamesFor(data.control.unitSystem);
+  std::string csv;
+  appendRow(csv, joined("first position", "second position", "first point number",
+                        "second point number", withUnit("distance", units.length),
+                        withUnit("differential settlement", units.settlement),
+                        withUnit("angular distortion", kRatio), "category", "neighbours"));
+  const std::vector<PointPair> every = angularDistortionPairs(data);
+  const std::vector<bool> neighbours = neighbourMarks(data, every);
+  for (std::size_t i = 0; i < every.size(); ++i) {
+    const PointPair& pair = every[i];
+    appendRow(csv, joined(std::to_string(pair.first), std::to_string(pair.second),
+                          std::to_string(data.points[pair.first].pointNo),
+                          std::to_string(data.points[pair.second].pointNo),
+                          doubleText(pair.distance), doubleText(pair.differential),
+                          pair.beta ? doubleText(*pair.beta) : std::string(),
+                          categoryName(pair.category), truth(neighbours[i])));
+  }
+  return csv;
+}
+
+std::string gridCsv(const ProblemData& data, std::span<const GridNodeSettlement> nodes) {
+  const UnitNames units = unitNamesFor(data.control.unitSystem);
+  std::string csv;
+  appendRow(csv, joined(withUnit("x", units.length), withUnit("y", units.length),
+                        withUnit("total settlement", units.settlement)));
+  for (const GridNodeSettlement& node : nodes) {
+    appendRow(csv, joined(floatText(node.x), floatText(node.y), floatText(node.settlement)));
   }
   return csv;
 }
@@ -75,6 +166,19 @@ void writeResultsCsv(const ProblemData& data, const std::filesystem::path& point
                      const std::filesystem::path& sublayersFile) {
   writeExportFile(pointsFile, pointsCsv(data));
   writeExportFile(sublayersFile, sublayersCsv(data));
+}
+
+void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file) {
+  writeExportFile(file, summaryCsv(data));
+}
+
+void writePairsCsv(const ProblemData& data, const std::filesystem::path& file) {
+  writeExportFile(file, pairsCsv(data));
+}
+
+void writeGridCsv(const ProblemData& data, std::span<const GridNodeSettlement> nodes,
+                  const std::filesystem::path& file) {
+  writeExportFile(file, gridCsv(data, nodes));
 }
 
 }  // namespace fsa

@@ -1,13 +1,16 @@
-/// \brief The settlement results as two CSV files (docs/results-json.md).
+/// \brief The settlement results as CSV files (docs/results-json.md).
 ///
 /// STEM-points.csv has one row per settlement point, STEM-sublayers.csv one
-/// row per point and sublayer. The first row names each column with its
+/// row per point and sublayer, STEM-summary.csv one row per quantity of the
+/// summary, STEM-pairs.csv one row per pair of points, STEM-grid.csv one row
+/// per node of the plan's grid. The first row names each column with its
 /// unit; numbers are written as in the JSON document (the shortest decimal
 /// that reads back to the float held; "NaN", "Infinity", "-Infinity");
 /// lines end with a line feed.
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "model/problem_data.hpp"
@@ -18,12 +21,48 @@ namespace fsa {
 std::string pointsCsv(const ProblemData& data);
 
 /// position, sublayer, depth to centre, thickness, overburden, initial
-/// strain (a fraction), average stress increase, settlement.
+/// strain (a fraction), average stress increase, settlement, then the
+/// sublayer's layer and curve (positions) and whether it is counted in the
+/// point's total (false above the point's first layer, where the stress
+/// increase and settlement are written as 0.0).
 std::string sublayersCsv(const ProblemData& data);
 
-/// Writes both; ends the run (status 2, "cannot write FILE: REASON") when
-/// either cannot be written.
+/// quantity, point number, second point number, value, unit, category: the
+/// largest and smallest total settlement, the largest differential
+/// settlement and angular distortion between neighbouring points, the
+/// counts of off-curve sublayers and of neighbour pairs without a finite
+/// distortion. A field without a value is empty.
+std::string summaryCsv(const ProblemData& data);
+
+/// Every pair of points as the JSON document's angular distortion lists
+/// them: positions, point numbers, distance, differential settlement,
+/// angular distortion, category, and whether the pair is one of the plan's
+/// neighbour pairs.
+std::string pairsCsv(const ProblemData& data);
+
+/// A node of the plan's grid with the total settlement computed there.
+struct GridNodeSettlement {
+  float x;
+  float y;
+  float settlement;
+};
+
+/// x, y, total settlement: one row per node, in the order given.
+std::string gridCsv(const ProblemData& data, std::span<const GridNodeSettlement> nodes);
+
+/// Writes pointsCsv and sublayersCsv; ends the run (status 2, "cannot write
+/// FILE: REASON") when either cannot be written.
 void writeResultsCsv(const ProblemData& data, const std::filesystem::path& pointsFile,
                      const std::filesystem::path& sublayersFile);
+
+/// Writes summaryCsv, ending the run as writeResultsCsv does.
+void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file);
+
+/// Writes pairsCsv, ending the run as writeResultsCsv does.
+void writePairsCsv(const ProblemData& data, const std::filesystem::path& file);
+
+/// Writes gridCsv, ending the run as writeResultsCsv does.
+void writeGridCsv(const ProblemData& data, std::span<const GridNodeSettlement> nodes,
+                  const std::filesystem::path& file);
 
 }  // namespace fsa

@@ -1,12 +1,16 @@
 #include "exports/results_json.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "exports/export_file.hpp"
 #include "exports/export_units.hpp"
 #include "exports/json_values.hpp"
 #include "exports/off_curve_sublayers.hpp"
+#include "exports/results_summary.hpp"
 #include "exports/table_counts.hpp"
 #include "settlement/angular_distortion.hpp"
 
@@ -22,25 +26,32 @@ constexpr int kFormatVersion = 1;
 /// byte that is not UTF-8 becomes U+FFFD in the document.
 constexpr auto kInvalidText = FloatJson::error_handler_t::replace;
 
-/// The top-level object, written member by member so that members of both
-/// json types stand in one document, each indented as if dumped whole.
-class DocumentText {
+/// An object written member by member so that members of both json types
+/// stand in it, each indented as if the object were dumped whole.
+class ObjectText {
  public:
   template <typename Json>
   void member(std::string_view key, const Json& value) {
+    written(key, value.dump(2, ' ', false, kInvalidText));
+  }
+
+  /// A member whose value is already text, laid out as a json dump(2) at
+  /// the top level lays it out (an object of mixed members, finished).
+  void written(std::string_view key, std::string_view value) {
     text_ += first_ ? "{\n  \"" : ",\n  \"";
     first_ = false;
     text_ += key;
     text_ += "\": ";
     // Strings escape their line ends, so every line end here is the layout's.
-    for (const char c : value.dump(2, ' ', false, kInvalidText)) {
+    for (const char c : value) {
       text_ += c;
       if (c == '\n') text_ += "  ";
     }
   }
 
+  /// The object, without a line end after it.
   std::string finish() {
-    text_ += first_ ? "{}\n" : "\n}\n";
+    text_ += first_ ? "{}" : "\n}";
     return std::move(text_);
   }
 
@@ -203,15 +214,25 @@ FloatJson settlementMember(const ProblemData& data) {
   return points;
 }
 
-FloatJson curveWarningsMember(const ProblemData& data) {
+FloatJson curveWarningsMember(const std::vector<OffCurveSublayer>& offCurve) {
   FloatJson warnings = FloatJson::array();
-  for (const OffCurveSublayer& off : offCurveSublayers(data)) {
+  for (const OffCurveSublayer& off : offCurve) {
     warnings.push_back({{"side", curveSideName(off.side)},
                         {"point", off.point},
                         {"sublayer", off.sublayer},
                         {"curve", off.curve}});
   }
   return warnings;
+}
+
+/// The members of a pair of points as the angular distortion lists it.
+DoubleJson pairMembers(const PointPair& pair) {
+  return {{"first", pair.first},
+          {"second", pair.second},
+          {"distance", doubleValue(pair.distance)},
+          {"differential", doubleValue(pair.differential)},
+          {"beta", pair.beta ? doubleValue(*pair.beta) : DoubleJson(nullptr)},
+          {"category", categoryName(pair.category)}};
 }
 
 DoubleJson angularDistortionMember(const ProblemData& data) {
@@ -224,22 +245,52 @@ DoubleJson angularDistortionMember(const ProblemData& data) {
   for (const auto& [category, bound] : bounds) {
     limits.push_back({{"category", categoryName(category)}, {"upTo", bound}});
   }
+  const std::vector<PointPair> every = angularDistortionPairs(data);
+  const std::vector<bool> neighbours = neighbourMarks(data, every);
   DoubleJson pairs = DoubleJson::array();
-  for (const PointPair& pair : angularDistortionPairs(data)) {
-    pairs.push_back({{"first", pair.first},
-                     {"second", pair.second},
-                     {"distance", doubleValue(pair.distance)},
-                     {"differential", doubleValue(pair.differential)},
-                     {"beta", pair.beta ? doubleValue(*pair.beta) : DoubleJson(nullptr)},
-                     {"category", categoryName(pair.category)}});
+  for (std::size_t i = 0; i < every.size(); ++i) {
+    DoubleJson entry = pairMembers(every[i]);
+    entry["neighbours"] = static_cast<bool>(neighbours[i]);
+    pairs.push_back(std::move(entry));
   }
   return {{"limits", std::move(limits)}, {"pairs", std::move(pairs)}};
+}
+
+FloatJson pointSettlementMember(const std::optional<PointSettlement>& point) {
+  if (!point) return nullptr;
+  return {{"point", point->position},
+          {"pointNo", point->pointNo},
+          {"totalSettlement", floatValue(point->settlement)}};
+}
+
+DoubleJson summaryPairMember(const ProblemData& data, const std::optional<PointPair>& pair) {
+  if (!pair) return nullptr;
+  DoubleJson entry = pairMembers(*pair);
+  entry["firstPointNo"] = data.points[pair->first].pointNo;
+  entry["secondPointNo"] = data.points[pair->second].pointNo;
+  return entry;
+}
+
+/// Settlements held as floats and pair values derived in double side by
+/// side: an object of members of both json types.
+std::string summaryText(const ProblemData& data, const std::vector<OffCurveSublayer>& offCurve) {
+  const ResultsSummary summary = resultsSummary(data, offCurve);
+  ObjectText text;
+  text.member("largestSettlement", pointSettlementMember(summary.largestSettlement));
+  text.member("smallestSettlement", pointSettlementMember(summary.smallestSettlement));
+  text.member("largestDifferential", summaryPairMember(data, summary.largestDifferential));
+  text.member("largestBeta", summaryPairMember(data, summary.largestBeta));
+  text.member("neighbourPairs", FloatJson(summary.neighbourPairs));
+  text.member("undefinedPairs", FloatJson(summary.undefinedPairs));
+  text.member("belowCurveWarnings", FloatJson(summary.belowCurve));
+  text.member("aboveCurveWarnings", FloatJson(summary.aboveCurve));
+  return text.finish();
 }
 
 }  // namespace
 
 std::string resultsJson(const ProblemData& data, const std::string& deckName) {
-  DocumentText document;
+  ObjectText document;
   document.member("format", FloatJson{{"name", "fsa-results"}, {"version", kFormatVersion}});
   document.member("deck", FloatJson(deckName));
   document.member("title", FloatJson{text(data.control.title[0]), text(data.control.title[1])});
@@ -252,9 +303,11 @@ std::string resultsJson(const ProblemData& data, const std::string& deckName) {
   document.member("pileFoundation", pileFoundationMember(data));
   document.member("sublayers", sublayersMember(data));
   document.member("settlement", settlementMember(data));
-  document.member("curveWarnings", curveWarningsMember(data));
+  const std::vector<OffCurveSublayer> offCurve = offCurveSublayers(data);
+  document.member("curveWarnings", curveWarningsMember(offCurve));
   document.member("angularDistortion", angularDistortionMember(data));
-  return document.finish();
+  document.written("summary", summaryText(data, offCurve));
+  return document.finish() + "\n";
 }
 
 void writeResultsJson(const ProblemData& data, const std::string& deckName,

@@ -11,7 +11,8 @@ namespace fsa {
 /// The document for the problem data of a run that ended normally: title,
 /// units, the deck's layers, curves, points, loaded areas and piles, every
 /// sublayer, the stress increase and settlement below every point, the
-/// off-curve sublayers and the angular distortion of every pair of points.
+/// off-curve sublayers, the angular distortion of every pair of points and
+/// the summary of the results.
 std::string resultsJson(const ProblemData& data, const std::string& deckName);
 
 /// Writes resultsJson to `file`; ends the run (status 2, "cannot write FILE:

@@ -1,5 +1,6 @@
 #include "input/sublayers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -71,6 +72,21 @@ void buildSublayers(ProblemData& data) {
     data.depthPoints[2 * s] = sub.centerDepth;
   }
   data.depthPoints[2 * j + 1] = data.sublayers[j].bottomDepth;
+}
+
+std::vector<int32_t> sublayerLayers(const ProblemData& data) {
+  const int32_t sublayers = std::clamp(data.sublayerCount, 0, kMaxSublayers);
+  std::vector<int32_t> layerOf(static_cast<std::size_t>(sublayers) + 1, 0);
+  const int32_t layers = std::clamp(data.control.layerCount, 0, kMaxLayers);
+  int32_t j = 0;
+  for (int32_t i = 1; i <= layers && j < sublayers; ++i) {
+    const double thickness = static_cast<double>(data.layerBoundaryDepth[i]) -
+                             static_cast<double>(data.layerBoundaryDepth[i - 1]);
+    const auto count =
+        static_cast<int32_t>(std::min(halfUnitsIn(thickness), static_cast<double>(sublayers - j)));
+    for (int32_t k = 0; k < count; ++k) layerOf[static_cast<std::size_t>(++j)] = i;
+  }
+  return layerOf;
 }
 
 }  // namespace fsa

@@ -1,6 +1,9 @@
 /// \brief Dividing the soil profile into half-unit computation sublayers.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "model/problem_data.hpp"
 
 namespace fsa {
@@ -10,5 +13,10 @@ namespace fsa {
 /// the bottom of the last. Ends the run (status 2) when the profile needs
 /// more sublayers than the tables hold.
 void buildSublayers(ProblemData& data);
+
+/// The layer (position 1..NL) each sublayer was cut from, entry s for
+/// sublayer s (entry 0 unused): the sublayers of a layer are the half units
+/// its thickness holds, as buildSublayers counts them.
+std::vector<int32_t> sublayerLayers(const ProblemData& data);
 
 }  // namespace fsa

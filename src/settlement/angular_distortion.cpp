@@ -18,18 +18,24 @@ const char* categoryName(DistortionCategory category) {
       return "panel-cracking";
     case DistortionCategory::structural:
       return "structural";
+    case DistortionCategory::undefined:
+      return "undefined";
   }
-  return "none";
+  return "undefined";
 }
 
 DistortionCategory distortionCategory(double beta) {
-  // Climbs while β exceeds a limit, so that a β that is not a number, which
-  // exceeds none, stays at the bottom.
+  if (!std::isfinite(beta)) return DistortionCategory::undefined;
   if (!(beta > kNoneLimit)) return DistortionCategory::none;
   if (!(beta > kMachineryLimit)) return DistortionCategory::machinery;
   if (!(beta > kSafeLimit)) return DistortionCategory::beyondSafeLimit;
   if (!(beta > kPanelCrackingLimit)) return DistortionCategory::panelCracking;
   return DistortionCategory::structural;
+}
+
+int drawingRank(DistortionCategory category) {
+  if (category == DistortionCategory::undefined) return 0;
+  return 1 + static_cast<int>(category);
 }
 
 double planDistance(const ProblemData& data, int32_t a, int32_t b) {
@@ -43,7 +49,7 @@ double planDistance(const ProblemData& data, int32_t a, int32_t b) {
 
 PointPair pointPair(const ProblemData& data, int32_t first, int32_t second) {
   PointPair pair{first, second,       planDistance(data, first, second),
-                 0.0,   std::nullopt, DistortionCategory::none};
+                 0.0,   std::nullopt, DistortionCategory::undefined};
   pair.differential = static_cast<double>(data.totalSettlement[second]) -
                       static_cast<double>(data.totalSettlement[first]);
   if (pair.distance != 0.0) {
@@ -52,7 +58,8 @@ PointPair pointPair(const ProblemData& data, int32_t first, int32_t second) {
     const double beta = std::fabs(pair.differential) /
                         (pair.distance * static_cast<double>(data.units.settlementFactor));
     pair.beta = beta;
-    pair.category = distortionCategory(beta);
+    // A point at no finite place makes β zero, which would claim no damage.
+    if (std::isfinite(pair.distance)) pair.category = distortionCategory(beta);
   }
   return pair;
 }

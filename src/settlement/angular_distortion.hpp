@@ -25,19 +25,37 @@ namespace fsa {
 /// - panel-cracking, up to 1/150: considerable cracking of panel and brick
 ///   walls; above it structural damage of general buildings is to be feared;
 /// - structural, above 1/150.
-enum class DistortionCategory { none, machinery, beyondSafeLimit, panelCracking, structural };
+///
+/// A pair whose β does not exist (two points at one place) or is not a
+/// finite number (a settlement that is not), or whose distance is not (a
+/// coordinate that is not), is `undefined`: nothing is known of the damage
+/// there, which is not the same as none.
+enum class DistortionCategory {
+  none,
+  machinery,
+  beyondSafeLimit,
+  panelCracking,
+  structural,
+  undefined
+};
 
 inline constexpr double kNoneLimit = 1.0 / 750.0;
 inline constexpr double kMachineryLimit = 1.0 / 500.0;
 inline constexpr double kSafeLimit = 1.0 / 300.0;
 inline constexpr double kPanelCrackingLimit = 1.0 / 150.0;
 
-/// "none", "machinery", "beyond-safe-limit", "panel-cracking", "structural".
+/// "none", "machinery", "beyond-safe-limit", "panel-cracking", "structural",
+/// "undefined".
 const char* categoryName(DistortionCategory category);
 
-/// The category of an angular distortion. A β that is not a number exceeds
-/// no limit and is `none`; the β itself shows what happened.
+/// The category of an angular distortion; `undefined` for a β that is not
+/// finite.
 DistortionCategory distortionCategory(double beta);
+
+/// The rank of a category where lines of several pairs overlap on a plan,
+/// lowest drawn first: undefined (an unknown must never hide a known
+/// damage), then none up to structural, so the worst is seen.
+int drawingRank(DistortionCategory category);
 
 struct PointPair {
   int32_t first;        ///< position 1..NP
@@ -46,7 +64,7 @@ struct PointPair {
   double differential;  ///< Δs = settlement(second) - settlement(first), in or mm
   /// |Δs| / (L × settlement factor), dimensionless; none when L = 0.
   std::optional<double> beta;
-  DistortionCategory category;  ///< none for a pair without β
+  DistortionCategory category;  ///< undefined without a finite β and L
 };
 
 /// The plan distance between points a and b (positions), in double from the

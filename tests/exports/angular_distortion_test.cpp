@@ -143,7 +143,30 @@ const DistortionCase kDistortionCases[] = {
      -0.5,
      1.0 / 120,
      DistortionCategory::structural},
-    {"one place: no beta", 1, {7, 8, 1}, {7, 8, 6}, 0, 5, std::nullopt, DistortionCategory::none},
+    {"one place: no beta",
+     1,
+     {7, 8, 1},
+     {7, 8, 6},
+     0,
+     5,
+     std::nullopt,
+     DistortionCategory::undefined},
+    {"a point at no finite place: beta 0 says nothing",
+     1,
+     {0, 0, 1},
+     {std::numeric_limits<float>::infinity(), 0, 2},
+     std::numeric_limits<double>::infinity(),
+     1,
+     0.0,
+     DistortionCategory::undefined},
+    {"a settlement that is not a number",
+     1,
+     {0, 0, 1},
+     {3, 4, std::numeric_limits<float>::quiet_NaN()},
+     5,
+     std::numeric_limits<double>::quiet_NaN(),
+     std::numeric_limits<double>::quiet_NaN(),
+     DistortionCategory::undefined},
 };
 
 TEST(AngularDistortion, PairsCheckedByHand) {
@@ -156,8 +179,13 @@ TEST(AngularDistortion, PairsCheckedByHand) {
     EXPECT_EQ(pair.first, 1);
     EXPECT_EQ(pair.second, 2);
     EXPECT_EQ(pair.distance, c.distance);
-    EXPECT_EQ(pair.differential, c.differential);
-    EXPECT_EQ(pair.beta, c.beta);
+    // NaN is compared as NaN.
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    EXPECT_TRUE(same(pair.differential, c.differential)) << pair.differential;
+    ASSERT_EQ(pair.beta.has_value(), c.beta.has_value());
+    if (c.beta) {
+      EXPECT_TRUE(same(*pair.beta, *c.beta)) << *pair.beta;
+    }
     EXPECT_STREQ(categoryName(pair.category), categoryName(c.category));
   }
 }
@@ -165,8 +193,9 @@ TEST(AngularDistortion, PairsCheckedByHand) {
 TEST(AngularDistortion, CategoryAtTheEdges) {
   const std::pair<double, DistortionCategory> cases[] = {
       {0.0, DistortionCategory::none},
-      {std::numeric_limits<double>::quiet_NaN(), DistortionCategory::none},
-      {std::numeric_limits<double>::infinity(), DistortionCategory::structural},
+      {std::numeric_limits<double>::quiet_NaN(), DistortionCategory::undefined},
+      {std::numeric_limits<double>::infinity(), DistortionCategory::undefined},
+      {std::numeric_limits<double>::max(), DistortionCategory::structural},
       {std::nextafter(1.0 / 150, 1.0), DistortionCategory::structural},
       {std::nextafter(1.0 / 750, 0.0), DistortionCategory::none},
   };
@@ -181,8 +210,31 @@ TEST(AngularDistortion, CategoryNames) {
       {DistortionCategory::machinery, "machinery"},
       {DistortionCategory::beyondSafeLimit, "beyond-safe-limit"},
       {DistortionCategory::panelCracking, "panel-cracking"},
-      {DistortionCategory::structural, "structural"}};
+      {DistortionCategory::structural, "structural"},
+      {DistortionCategory::undefined, "undefined"}};
   for (const auto& [category, name] : names) EXPECT_STREQ(categoryName(category), name);
+}
+
+TEST(AngularDistortion, UndefinedRanksBelowNoneAndTheRestBySeverity) {
+  const DistortionCategory ascending[] = {
+      DistortionCategory::undefined,     DistortionCategory::none,
+      DistortionCategory::machinery,     DistortionCategory::beyondSafeLimit,
+      DistortionCategory::panelCracking, DistortionCategory::structural};
+  for (std::size_t i = 1; i < std::size(ascending); ++i) {
+    EXPECT_LT(drawingRank(ascending[i - 1]), drawingRank(ascending[i])) << i;
+  }
+}
+
+TEST(AngularDistortion, FourPointsAtOneSpotAreUndefinedNeverNone) {
+  // 0.42 in between points that no distance separates: no β, not "no damage".
+  const auto data = pointsData({{5, 5, 0}, {5, 5, 0.42f}, {5, 5, 0}, {5, 5, 0.42f}});
+  const std::vector<PointPair> pairs = nearestNeighbourPairs(*data);
+  ASSERT_EQ(pairs.size(), 6u);
+  for (const PointPair& pair : pairs) {
+    EXPECT_EQ(pair.distance, 0.0);
+    EXPECT_FALSE(pair.beta.has_value());
+    EXPECT_EQ(pair.category, DistortionCategory::undefined) << pair.first << "-" << pair.second;
+  }
 }
 
 using Pairs = std::vector<std::pair<int32_t, int32_t>>;

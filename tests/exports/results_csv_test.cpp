@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "exports/json_values.hpp"
 #include "exports/results_json.hpp"
 #include "exports/settled_run.hpp"
+#include "input/deck_reader.hpp"
+#include "input/sublayers.hpp"
 #include "records/run_end.hpp"
 #include "run/program_runner.hpp"
 
@@ -67,11 +72,13 @@ Headers headersFor(int32_t unitSystem) {
   if (unitSystem == 2) {
     return {"position,point number,x (m),y (m),total settlement (mm)",
             "position,sublayer,depth to centre (m),thickness (m),overburden (kPa),"
-            "initial strain (fraction),average stress increase (kPa),settlement (mm)"};
+            "initial strain (fraction),average stress increase (kPa),settlement (mm),layer,curve,"
+            "counted"};
   }
   return {"position,point number,x (ft),y (ft),total settlement (in)",
           "position,sublayer,depth to centre (ft),thickness (ft),overburden (ksf),"
-          "initial strain (fraction),average stress increase (ksf),settlement (in)"};
+          "initial strain (fraction),average stress increase (ksf),settlement (in),layer,curve,"
+          "counted"};
 }
 
 std::string joined(const Row& row) {
@@ -117,15 +124,31 @@ TEST_P(ResultsCsvOfDeck, ReadsBackAsTheRunHoldsIt) {
   std::string first;
   std::size_t r = 1;
   for (int32_t p = 1; p <= np; ++p) {
+    // The layers run down from the first, each with its own curve; a point
+    // counts its sublayers from its start down, and the rest hold 0.0.
+    int32_t layerAbove = 1;
+    const int32_t start = std::max(1, data.points[p].startSublayer);
     for (int32_t s = 1; s <= n; ++s, ++r) {
       const Row& row = sublayers[r];
       const Sublayer& sub = data.sublayers[s];
+      if (row.size() != 11) {
+        if (differences++ == 0) first = joined(row);
+        continue;
+      }
+      const int32_t layer = std::stoi(row[8]);
+      const bool counted = s >= start;
       const bool same =
-          row.size() == 8 && row[0] == std::to_string(p) && row[1] == std::to_string(s) &&
+          row[0] == std::to_string(p) && row[1] == std::to_string(s) &&
           sameFloat(row[2], sub.centerDepth) && sameFloat(row[3], sub.thickness) &&
           sameFloat(row[4], sub.overburdenPressure) && sameFloat(row[5], sub.initialStrain) &&
           sameFloat(row[6], data.averageStress[p][s]) &&
-          sameFloat(row[7], data.sublayerSettlement[p][s]);
+          sameFloat(row[7], data.sublayerSettlement[p][s]) &&
+          (layer == layerAbove || layer == layerAbove + 1) && layer <= data.control.layerCount &&
+          row[9] == std::to_string(sub.curveIndex) &&
+          data.layers[layer].curveIndex == sub.curveIndex &&
+          row[10] == (counted ? "true" : "false") &&
+          (counted || (row[6] == "0.0" && row[7] == "0.0"));
+      layerAbove = layer;
       if (!same && differences++ == 0) {
         first =
             "point " + std::to_string(p) + ", sublayer " + std::to_string(s) + ": " + joined(row);
@@ -137,6 +160,89 @@ TEST_P(ResultsCsvOfDeck, ReadsBackAsTheRunHoldsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Decks, ResultsCsvOfDeck, ::testing::ValuesIn(exportDecks()),
                          [](const auto& param) { return testName(param.param); });
+
+TEST(ResultsCsvSublayers, LayerCurveAndCountedBelowAPointInTheSecondLayer) {
+  // A layer 2.3 thick holds four half units (to 2.0), the 1.7 below it three
+  // more (2.0 to 3.5): sublayer 5, from 2.0 to 2.5, is cut from the second
+  // layer though it reaches above its top. A point whose first layer is the
+  // second counts from sublayer 5 (twice its top, 4.6, rounded).
+  auto data = std::make_unique<ProblemData>();
+  data->control.unitSystem = 1;
+  data->control.layerCount = 2;
+  data->control.curveCount = 2;
+  data->layerBoundaryDepth[1] = 2.3f;
+  data->layerBoundaryDepth[2] = 4.0f;
+  data->layers[1] = SoilLayer{7, 2.3f, 110.0f, 2, 1.0f};
+  data->layers[2] = SoilLayer{9, 4.0f, 120.0f, 1, 1.0f};
+  buildSublayers(*data);
+  ASSERT_EQ(data->sublayerCount, 7);
+  data->control.pointCount = 1;
+  data->points[1] = SettlementPoint{1, 0.0f, 0.0f, 2, startSublayerFor(*data, 2)};
+  ASSERT_EQ(data->points[1].startSublayer, 5);
+
+  const std::vector<Row> rows = rowsOf(sublayersCsv(*data));
+  ASSERT_EQ(rows.size(), 8u);
+  const char* expected[] = {"1,2,false", "1,2,false", "1,2,false", "1,2,false",
+                            "2,1,true",  "2,1,true",  "2,1,true"};
+  for (std::size_t s = 1; s < rows.size(); ++s) {
+    ASSERT_EQ(rows[s].size(), 11u);
+    EXPECT_EQ(rows[s][8] + "," + rows[s][9] + "," + rows[s][10], expected[s - 1])
+        << "sublayer " << s;
+  }
+}
+
+TEST(ResultsCsvSummary, CheckedByHand) {
+  const auto data = testing_support::summaryFixture();
+  EXPECT_EQ(summaryCsv(*data),
+            "quantity,point number,second point number,value,unit,category\n"
+            "largest total settlement,15,,4.0,in,\n"
+            "smallest total settlement,13,,-0.5,in,\n"
+            "largest differential settlement,11,15,3.0,in,beyond-safe-limit\n"
+            "largest angular distortion,12,13,0.025,ratio,structural\n"
+            "sublayers below their curve,,,0,sublayers,\n"
+            "sublayers above their curve,,,0,sublayers,\n"
+            "neighbour pairs without a finite angular distortion,,,4,pairs,\n");
+}
+
+TEST(ResultsCsvPairs, EveryPairWithItsDistortionAndWhetherItIsALineOfThePlan) {
+  const auto data = testing_support::summaryFixture();
+  const std::vector<Row> rows = rowsOf(pairsCsv(*data));
+  ASSERT_EQ(rows.size(), 11u);
+  EXPECT_EQ(joined(rows[0]),
+            "first position,second position,first point number,second point number,"
+            "distance (ft),differential settlement (in),angular distortion (ratio),category,"
+            "neighbours");
+  // (1,2) (1,3) (1,4) (1,5) (2,3) (2,4) (2,5) (3,4) (3,5) (4,5).
+  const struct {
+    std::size_t row;
+    const char* text;
+  } cases[] = {
+      {1, "1,2,11,12,10.0,1.5,0.0125,structural,true"},
+      {2, "1,3,11,13,20.0,-1.5,0.00625,panel-cracking,true"},
+      {3, "1,4,11,14,100.0,NaN,NaN,undefined,true"},
+      {4, "1,5,11,15,100.0,3.0,0.0025,beyond-safe-limit,true"},
+      {5, "2,3,12,13,10.0,-3.0,0.025,structural,true"},
+      {10, "4,5,14,15,0.0,NaN,,undefined,true"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joined(rows[c.row]), c.text);
+  // 3 and 5 are not among each other's three nearest.
+  EXPECT_EQ(rows[9][0] + "," + rows[9][1] + "," + rows[9][8], "3,5,false");
+}
+
+TEST(ResultsCsvGrid, OneRowPerNodeInTheDecksUnits) {
+  auto data = std::make_unique<ProblemData>();
+  data->control.unitSystem = 2;
+  const GridNodeSettlement nodes[] = {{0.0f, 0.0f, 1.5f},
+                                      {0.5f, 0.0f, std::numeric_limits<float>::quiet_NaN()},
+                                      {1e-5f, 3.4028235e38f, -0.25f}};
+  EXPECT_EQ(gridCsv(*data, nodes),
+            "x (m),y (m),total settlement (mm)\n"
+            "0.0,0.0,1.5\n"
+            "0.5,0.0,NaN\n"
+            "1e-05,3.4028235e+38,-0.25\n");
+  data->control.unitSystem = 1;
+  EXPECT_EQ(gridCsv(*data, {}), "x (ft),y (ft),total settlement (in)\n");
+}
 
 TEST(ResultsCsvOddValues, NonFiniteValuesAreNamed) {
   const auto run = settledRun(FSA_EXAMPLES "/warehouse-us/deck.dat");
@@ -164,6 +270,11 @@ TEST(ResultsCsvWrite, NoPointsLeavesTheHeadersAlone) {
   const Headers headers = headersFor(run->data->control.unitSystem);
   EXPECT_EQ(pointsCsv(*run->data), std::string(headers.points) + "\n");
   EXPECT_EQ(sublayersCsv(*run->data), std::string(headers.sublayers) + "\n");
+  const std::vector<Row> summary = rowsOf(summaryCsv(*run->data));
+  ASSERT_EQ(summary.size(), 8u);
+  EXPECT_EQ(joined(summary[1]), "largest total settlement,,,,in,");
+  EXPECT_EQ(joined(summary[3]), "largest differential settlement,,,,in,");
+  EXPECT_EQ(rowsOf(pairsCsv(*run->data)).size(), 1u);
 }
 
 TEST(ResultsCsvWrite, AFileThatCannotBeWrittenEndsTheRun) {

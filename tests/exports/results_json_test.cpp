@@ -7,11 +7,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "exports/json_values.hpp"
+#include "exports/results_summary.hpp"
 #include "exports/settled_run.hpp"
 #include "records/run_end.hpp"
 #include "run/program_runner.hpp"
@@ -61,6 +64,11 @@ class Comparison {
   template <typename Json>
   void sameInt(const Json& value, int64_t held, const std::string& where) {
     if (!value.is_number_integer() || value.template get<int64_t>() != held) differ(where, value);
+  }
+
+  template <typename Json>
+  void sameBool(const Json& value, bool held, const std::string& where) {
+    if (!value.is_boolean() || value.template get<bool>() != held) differ(where, value);
   }
 
   template <typename Json>
@@ -283,6 +291,7 @@ void compareDistortion(const DoubleJson& distortion, const ProblemData& data, Co
     check.sameDouble(distortion.at("limits").at(i).at("upTo"), limits[i].second, "limits.upTo");
   }
   const std::vector<PointPair> pairs = angularDistortionPairs(data);
+  const std::vector<PointPair> neighbours = nearestNeighbourPairs(data);
   const int64_t np = data.control.pointCount;
   check.size(distortion.at("pairs"), np * (np - 1) / 2, "pairs");
   for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -298,7 +307,58 @@ void compareDistortion(const DoubleJson& distortion, const ProblemData& data, Co
       check.null(pair.at("beta"), where + "beta");
     }
     check.sameText(pair.at("category"), categoryName(pairs[i].category), where + "category");
+    const bool neighbour =
+        std::any_of(neighbours.begin(), neighbours.end(), [&](const PointPair& n) {
+          return n.first == pairs[i].first && n.second == pairs[i].second;
+        });
+    check.sameBool(pair.at("neighbours"), neighbour, where + "neighbours");
   }
+}
+
+/// The summary member against the summary of the data, and its counts of
+/// warnings against the document's own list.
+void compareSummary(const std::string& text, const ProblemData& data, Comparison& check) {
+  const DoubleJson doc = DoubleJson::parse(text);
+  const DoubleJson& summary = doc.at("summary");
+  // The settlements are floats: read again with float numbers.
+  const FloatJson floatDoc = FloatJson::parse(text);
+  const FloatJson& floats = floatDoc.at("summary");
+  const ResultsSummary held = resultsSummary(data);
+  const auto point = [&](const char* key, const std::optional<PointSettlement>& expected) {
+    const DoubleJson& value = summary.at(key);
+    if (!expected) return check.null(value, key);
+    check.sameInt(value.at("point"), expected->position, std::string(key) + ".point");
+    check.sameInt(value.at("pointNo"), expected->pointNo, std::string(key) + ".pointNo");
+    check.sameFloat(floats.at(key).at("totalSettlement"), expected->settlement,
+                    std::string(key) + ".totalSettlement");
+  };
+  point("largestSettlement", held.largestSettlement);
+  point("smallestSettlement", held.smallestSettlement);
+  const auto pair = [&](const char* key, const std::optional<PointPair>& expected) {
+    const DoubleJson& value = summary.at(key);
+    if (!expected) return check.null(value, key);
+    check.sameInt(value.at("first"), expected->first, std::string(key) + ".first");
+    check.sameInt(value.at("second"), expected->second, std::string(key) + ".second");
+    check.sameInt(value.at("firstPointNo"), data.points[expected->first].pointNo,
+                  std::string(key) + ".firstPointNo");
+    check.sameInt(value.at("secondPointNo"), data.points[expected->second].pointNo,
+                  std::string(key) + ".secondPointNo");
+    check.sameDouble(value.at("differential"), expected->differential,
+                     std::string(key) + ".differential");
+    check.sameText(value.at("category"), categoryName(expected->category),
+                   std::string(key) + ".category");
+  };
+  pair("largestDifferential", held.largestDifferential);
+  pair("largestBeta", held.largestBeta);
+  check.sameInt(summary.at("neighbourPairs"), held.neighbourPairs, "neighbourPairs");
+  check.sameInt(summary.at("undefinedPairs"), held.undefinedPairs, "undefinedPairs");
+  int64_t below = 0;
+  int64_t above = 0;
+  for (const DoubleJson& warning : doc.at("curveWarnings")) {
+    ++(warning.at("side") == "below" ? below : above);
+  }
+  check.sameInt(summary.at("belowCurveWarnings"), below, "belowCurveWarnings");
+  check.sameInt(summary.at("aboveCurveWarnings"), above, "aboveCurveWarnings");
 }
 
 class ResultsJsonOfDeck : public ::testing::TestWithParam<std::filesystem::path> {};
@@ -321,6 +381,7 @@ TEST_P(ResultsJsonOfDeck, ReadsBackAsTheRunHoldsIt) {
   compareResults(doc, data, check);
   // The distortion pairs are doubles: read again with double numbers.
   compareDistortion(DoubleJson::parse(text).at("angularDistortion"), data, check);
+  compareSummary(text, data, check);
   check.expectNone();
 
   // The off-curve sublayers are the report's warnings, one for one and in order.
@@ -385,22 +446,80 @@ TEST(ResultsJsonOddValues, NonFiniteValuesAreNamedAndBadBytesReplaced) {
   EXPECT_EQ(pairs.at(0).at("distance"), "Infinity");
   EXPECT_EQ(pairs.at(0).at("differential"), "NaN");
   EXPECT_EQ(pairs.at(0).at("beta"), "NaN");
-  EXPECT_EQ(pairs.at(0).at("category"), "none");
+  EXPECT_EQ(pairs.at(0).at("category"), "undefined");
   // (2, 3): a finite differential over an infinite distance.
   ASSERT_EQ(pairs.at(5).at("first"), 2);
   ASSERT_EQ(pairs.at(5).at("second"), 3);
   EXPECT_EQ(pairs.at(5).at("distance"), "Infinity");
   EXPECT_TRUE(pairs.at(5).at("differential").is_number_float());
   EXPECT_EQ(pairs.at(5).at("beta"), 0.0);
+  EXPECT_EQ(pairs.at(5).at("category"), "undefined");
   // (3, 4): no distance, no distortion; the one null of the document.
   ASSERT_EQ(pairs.at(9).at("first"), 3);
   ASSERT_EQ(pairs.at(9).at("second"), 4);
   EXPECT_EQ(pairs.at(9).at("distance"), 0.0);
   EXPECT_TRUE(pairs.at(9).at("beta").is_null());
-  EXPECT_EQ(pairs.at(9).at("category"), "none");
+  EXPECT_EQ(pairs.at(9).at("category"), "undefined");
+  // Before the summary, that is the one null of the document.
   const std::size_t null = text.find("null");
   EXPECT_NE(null, std::string::npos);
-  EXPECT_EQ(text.find("null", null + 1), std::string::npos);
+  EXPECT_GT(text.find("null", null + 1), text.find("\"summary\""));
+}
+
+TEST(ResultsJsonSummary, CheckedByHand) {
+  const auto data = testing_support::summaryFixture();
+  const DoubleJson expected = DoubleJson::parse(R"({
+    "largestSettlement": {"point": 5, "pointNo": 15, "totalSettlement": 4.0},
+    "smallestSettlement": {"point": 3, "pointNo": 13, "totalSettlement": -0.5},
+    "largestDifferential": {"first": 1, "second": 5, "distance": 100.0, "differential": 3.0,
+                            "beta": 0.0025, "category": "beyond-safe-limit",
+                            "firstPointNo": 11, "secondPointNo": 15},
+    "largestBeta": {"first": 2, "second": 3, "distance": 10.0, "differential": -3.0,
+                    "beta": 0.025, "category": "structural",
+                    "firstPointNo": 12, "secondPointNo": 13},
+    "neighbourPairs": 9,
+    "undefinedPairs": 4,
+    "belowCurveWarnings": 0,
+    "aboveCurveWarnings": 0})");
+  EXPECT_EQ(DoubleJson::parse(resultsJson(*data, "hand.dat")).at("summary"), expected);
+
+  // Nothing to show: no points, no pairs.
+  const auto none = std::make_unique<ProblemData>();
+  const DoubleJson empty = DoubleJson::parse(resultsJson(*none, "empty.dat")).at("summary");
+  for (const char* key :
+       {"largestSettlement", "smallestSettlement", "largestDifferential", "largestBeta"}) {
+    EXPECT_TRUE(empty.at(key).is_null()) << key;
+  }
+  EXPECT_EQ(empty.at("neighbourPairs"), 0);
+}
+
+TEST(ResultsJsonSummary, FourPointsAtOneSpotAreUndefinedNeverNone) {
+  // Four points at one spot, 0.42 in between two pairs of them, beside the
+  // warehouse's other points: no distance, so no β, whatever the settlements.
+  const auto run = settledRun(FSA_EXAMPLES "/warehouse-us/deck.dat");
+  ASSERT_NE(run, nullptr);
+  auto data = std::make_unique<ProblemData>(*run->data);
+  ASSERT_GE(data->control.pointCount, 5);
+  for (int32_t p = 1; p <= 4; ++p) {
+    data->points[p].x = 300.0f;
+    data->points[p].y = 300.0f;
+    data->totalSettlement[p] = p % 2 == 0 ? 1.42f : 1.0f;
+  }
+  const DoubleJson doc = DoubleJson::parse(resultsJson(*data, "warehouse.dat"));
+  int32_t undefined = 0;
+  for (const DoubleJson& pair : doc.at("angularDistortion").at("pairs")) {
+    if (pair.at("second") > 4) {
+      EXPECT_NE(pair.at("category"), "undefined") << pair.dump();
+      continue;
+    }
+    EXPECT_EQ(pair.at("distance"), 0.0);
+    EXPECT_TRUE(pair.at("beta").is_null());
+    EXPECT_EQ(pair.at("category"), "undefined") << pair.dump();
+    EXPECT_TRUE(pair.at("neighbours"));
+    ++undefined;
+  }
+  EXPECT_EQ(undefined, 6);
+  EXPECT_EQ(doc.at("summary").at("undefinedPairs"), 6);
 }
 
 TEST(ResultsJsonWrite, AFileThatCannotBeWrittenEndsTheRun) {

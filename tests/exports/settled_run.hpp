@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/unit_system.hpp"
 #include "records/run_end.hpp"
 #include "support/in_memory_run.hpp"
 
@@ -62,6 +63,34 @@ inline std::unique_ptr<ProblemData> withNonFiniteValues(const ProblemData& data)
   odd->points[2].x = std::numeric_limits<float>::infinity();
   odd->sublayers[1].overburdenPressure = -std::numeric_limits<float>::infinity();
   return odd;
+}
+
+/// Five points (numbers 11 to 15) without soil or loads, for the summary
+/// checked by hand: 1 (0, 0) 1.0 in, 2 (10, 0) 2.5 in, 3 (20, 0) -0.5 in (a
+/// heave), 4 (0, 100) without a settlement, 5 (0, 100) 4.0 in.
+///
+/// Each point's three nearest: 1: 2 3 4; 2: 1 3 4; 3: 2 1 4; 4: 5 1 2;
+/// 5: 4 1 2 (4 before 5 at equal distances). Nine neighbour pairs, all but
+/// (3, 5); the four with point 4 are undefined. (1, 5) and (2, 3) both
+/// differ by 3.0 in, (1, 5) first in pair order; β is largest for (2, 3),
+/// 3.0 in over 120 in, 0.025.
+inline std::unique_ptr<ProblemData> summaryFixture() {
+  auto data = std::make_unique<ProblemData>();
+  data->control.unitSystem = kUnitSystemUS;
+  data->units = unitSystemFor(kUnitSystemUS);
+  const struct {
+    float x, y, settlement;
+  } points[] = {{0, 0, 1.0f},
+                {10, 0, 2.5f},
+                {20, 0, -0.5f},
+                {0, 100, std::numeric_limits<float>::quiet_NaN()},
+                {0, 100, 4.0f}};
+  for (const auto& point : points) {
+    const int32_t p = ++data->control.pointCount;
+    data->points[p] = SettlementPoint{10 + p, point.x, point.y, 1, 1};
+    data->totalSettlement[p] = point.settlement;
+  }
+  return data;
 }
 
 }  // namespace fsa::testing_support

@@ -31,6 +31,14 @@ def faults(document):
     yield changed("an unknown category",
                   lambda d: d["angularDistortion"]["pairs"][0].update(category="severe"))
     yield changed("a fractional position", lambda d: d["points"][0].update(position=1.5))
+    yield changed("a pair without its neighbour flag",
+                  lambda d: d["angularDistortion"]["pairs"][0].pop("neighbours"))
+    yield changed("an unknown member of a pair",
+                  lambda d: d["angularDistortion"]["pairs"][0].update(extra=1))
+    yield changed("a summary without its count of undefined pairs",
+                  lambda d: d["summary"].pop("undefinedPairs"))
+    yield changed("a summary pair without its point numbers",
+                  lambda d: d["summary"]["largestDifferential"].pop("firstPointNo"))
     yield changed("an unknown curve end", lambda d: d["curveWarnings"].append(
         {"side": "beside", "point": 1, "sublayer": 1, "curve": 1}))
 
