@@ -52,7 +52,7 @@ Span coverOf(double low, double high, Step step) {
 
 LevelSteps contourLevels(double low, double high) {
   // Start from a step at least as wide as the range (at most three levels)
-  // and refine until there are enough.
+  // and refine while the levels stay few enough.
   Step step{1, static_cast<int>(std::floor(std::log10(high - low))) + 1};
   Span span = coverOf(low, high, step);
   for (;;) {
@@ -61,20 +61,6 @@ LevelSteps contourLevels(double low, double high) {
     if (nextSpan.count() > kMostLevels) break;  // too many: keep the coarser step
     step = next;
     span = nextSpan;
-    if (span.count() >= kFewestLevels) break;
-  }
-  // Fewer than 8: add levels where they do not invent a sign the field
-  // lacks, above for settlement, below for heave, alternately for both.
-  bool above = true;
-  while (span.count() < kFewestLevels) {
-    if (low >= 0.0) {
-      ++span.hi;
-    } else if (high <= 0.0) {
-      --span.lo;
-    } else {
-      above ? ++span.hi : --span.lo;
-      above = !above;
-    }
   }
   LevelSteps result;
   result.step = step.value();

@@ -16,14 +16,13 @@ struct LevelSteps {
   std::vector<double> levels;  ///< ascending
 };
 
-inline constexpr int kFewestLevels = 8;
 inline constexpr int kMostLevels = 12;
 
-/// Levels for values from low to high (finite, low < high): 8 to 12
-/// consecutive multiples of a 1-2-5 step, the first at or below low and the
-/// last at or above high. The finest step that needs no more than 12 levels
-/// is taken; when it needs fewer than 8, levels are added beyond the values,
-/// on the side away from zero.
+/// Levels for values from low to high (finite, low < high): consecutive
+/// multiples of the finest 1-2-5 step that needs no more than 12 of them,
+/// the first at or below low and the last the first at or above high, so
+/// that the colour bar ends where the values do. A 1-2-5 step at most 2.5
+/// times the next finer one, that gives at least five levels.
 LevelSteps contourLevels(double low, double high);
 
 /// What the plan shades and labels.
@@ -31,7 +30,7 @@ struct ContourScale {
   double low = 0.0;   ///< lowest finite value of the field
   double high = 0.0;  ///< highest
   double step = 0.0;
-  std::vector<double> levels;      ///< band edges, 8 to 12 (contourLevels)
+  std::vector<double> levels;      ///< band edges, 5 to 12 (contourLevels)
   std::vector<double> lineLevels;  ///< the levels strictly between low and high: the labelled lines
   /// Heave (a negative value) on the field: the colours diverge from white
   /// at zero, blue for heave and red for settlement. Otherwise viridis

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+
+#include "records/field_format.hpp"
 
 namespace fsa {
 
@@ -15,11 +18,11 @@ PLINT channel(double value) {
 /// The margin around a label.
 constexpr double kMarginMm = 0.8;
 
-/// Width of a line of text in PLplot character heights, from the advance
-/// widths of the sans-serif font the cairo devices use, a little generous:
-/// digits 0.85 of the height, capitals about 0.95, small letters about
-/// 0.72, blanks and punctuation less. Characters beyond ASCII count as
-/// capitals.
+}  // namespace
+
+// From the advance widths of the sans-serif font: digits 0.85 of the
+// height, capitals about 0.95, small letters about 0.72, blanks and punctuation less. Characters
+// beyond ASCII count as capitals.
 double textWidth(const std::string& text) {
   double width = 0.0;
   for (unsigned char c : text) {
@@ -39,7 +42,111 @@ double textWidth(const std::string& text) {
   return width;
 }
 
+namespace {
+
+/// The labels of ticks at multiples of `step` (1, 2 or 5 times a power of
+/// ten): fixed with the decimals the step needs, or scientific where those
+/// would be many, with the mantissa digits that tell neighbours apart.
+std::vector<std::string> tickLabels(const std::vector<double>& values, double step) {
+  constexpr int kMostDecimals = 5;
+  constexpr double kLargestFixed = 1.0e6;
+  const int stepExponent = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+  double largest = 0.0;
+  for (double v : values) largest = std::max(largest, std::fabs(v));
+  const int decimals = std::max(0, -stepExponent);
+  const bool fixed = decimals <= kMostDecimals && largest < kLargestFixed;
+  const int largestExponent =
+      largest > 0.0 ? static_cast<int>(std::floor(std::log10(largest))) : stepExponent;
+  const int mantissaDecimals = std::clamp(largestExponent - stepExponent, 0, 6);
+  std::vector<std::string> labels;
+  char text[64];
+  for (double v : values) {
+    if (fixed) {
+      std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    } else if (v == 0.0) {
+      std::snprintf(text, sizeof text, "0");
+    } else {
+      std::snprintf(text, sizeof text, "%.*e", mantissaDecimals, v);
+    }
+    labels.emplace_back(text);
+  }
+  return labels;
+}
+
 }  // namespace
+
+std::string settlementLabel(float value) {
+  // Table 7's field, F8.3.
+  constexpr int kWidth = 8;
+  constexpr int kDecimals = 3;
+  char field[kMaxFieldWidth + 1] = {};
+  formatRealField(field, kWidth, kDecimals, 0, value);
+  std::string text(field, kWidth);
+  if (text.find('*') != std::string::npos) {
+    char scientific[32];
+    std::snprintf(scientific, sizeof scientific, "%.3e", static_cast<double>(value));
+    return scientific;
+  }
+  return text.substr(text.find_first_not_of(' '));
+}
+
+AxisTicks axisTicks(double low, double high, double lengthMm, double charMm, bool along) {
+  AxisTicks ticks;
+  const double span = high - low;
+  if (!(span > 0.0) || !std::isfinite(span) || !(lengthMm > 0.0)) {
+    ticks.step = 1.0;
+    return ticks;
+  }
+  // Start at about ten intervals and widen the step until the labels fit.
+  const double gapMm = (along ? 0.8 : 0.6) * charMm;
+  double power = std::pow(10.0, std::floor(std::log10(span / 10.0)));
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    for (double factor : {1.0, 2.0, 5.0}) {
+      const double step = factor * power;
+      if (step < span / 10.0 * (1.0 - 1e-9)) continue;
+      std::vector<double> values;
+      const auto first = static_cast<long long>(std::ceil(low / step - 1e-9));
+      const auto last = static_cast<long long>(std::floor(high / step + 1e-9));
+      for (long long k = first; k <= last; ++k) values.push_back(static_cast<double>(k) * step);
+      std::vector<std::string> labels = tickLabels(values, step);
+      // A label on an end of the axis is written inside it, off centre.
+      std::vector<double> justification(values.size(), 0.5);
+      const double endZone = 1e-9 * span;
+      if (along && !values.empty() && values.front() - low <= endZone) justification.front() = 0.0;
+      if (along && !values.empty() && high - values.back() <= endZone) justification.back() = 1.0;
+      // A label centred near an end that would reach well past it, into the
+      // next panel's labels, is left off its tick.
+      for (std::size_t i = 0; along && i < values.size(); ++i) {
+        const double at = (values[i] - low) / span * lengthMm;
+        const double half = 0.5 * textWidth(labels[i]) * charMm;
+        if (justification[i] == 0.5 &&
+            (at - half < -0.5 * charMm || at + half > lengthMm + 0.5 * charMm)) {
+          labels[i].clear();
+        }
+      }
+      bool fits = true;
+      for (std::size_t i = 0; i + 1 < labels.size() && fits; ++i) {
+        // From each tick, the share of its label that reaches towards the other.
+        const double towardsNext = (1.0 - justification[i]) * textWidth(labels[i]);
+        const double towardsLast = justification[i + 1] * textWidth(labels[i + 1]);
+        const double needMm = along ? (towardsNext + towardsLast) * charMm + gapMm : charMm + gapMm;
+        fits = (values[i + 1] - values[i]) / span * lengthMm >= needMm;
+      }
+      if (!fits) continue;
+      ticks.step = step;
+      ticks.values = std::move(values);
+      ticks.labels = std::move(labels);
+      ticks.justification = std::move(justification);
+      for (const std::string& label : ticks.labels) {
+        ticks.widestLabel = std::max(ticks.widestLabel, textWidth(label));
+      }
+      return ticks;
+    }
+    power *= 10.0;
+  }
+  ticks.step = span;
+  return ticks;
+}
 
 void setPen(Pen pen, Rgb colour) {
   plscol0(pen, channel(colour.red), channel(colour.green), channel(colour.blue));
@@ -54,6 +161,8 @@ void setPens() {
   setPen(kPenLightGrey, {0.82, 0.82, 0.82});
   setPen(kPenBlue, {0.13, 0.40, 0.67});
   setPen(kPenRed, {0.70, 0.09, 0.17});
+  setPen(kPenGreen, {0.10, 0.50, 0.25});
+  setPen(kPenOrange, {0.90, 0.47, 0.0});
 }
 
 WorldText::WorldText() {

@@ -22,6 +22,8 @@ enum Pen : PLINT {
   kPenBlue = 5,
   kPenRed = 6,
   kPenFirstCategory = 7,  ///< 7..11, the angular distortion categories in order
+  kPenGreen = 12,
+  kPenOrange = 13,
 };
 
 /// Loads the pens above into colour map 0.
@@ -90,6 +92,42 @@ class LabelPlacer {
   std::vector<WorldBox> blocked_;
   std::vector<WorldBox> taken_;
 };
+
+/// Width of a line of text in character heights, a little generous (the
+/// advance widths of the sans-serif font the cairo devices use).
+double textWidth(const std::string& text);
+
+/// A settlement as Table 7 of the report prints it: three decimals, without
+/// the field's leading blanks ("3.085", "-0.012", "0.000"). A value beyond
+/// the reach of the table's eight columns, where the table prints
+/// asterisks, in scientific notation with four significant digits
+/// ("1.235e+04"); "NaN", "Inf" or "-Inf" as the table prints them.
+std::string settlementLabel(float value);
+
+/// The ticks of one axis and their labels.
+struct AxisTicks {
+  double step = 0.0;  ///< between ticks; PLplot draws its ticks at its multiples
+  std::vector<double> values;
+  /// Empty for a tick near an end whose label would reach past the axis.
+  std::vector<std::string> labels;
+  /// How each label stands to its tick along a horizontal axis: 0.5
+  /// centred; at the ends of the axis 0 (from the tick on) or 1 (up to the
+  /// tick), so that no label reaches past its axis into its neighbour's.
+  std::vector<double> justification;
+  /// Width of the widest label in character heights, for the room an axis
+  /// title must leave beside labels written across a vertical axis.
+  double widestLabel = 0.0;
+};
+
+/// Ticks on a 1-2-5 step for an axis from `low` to `high`, `lengthMm` long,
+/// whose labels are `charMm` high: the finest step at which the labels fit,
+/// side by side along the axis with a gap and inside its ends (`along`, a
+/// horizontal axis) or one
+/// above the other (a vertical axis with its labels written across). The
+/// labels carry the decimals the step needs; where that takes more than
+/// five decimals or more than six digits before the point, they are written
+/// in scientific notation ("2.5e-06") so that they stay short.
+AxisTicks axisTicks(double low, double high, double lengthMm, double charMm, bool along);
 
 /// Text as PLplot writes it literally: its escape character '#' doubled.
 std::string literalText(const std::string& text);

@@ -30,8 +30,24 @@ constexpr std::array<Rgb, kCategories> kCategoryColours = {{
 constexpr std::array<const char*, kCategories> kCategoryLimits = {"≤ 1/750", "≤ 1/500", "≤ 1/300",
                                                                   "≤ 1/150", "> 1/150"};
 
+/// A pair without a finite β is drawn dashed in black: no colour of the
+/// scale, since nothing is known of the damage there.
+constexpr PLINT kUndefinedStyle = 2;
+
 Pen categoryPen(DistortionCategory category) {
+  if (category == DistortionCategory::undefined) return kPenBlack;
   return static_cast<Pen>(kPenFirstCategory + static_cast<int>(category));
+}
+
+/// Each category a little wider than the one below it, so that the worse
+/// of two overlapping lines also shows at its edges.
+double categoryWidth(DistortionCategory category) {
+  if (category == DistortionCategory::undefined) return 1.6;
+  return 2.0 + 0.5 * static_cast<int>(category);
+}
+
+PLINT categoryStyle(DistortionCategory category) {
+  return category == DistortionCategory::undefined ? kUndefinedStyle : 1;
 }
 
 /// Text heights, as multiples of PLplot's default.
@@ -40,6 +56,7 @@ constexpr double kTextScale = 0.78;
 constexpr double kLabelScale = 0.72;
 constexpr double kNoteScale = 0.7;
 constexpr double kLegendScale = 0.64;
+constexpr double kContourLabelScale = 0.6;
 
 /// The grid's values as PLplot takes them, a[i][j] for node (i, j); the
 /// nodes without a finite value hold `blank`.
@@ -89,45 +106,23 @@ class GridCoordinates {
   PLcGrid transform_{};
 };
 
-/// The plan whose grid plshades asks about; PLplot's callback takes no data
-/// of its own, and pictures are drawn one at a time.
-const PlanDrawing* shadedPlan = nullptr;
-
-PLINT nodeDefined(PLFLT x, PLFLT y) {
-  const GridGeometry& grid = shadedPlan->grid;
-  const auto i = static_cast<int32_t>(
-      std::clamp(std::lround((x - grid.x0) / grid.spacing), 0L, static_cast<long>(grid.nx - 1)));
-  const auto j = static_cast<int32_t>(
-      std::clamp(std::lround((y - grid.y0) / grid.spacing), 0L, static_cast<long>(grid.ny - 1)));
-  return std::isfinite(shadedPlan->settlement[grid.index(i, j)]) ? 1 : 0;
-}
-
-/// Significant digits that write every level at the step's precision.
-PLINT significantDigits(const ContourScale& scale) {
-  double largest = 0.0;
-  for (double level : scale.levels) largest = std::max(largest, std::fabs(level));
-  const int top = static_cast<int>(std::floor(std::log10(largest)));
-  const int last = static_cast<int>(std::floor(std::log10(scale.step) + 1e-9));
-  return std::clamp(top - last + 1, 1, 8);
-}
-
 void drawContours(const PlanDrawing& plan) {
   const ContourScale& scale = *plan.contours;
   const GridGeometry& grid = plan.grid;
   GridCoordinates coordinates(grid);
 
-  // One control point of colour map 1 per band, at the position plshades
-  // gives that band, so that every band gets its colour exactly.
+  // Colour map 1 holds exactly one entry per band, at the position the
+  // colour bar gives that band, so that every band gets its colour exactly.
   const std::size_t bands = scale.bandColours.size();
   std::vector<PLFLT> at, red, green, blue, alpha;
   for (std::size_t b = 0; b < bands; ++b) {
-    at.push_back(static_cast<double>(b) / static_cast<double>(bands - 1));
+    at.push_back(bands > 1 ? static_cast<double>(b) / static_cast<double>(bands - 1) : 0.0);
     red.push_back(scale.bandColours[b].red);
     green.push_back(scale.bandColours[b].green);
     blue.push_back(scale.bandColours[b].blue);
     alpha.push_back(1.0);
   }
-  plscmap1n(256);
+  plscmap1n(static_cast<PLINT>(std::max<std::size_t>(bands, 2)));
   plscmap1la(true, static_cast<PLINT>(bands), at.data(), red.data(), green.data(), blue.data(),
              alpha.data(), nullptr);
 
@@ -137,25 +132,34 @@ void drawContours(const PlanDrawing& plan) {
   edges.front() = std::min(edges.front(), scale.low);
   edges.back() = std::max(edges.back(), scale.high);
 
-  const GridMatrix values(grid, plan.settlement, scale.low);
-  shadedPlan = &plan;
-  plshades(values.matrix(), grid.nx, grid.ny, plan.blankNodes > 0 ? nodeDefined : nullptr, grid.x0,
-           grid.xEnd(), grid.y0, grid.yEnd(), edges.data(), static_cast<PLINT>(edges.size()), 1.0,
-           0, 0.0, plfill, true, pltr1, coordinates.data());
-  shadedPlan = nullptr;
+  // Each band's pieces one after another in its colour: the picture's
+  // file then holds one path per band.
+  for (std::size_t b = 0; b < bands; ++b) {
+    plcol1(at[b]);
+    for (const std::vector<PlanXY>& piece :
+         bandPieces(grid, plan.settlement, edges[b], edges[b + 1])) {
+      std::vector<PLFLT> xs, ys;
+      for (const PlanXY& v : piece) {
+        xs.push_back(v.x);
+        ys.push_back(v.y);
+      }
+      plfill(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
+    }
+  }
 
+  const GridMatrix values(grid, plan.settlement, scale.low);
   if (!scale.lineLevels.empty()) {
     plcol0(kPenBlack);
     plwidth(0.8);
-    pl_setcontlabelformat(6, significantDigits(scale));
-    pl_setcontlabelparam(0.006, 0.55, 0.25, 1);
+    // Unlabelled here: the labels are placed with the others' (planLabels),
+    // where they neither merge nor hide under an area's name.
+    pl_setcontlabelparam(0.006, 0.3, 0.1, 0);
     plcont(values.matrix(), grid.nx, grid.ny, 1, grid.nx, 1, grid.ny, scale.lineLevels.data(),
            static_cast<PLINT>(scale.lineLevels.size()), pltr1, coordinates.data());
-    pl_setcontlabelparam(0.006, 0.3, 0.1, 0);
   }
 
   // Contour lines cannot skip a node: cover every cell next to a blank node
-  // (which plshades left unfilled) so that what was traced there goes too.
+  // (which the bands left unfilled) so that what was traced there goes too.
   if (plan.blankNodes > 0) {
     for (int32_t j = 0; j < grid.ny; ++j) {
       for (int32_t i = 0; i < grid.nx; ++i) {
@@ -197,17 +201,23 @@ void line(PlanXY from, PlanXY to) {
 }
 
 void drawNeighbourLines(const PlanDrawing& plan) {
-  // A dark casing under each line keeps it visible on any band colour.
+  // A casing under each line keeps it visible on any band colour: dark under
+  // the colours, white under the black dashes. Every casing goes first, so
+  // none covers a line; the lines follow in their order, the worst last.
   for (const NeighbourLine& link : plan.neighbourLines) {
-    plcol0(kPenDarkGrey);
-    plwidth(4.5);
+    const DistortionCategory category = link.pair.category;
+    plcol0(category == DistortionCategory::undefined ? kPenWhite : kPenDarkGrey);
+    plwidth(categoryWidth(category) + 2.0);
     line(link.from, link.to);
   }
   for (const NeighbourLine& link : plan.neighbourLines) {
-    plcol0(categoryPen(link.pair.category));
-    plwidth(2.5);
+    const DistortionCategory category = link.pair.category;
+    plcol0(categoryPen(category));
+    plwidth(categoryWidth(category));
+    pllsty(categoryStyle(category));
     line(link.from, link.to);
   }
+  pllsty(1);
 }
 
 void disc(PlanXY centre, double radiusX, double radiusY, Pen pen) {
@@ -280,87 +290,32 @@ PlanLayout planLayout(double worldWidth, double worldHeight) {
   return {beside, false};
 }
 
-/// The lowest and highest y of a closed outline along the vertical line at
-/// x (the outline's own extent when the line misses it).
-struct Span {
-  double low = 0.0;
-  double high = 0.0;
-};
-
-Span spanAt(const std::vector<PlanXY>& vertices, double x) {
-  bool any = false;
-  Span span;
-  auto take = [&](double y) {
-    span.low = any ? std::min(span.low, y) : y;
-    span.high = any ? std::max(span.high, y) : y;
-    any = true;
-  };
-  for (std::size_t n = 0; n < vertices.size(); ++n) {
-    const PlanXY& a = vertices[n];
-    const PlanXY& b = vertices[(n + 1) % vertices.size()];
-    if ((a.x <= x && x <= b.x) || (b.x <= x && x <= a.x)) {
-      take(a.x == b.x ? std::max(a.y, b.y) : a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
-      if (a.x == b.x) take(std::min(a.y, b.y));
-    }
-  }
-  if (!any) {
-    for (const PlanXY& v : vertices) take(v.y);
-  }
-  return span;
+/// A label on a white box with a thin grey border.
+void placedLabel(const PlacedText& label) {
+  fillBox(label.box, kPenWhite);
+  outlineBox(label.box, kPenGrey, 0.5);
+  plcol0(kPenBlack);
+  writeText(label.at.x, label.at.y, 0.5, label.text);
 }
 
-/// Labels of the outlines (above, below or in the middle of each) and of the
-/// points (around the marker), none over another or over a marker.
-void drawLabels(const PlanDrawing& plan, const WorldText& sizes, const WorldBox& window) {
-  LabelPlacer placer(window, 2.5 * sizes.perMmX(), 0.8 * sizes.perMmY());
-  const double markerX = (kMarkerMm + 0.8) * sizes.perMmX();
-  const double markerY = (kMarkerMm + 0.8) * sizes.perMmY();
-  for (const PointMarker& marker : plan.markers) {
-    placer.block({marker.at.x - markerX, marker.at.x + markerX, marker.at.y - markerY,
-                  marker.at.y + markerY});
+/// The labels as planLabels placed them: leader lines first, then the
+/// boxes, contour values smaller and without a border.
+void drawLabels(const PlanLabels& labels, double contourScale) {
+  plcol0(kPenDarkGrey);
+  plwidth(1.0);
+  for (const auto& leader : labels.leaders) line(leader[0], leader[1]);
+  for (const PlacedText& label : labels.points) placedLabel(label);
+  for (const PlacedText& label : labels.areas) placedLabel(label);
+  PLFLT defaultHeight = 0.0;
+  PLFLT height = 0.0;
+  plgchr(&defaultHeight, &height);
+  plschr(0.0, contourScale);
+  for (const PlacedText& label : labels.contours) {
+    fillBox(label.box, kPenWhite);
+    plcol0(kPenBlack);
+    writeText(label.at.x, label.at.y, 0.5, label.text);
   }
-  const double gapX = 1.2 * sizes.perMmX();
-  const double gapY = 1.2 * sizes.perMmY();
-  const double h = sizes.halfHeight();
-
-  for (const Outline& outline : plan.outlines) {
-    const double x = outline.centre.x;
-    const Span across = spanAt(outline.vertices, x);
-    const std::vector<PlanXY> at = {
-        {x, across.high + gapY + h}, {x, across.low - gapY - h}, {x, outline.centre.y}};
-    std::vector<WorldBox> boxes;
-    for (const PlanXY& p : at) boxes.push_back(sizes.boxAround(p.x, p.y, outline.label));
-    const PlanXY& chosen = at[placer.place(boxes)];
-    labelOnWhite(sizes, chosen.x, chosen.y, outline.label);
-  }
-
-  for (const PointMarker& marker : plan.markers) {
-    const double w = sizes.halfWidth(marker.label);
-    const double dx = markerX + gapX + w;
-    const double dy = 0.9 * h;
-    const double above = markerY + h + 0.6 * gapY;
-    const double farther = above + 2.0 * h + 2.0 * gapY;
-    const PlanXY p = marker.at;
-    // Centred above or below reads best in a row of points, then the
-    // corners, then the sides; in a crowd, a row farther out with a leader
-    // line back to the point.
-    const std::vector<PlanXY> at = {
-        {p.x, p.y + above},   {p.x, p.y - above},   {p.x + dx, p.y + dy}, {p.x - dx, p.y + dy},
-        {p.x + dx, p.y - dy}, {p.x - dx, p.y - dy}, {p.x + dx, p.y},      {p.x - dx, p.y},
-        {p.x, p.y + farther}, {p.x, p.y - farther}};
-    constexpr std::size_t kFirstFarther = 8;
-    std::vector<WorldBox> boxes;
-    for (const PlanXY& q : at) boxes.push_back(sizes.boxAround(q.x, q.y, marker.label));
-    const std::size_t pick = placer.place(boxes);
-    const PlanXY& chosen = at[pick];
-    if (pick >= kFirstFarther) {
-      const double end = chosen.y > p.y ? chosen.y - h : chosen.y + h;
-      plcol0(kPenDarkGrey);
-      plwidth(1.0);
-      line(p, {p.x, end});
-    }
-    labelOnWhite(sizes, chosen.x, chosen.y, marker.label);
-  }
+  plschr(0.0, height / defaultHeight);
 }
 
 /// Draws the colour bar right of the plan (upright) or below it (lying);
@@ -413,15 +368,23 @@ void drawLegend(const PlanDrawing& plan, const PlanLayout& layout, double at) {
   std::vector<PLINT> lineColours = {0};
   std::vector<PLINT> lineStyles = {1};
   std::vector<PLFLT> lineWidths = {0.0};
-  for (int c = 0; c < kCategories; ++c) {
-    const auto category = static_cast<DistortionCategory>(c);
-    texts.push_back(std::string(categoryName(category)) + " " +
-                    kCategoryLimits[static_cast<std::size_t>(c)]);
+  const auto entry = [&](DistortionCategory category, const std::string& text) {
+    texts.push_back(text);
     options.push_back(PL_LEGEND_LINE);
     lineColours.push_back(categoryPen(category));
-    lineStyles.push_back(1);
-    lineWidths.push_back(2.5);
+    lineStyles.push_back(categoryStyle(category));
+    lineWidths.push_back(categoryWidth(category));
+  };
+  for (int c = 0; c < kCategories; ++c) {
+    const auto category = static_cast<DistortionCategory>(c);
+    entry(category,
+          std::string(categoryName(category)) + " " + kCategoryLimits[static_cast<std::size_t>(c)]);
   }
+  const bool undefined = std::any_of(plan.neighbourLines.begin(), plan.neighbourLines.end(),
+                                     [](const NeighbourLine& link) {
+                                       return link.pair.category == DistortionCategory::undefined;
+                                     });
+  if (undefined) entry(DistortionCategory::undefined, "undefined (no finite β)");
   std::vector<const char*> textPointers;
   for (const std::string& t : texts) textPointers.push_back(t.c_str());
   std::vector<PLINT> textColours(texts.size(), kPenBlack);
@@ -470,10 +433,19 @@ void drawPlanPicture(const PlanDrawing& plan) {
 
   plschr(0.0, kLabelScale);
   const WorldText sizes;
+  PLFLT defaultHeight = 0.0;
+  PLFLT labelHeight = 0.0;
+  plgchr(&defaultHeight, &labelHeight);
+  LabelMetrics metrics;
+  metrics.perMmX = sizes.perMmX();
+  metrics.perMmY = sizes.perMmY();
+  metrics.charMm = labelHeight;
+  metrics.markerMm = kMarkerMm + 0.8;
+  const PlanLabels labels = planLabels(plan, metrics, window);
   drawOutlines(plan);
   drawNeighbourLines(plan);
   drawMarkers(plan, sizes);
-  drawLabels(plan, sizes, window);
+  drawLabels(labels, kContourLabelScale);
 
   plcol0(kPenBlack);
   plwidth(1.0);
@@ -491,23 +463,63 @@ void drawPlanPicture(const PlanDrawing& plan) {
     keys.back() += "; a negative settlement is heave";
   }
   if (!plan.neighbourLines.empty()) {
-    keys.push_back("Lines join each point to its 3 nearest, coloured by angular distortion");
+    keys.push_back(
+        "Lines join each point to its 3 nearest, coloured by angular distortion, the worst on top");
   }
   double above = 0.9;
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
     plmtex("t", above, 0.0, 0.0, key->c_str());
     above += 1.5;
   }
-  // What is missing and why, on the plan itself, in its bottom left corner.
+  // What is missing and why, on the plan itself, in its bottom left corner,
+  // where planLabels left room.
   plvpor(view.x0, view.x1, view.y0, view.y1);
   plwind(grid.x0, grid.xEnd(), grid.y0, grid.yEnd());
   plschr(0.0, kLabelScale);
-  const WorldText noteSizes;
-  double noteY = grid.y0 + noteSizes.halfHeight() + 2.0 * noteSizes.perMmY();
-  for (const std::string& note : plan.notes) {
-    labelOnWhite(noteSizes, grid.x0 + noteSizes.halfWidth(note) + 2.0 * noteSizes.perMmX(), noteY,
-                 note);
-    noteY += 2.6 * noteSizes.halfHeight();
+  for (const PlacedText& note : labels.notes) placedLabel(note);
+
+  // The points and areas whose labels found no room on the plan, in a
+  // table under it.
+  std::vector<std::string> entries = labels.unlabelled;
+  for (const std::string& area : labels.unlabelledAreas) entries.push_back("area " + area);
+  if (!entries.empty()) {
+    plvpor(0.0, 1.0, 0.0, 1.0);
+    plwind(0.0, 1.0, 0.0, 1.0);
+    plschr(0.0, kNoteScale);
+    PLFLT noteHeight = 0.0;
+    plgchr(&defaultHeight, &noteHeight);
+    PLFLT xMm0 = 0, xMm1 = 0, yMm0 = 0, yMm1 = 0;
+    plgspa(&xMm0, &xMm1, &yMm0, &yMm1);
+    const double charWidth = noteHeight / (xMm1 - xMm0);  // page fraction per character height
+    const double lineStep = 1.7 * noteHeight / (yMm1 - yMm0);
+    const double left = view.x0;
+    const double right = 0.97;
+    const std::string heading =
+        "Not labelled on the plan for want of room (number: total settlement):";
+    constexpr std::size_t kLines = 4;
+    std::vector<std::string> lines = {heading};
+    std::size_t n = 0;
+    for (; n < entries.size(); ++n) {
+      const std::string& entry = entries[n];
+      const std::string joined = lines.back() + (lines.back() == heading ? " " : ", ") + entry;
+      // Room kept at the end for "and N more (Table 7 of the report)".
+      if ((textWidth(joined) + 20.0) * charWidth <= right - left) {
+        lines.back() = joined;
+      } else if (lines.size() < kLines) {
+        lines.push_back(entry);
+      } else {
+        break;
+      }
+    }
+    if (n < entries.size()) {
+      lines.back() +=
+          " and " + std::to_string(entries.size() - n) + " more (Table 7 of the report)";
+    }
+    double lineY = view.y0 - 0.075;
+    for (const std::string& text : lines) {
+      writeText(left, lineY, 0.0, text);
+      lineY -= lineStep;
+    }
   }
 
   const double next = plan.contours ? drawColourBar(plan, layout)

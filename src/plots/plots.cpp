@@ -49,20 +49,31 @@ void writePicture(const std::filesystem::path& folder, const std::string& base, 
 
 }  // namespace
 
-void drawPlots(const ProblemData& data, const std::filesystem::path& folder,
-               const std::string& stem, const PlotOptions& options) {
+std::vector<GridNodeSettlement> drawPlots(const ProblemData& data,
+                                          const std::filesystem::path& folder,
+                                          const std::string& stem, const PlotOptions& options) {
   const std::vector<Outline> outlines = loadOutlines(data);
-  const GridGeometry grid = planGridGeometry(planCover(data, outlines), options.gridNodes);
-  std::vector<float> settlement = gridSettlements(
-      data, grid, startSublayerFor(data, options.gridLayer), options.progressOnTerminal, stem);
-  const PlanDrawing plan = planDrawing(data, grid, std::move(settlement), options.gridLayer);
+  PlanFieldRequest request;
+  request.cover = planCover(data, outlines);
+  request.loads = loadFootprints(data, outlines);
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    request.pointTotals.push_back(data.totalSettlement[p]);
+  }
+  request.rasterNodes = options.gridNodes;
+  request.extent = options.extent;
+  request.startSublayer = startSublayerFor(data, options.gridLayer);
+  request.progressOnTerminal = options.progressOnTerminal;
+  request.what = stem;
+  PlanField field = planField(data, request);
+  std::vector<GridNodeSettlement> nodes = field.computed;
+  const PlanDrawing plan = planDrawing(data, std::move(field), options.gridLayer);
   writePicture(folder, stem + "-plan", kPlanWidth, kPlanHeight, [&] { drawPlanPicture(plan); });
 
-  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
-    const ProfileDrawing profile = profileDrawing(data, p);
-    writePicture(folder, stem + "-profile-" + std::to_string(p), kProfileWidth, kProfileHeight,
-                 [&] { drawProfilePicture(profile); });
+  for (const ProfileDrawing& profile : profileDrawings(data, options.profileScaleEach)) {
+    writePicture(folder, stem + "-profile-" + std::to_string(profile.position), kProfileWidth,
+                 kProfileHeight, [&] { drawProfilePicture(profile); });
   }
+  return nodes;
 }
 
 }  // namespace fsa

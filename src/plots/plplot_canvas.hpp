@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace fsa {
 
@@ -22,5 +23,13 @@ const char* pictureExtension(PictureFormat format);
 /// PLplot reports an error; `what` names the picture in the message.
 std::string renderPicture(PictureFormat format, int width, int height, const std::string& what,
                           const std::function<void()>& draw);
+
+/// PLplot's svg output made compact: each run of polylines with the same
+/// stroke and fill becomes one path, so that a contour band is one element
+/// rather than one per grid cell, and a contour line one element rather
+/// than one per segment. Fills keep their subpaths closed, lines their
+/// segments joined where one ends where the next begins. Other elements
+/// are copied as they are.
+std::string compactSvg(std::string_view svg);
 
 }  // namespace fsa

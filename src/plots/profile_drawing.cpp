@@ -1,10 +1,161 @@
 #include "plots/profile_drawing.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 
+#include "plots/picture_text.hpp"
 #include "plots/plan_drawing.hpp"
+#include "settlement/point_settlement.hpp"
+#include "stress/pile_spread_influence.hpp"
 
 namespace fsa {
+
+namespace {
+
+/// Most names written beside one load level before the rest is counted.
+constexpr std::size_t kNamesPerLevel = 3;
+
+/// The finite values of the series, as a range that holds zero.
+struct Extent {
+  double low = 0.0;
+  double high = 0.0;
+
+  void take(const std::vector<double>& values) {
+    for (double v : values) {
+      if (!std::isfinite(v)) continue;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+};
+
+/// A little room beyond the data on the sides away from zero.
+AxisRange padded(const Extent& extent) {
+  const double span = extent.high - extent.low;
+  if (!(span > 0.0)) return {0.0, 1.0};
+  AxisRange range{extent.low, extent.high};
+  if (range.low < 0.0) range.low -= 0.05 * span;
+  if (range.high > 0.0) range.high += 0.05 * span;
+  return range;
+}
+
+std::string depthText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+/// "A1, A2" or "A1, A2, A3 and 4 more".
+std::string namesText(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t k = 0; k < names.size() && k < kNamesPerLevel; ++k) {
+    text += (k > 0 ? ", " : "") + names[k];
+  }
+  if (names.size() > kNamesPerLevel) {
+    text += " and " + std::to_string(names.size() - kNamesPerLevel) + " more";
+  }
+  return text;
+}
+
+/// The loaded level of every area and the fictitious footing of every pile
+/// group, shallowest first, loads at one depth together.
+std::vector<LoadLevel> loadLevels(const ProblemData& data) {
+  std::map<float, std::vector<std::string>> byDepth;
+  for (int32_t m = 1; m <= data.control.areaCount; ++m) {
+    const LoadedArea& area = data.areas[m];
+    std::string name = displayText(area.id.view());
+    if (name.empty()) name = "area " + std::to_string(m);
+    byDepth[area.elevation].push_back(name);
+  }
+  for (int32_t k = 1; k <= data.pileFoundation.pileCount; ++k) {
+    const LoadedArea& pile = data.areas[data.control.areaCount + k];
+    const auto footing = static_cast<float>(fictitiousFootingDepth(
+        data.pileFoundation.pileKind, pile.noFrictionDepth, pile.pileLength));
+    byDepth[footing].push_back("piles " + std::to_string(k));
+  }
+  std::vector<LoadLevel> levels;
+  for (const auto& [depth, names] : byDepth) {
+    if (!std::isfinite(depth)) continue;
+    const std::string count =
+        names.size() == 1 ? names.front() : std::to_string(names.size()) + " loads";
+    levels.push_back({depth, namesText(names), count});
+  }
+  return levels;
+}
+
+/// The load levels on the depth axis, each label clear of the one above;
+/// the levels whose label would run past the bottom listed in a note.
+void placeLoadLevels(ProfileDrawing& profile, const std::vector<LoadLevel>& levels) {
+  const double height = kProfileLabelHeight * profile.deepest;
+  double lowestTaken = -height;  // the centre of the label placed last
+  std::string unlabelled;
+  for (LoadLevel level : levels) {
+    if (!(level.depth >= 0.0 && level.depth <= profile.deepest)) continue;
+    level.labelDepth = std::max({level.depth - 0.5 * height, 0.5 * height, lowestTaken + height});
+    if (level.labelDepth + 0.5 * height > profile.deepest) {
+      if (!unlabelled.empty()) unlabelled += "; ";
+      unlabelled += depthText(level.depth) + " " + profile.units.length + " (" + level.label + ")";
+      level.label.clear();
+      level.shortLabel.clear();
+    } else {
+      lowestTaken = level.labelDepth;
+    }
+    profile.loadLevels.push_back(level);
+  }
+  if (!unlabelled.empty()) profile.notes.push_back("Load levels without a label: " + unlabelled);
+}
+
+/// A label inside each layer that has room for one; the thinner layers
+/// listed instead, so that no label runs over a boundary or another label.
+void labelLayers(ProfileDrawing& profile) {
+  const double height = kProfileLabelHeight * profile.deepest;
+  for (const LayerBand& layer : profile.layers) {
+    const double bottom = std::min(layer.bottom, profile.deepest);
+    if (!(bottom > layer.top)) continue;
+    if (bottom - layer.top >= height) {
+      profile.layerLabels.push_back(
+          {layer.layer, 0.5 * (layer.top + bottom), "layer " + std::to_string(layer.layer)});
+      continue;
+    }
+    if (!profile.unlabelledLayers.empty()) profile.unlabelledLayers += ", ";
+    profile.unlabelledLayers += std::to_string(layer.layer) + " (" + depthText(layer.top) +
+                                "\u2013" + depthText(bottom) + ")";
+  }
+  if (!profile.unlabelledLayers.empty()) {
+    profile.notes.push_back("Layers too thin for a label: " + profile.unlabelledLayers + " " +
+                            profile.units.length);
+  }
+}
+
+std::string countText(int32_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void writeNotes(ProfileDrawing& profile, double nanTop, double nanBottom) {
+  if (profile.aboveCurveCount > 0) {
+    profile.notes.push_back(
+        countText(profile.aboveCurveCount, "sublayer", "sublayers") +
+        " with the final pressure above the last point of the curve: its last segment "
+        "extended (\u25b2)");
+  }
+  if (profile.belowCurveCount > 0) {
+    profile.notes.push_back(
+        countText(profile.belowCurveCount, "sublayer", "sublayers") +
+        " with the final pressure below the first point of the curve: its strain held "
+        "(\u25bd)");
+  }
+  if (profile.notANumberCount > 0) {
+    profile.notes.push_back(
+        countText(profile.notANumberCount, "sublayer", "sublayers") + " between " +
+        depthText(nanTop) + " and " + depthText(nanBottom) + " " + profile.units.length +
+        " with a settlement that is not a number (\u00d7): the curve adds the other sublayers "
+        "and is dashed above them");
+  }
+}
+
+}  // namespace
 
 ProfileDrawing profileDrawing(const ProblemData& data, int32_t position) {
   ProfileDrawing profile;
@@ -19,12 +170,39 @@ ProfileDrawing profileDrawing(const ProblemData& data, int32_t position) {
   profile.totalSettlement = data.totalSettlement[position];
 
   const int32_t n = data.sublayerCount;
+  const int32_t start = std::max(1, point.startSublayer);
+  double nanTop = 0.0;
   for (int32_t j = 1; j <= n; ++j) {
     const Sublayer& sublayer = data.sublayers[j];
-    profile.sublayerTop.push_back(data.sublayers[j - 1].bottomDepth);
+    const double top = data.sublayers[j - 1].bottomDepth;
+    const double increase = data.averageStress[position][j];
+    profile.sublayerTop.push_back(top);
     profile.sublayerBottom.push_back(sublayer.bottomDepth);
     profile.overburden.push_back(sublayer.overburdenPressure);
-    profile.stressIncrease.push_back(data.averageStress[position][j]);
+    profile.stressIncrease.push_back(increase);
+    profile.finalPressure.push_back(static_cast<double>(sublayer.overburdenPressure) + increase);
+
+    // Only the sublayers counted below the point carry a mark, as only
+    // they carry a warning in the report.
+    SublayerMark mark = SublayerMark::none;
+    if (j >= start) {
+      if (!std::isfinite(data.sublayerSettlement[position][j])) {
+        mark = SublayerMark::notANumber;
+        if (profile.notANumberCount++ == 0) nanTop = top;
+        profile.incompleteAbove = sublayer.bottomDepth;
+      } else if (sublayer.curveIndex >= 1 && sublayer.curveIndex <= data.control.curveCount) {
+        const CurveSide side =
+            compressSublayer(data, sublayer, data.averageStress[position][j]).side;
+        if (side == CurveSide::belowCurve) {
+          mark = SublayerMark::belowCurve;
+          ++profile.belowCurveCount;
+        } else if (side == CurveSide::aboveCurve) {
+          mark = SublayerMark::aboveCurve;
+          ++profile.aboveCurveCount;
+        }
+      }
+    }
+    profile.marks.push_back(mark);
   }
 
   // From the bottom up, summed in double; the top value is then the total
@@ -35,7 +213,8 @@ ProfileDrawing profileDrawing(const ProblemData& data, int32_t position) {
   for (int32_t j = n; j >= 0; --j) {
     profile.accumulationDepth[static_cast<std::size_t>(j)] = data.sublayers[j].bottomDepth;
     profile.accumulated[static_cast<std::size_t>(j)] = sum;
-    if (j > 0) sum += data.sublayerSettlement[position][j];
+    const double settlement = j > 0 ? data.sublayerSettlement[position][j] : 0.0;
+    if (std::isfinite(settlement)) sum += settlement;
   }
 
   profile.deepest = n > 0 ? static_cast<double>(data.sublayers[n].bottomDepth) : 0.0;
@@ -45,12 +224,48 @@ ProfileDrawing profileDrawing(const ProblemData& data, int32_t position) {
     profile.layers.push_back({i, top, bottom});
     profile.deepest = std::max(profile.deepest, bottom);
   }
-  if (!(profile.deepest > 0.0)) profile.deepest = 1.0;
+  if (!(profile.deepest > 0.0) || !std::isfinite(profile.deepest)) profile.deepest = 1.0;
 
   if (point.startSublayer > 1 && point.startSublayer <= n) {
     profile.countedFrom = data.sublayers[point.startSublayer - 1].bottomDepth;
   }
+
+  Extent stress;
+  stress.take(profile.stressIncrease);
+  profile.stressAxis = padded(stress);
+  Extent pressure;
+  pressure.take(profile.overburden);
+  pressure.take(profile.finalPressure);
+  profile.pressureAxis = padded(pressure);
+  Extent settlement;
+  settlement.take(profile.accumulated);
+  profile.settlementAxis = padded(settlement);
+  profile.settlementScaledEach = true;
+
+  placeLoadLevels(profile, loadLevels(data));
+  labelLayers(profile);
+  writeNotes(profile, nanTop, profile.incompleteAbove);
   return profile;
+}
+
+std::vector<ProfileDrawing> profileDrawings(const ProblemData& data, bool scaleEach) {
+  std::vector<ProfileDrawing> profiles;
+  Extent deck;
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    profiles.push_back(profileDrawing(data, p));
+    deck.take(profiles.back().accumulated);
+  }
+  if (scaleEach) return profiles;
+  const AxisRange common = padded(deck);
+  for (ProfileDrawing& profile : profiles) {
+    profile.settlementAxis = common;
+    profile.settlementScaledEach = false;
+    if (profiles.size() > 1) {
+      profile.notes.push_back("Settlement axis on one scale for all " +
+                              std::to_string(profiles.size()) + " points of the deck");
+    }
+  }
+  return profiles;
 }
 
 }  // namespace fsa

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 #include <tuple>
 
@@ -125,6 +126,33 @@ std::optional<std::string> takeWholeNumber(const std::string& option, const std:
   return std::nullopt;
 }
 
+/// The plan's frame: four numbers XMIN,XMAX,YMIN,YMAX with XMIN < XMAX and
+/// YMIN < YMAX.
+std::optional<std::string> takeExtent(const std::string& text,
+                                      std::optional<std::array<double, 4>>& extent) {
+  const std::string refusal =
+      "--extent takes XMIN,XMAX,YMIN,YMAX with XMIN < XMAX and YMIN < "
+      "YMAX, not '" +
+      text + "'";
+  std::array<double, 4> box{};
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < box.size(); ++k) {
+    const std::size_t end = k + 1 < box.size() ? text.find(',', at) : text.size();
+    if (end == std::string::npos) return refusal;
+    const char* first = text.data() + at;
+    const char* last = text.data() + end;
+    if (first != last && *first == '+') ++first;
+    const auto [stop, error] = std::from_chars(first, last, box[k]);
+    if (first == last || error != std::errc() || stop != last || !std::isfinite(box[k])) {
+      return refusal;
+    }
+    at = end + 1;
+  }
+  if (!(box[0] < box[1]) || !(box[2] < box[3])) return refusal;
+  extent = box;
+  return std::nullopt;
+}
+
 /// The options that the runs and every subcommand share.
 struct SharedOptions {
   std::vector<std::string> decks;
@@ -212,9 +240,25 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
           ->type_name("L")
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
+  std::string extent;
+  std::string profileScale;
+  CLI::Option* extentOption =
+      app.add_option("--extent", extent,
+                     "The plan's frame, XMIN,XMAX,YMIN,YMAX in the deck's length unit "
+                     "(default: the loads, the points and the settlement trough)")
+          ->type_name("BOX")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* profileScaleOption =
+      app.add_option("--profile-scale", profileScale,
+                     "Settlement axis of the depth profiles: deck (one scale for every point "
+                     "of the deck, the default) or each (each point its own)")
+          ->type_name("deck|each")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
   CLI::App* check = app.add_subcommand(
-      "check", "Read each DECK as a run would, run nothing, write nothing, and list what is "
-               "most likely a slip");
+      "check",
+      "Read each DECK as a run would, run nothing, write nothing, and list what is "
+      "most likely a slip");
   check->footer(
       "Each warning is one line on standard output, FILE:LINE:COL: warning: TEXT, in deck\n"
       "order; with warnings the last line on standard error is 'fsa: N warnings'. A deck\n"
@@ -255,8 +299,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     if (!runOptions.decks.empty()) {
       return refuse("check comes before the decks; a deck named check is given as ./check");
     }
-    for (const CLI::Option* extra :
-         {plotsOption, jsonOption, csvOption, gridOption, gridLayerOption}) {
+    for (const CLI::Option* extra : {plotsOption, jsonOption, csvOption, gridOption,
+                                     gridLayerOption, extentOption, profileScaleOption}) {
       if (extra->count() > 0) return refuse(extra->get_name() + " does not go with check");
     }
     if (line.strict) return refuse("--strict does not go with check");
@@ -303,6 +347,18 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     if (auto why = takeWholeNumber(option->get_name(), *value, low, high, *target)) {
       return refuse(*why);
     }
+  }
+  for (const CLI::Option* option : {extentOption, profileScaleOption}) {
+    if (option->count() > 1) return refuse(option->get_name() + " given twice");
+  }
+  if (extentOption->count() == 1) {
+    if (auto why = takeExtent(extent, line.extras.extent)) return refuse(*why);
+  }
+  if (profileScaleOption->count() == 1) {
+    if (profileScale != "deck" && profileScale != "each") {
+      return refuse("--profile-scale takes deck or each, not '" + profileScale + "'");
+    }
+    line.extras.profileScaleEach = profileScale == "each";
   }
   parsed.run = line;
   return parsed;

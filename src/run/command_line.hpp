@@ -2,6 +2,7 @@
 /// and the subcommand `fsa check DECK...`.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ struct ExtraOutputs {
   std::optional<std::string> csvDir;
   int gridNodes = 81;  ///< plan grid nodes along the longer side
   int gridLayer = 1;   ///< layer at which the plan's virtual points start
+  /// The plan's frame set by hand (xmin, xmax, ymin, ymax, in the deck's
+  /// length unit); unset: the frame that holds the loads, points and trough.
+  std::optional<std::array<double, 4>> extent;
+  bool profileScaleEach = false;  ///< each profile its own settlement scale
 
   bool any() const { return plotsDir || jsonDir || csvDir; }
 };

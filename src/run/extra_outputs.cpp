@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "exports/results_csv.hpp"
 #include "exports/results_json.hpp"
@@ -41,6 +42,8 @@ void writeExtraOutputs(const ProblemData& data, const std::string& deckName,
   if (extras.csvDir) {
     const fs::path folder = madeFolder(*extras.csvDir);
     writeResultsCsv(data, folder / (stem + "-points.csv"), folder / (stem + "-sublayers.csv"));
+    writeSummaryCsv(data, folder / (stem + "-summary.csv"));
+    writePairsCsv(data, folder / (stem + "-pairs.csv"));
   }
   if (extras.plotsDir) {
     const fs::path folder = madeFolder(*extras.plotsDir);
@@ -48,8 +51,19 @@ void writeExtraOutputs(const ProblemData& data, const std::string& deckName,
     options.gridNodes = extras.gridNodes;
     options.gridLayer = extras.gridLayer;
     options.progressOnTerminal = ::isatty(STDERR_FILENO) == 1;
-    std::lock_guard<std::mutex> drawing(plottingLock());
-    drawPlots(data, folder, stem, options);
+    if (extras.extent) {
+      const std::array<double, 4>& box = *extras.extent;
+      options.extent = PlanBox{box[0], box[1], box[2], box[3]};
+    }
+    options.profileScaleEach = extras.profileScaleEach;
+    std::vector<GridNodeSettlement> nodes;
+    {
+      std::lock_guard<std::mutex> drawing(plottingLock());
+      nodes = drawPlots(data, folder, stem, options);
+    }
+    // The nodes the engine computed for the plan, for a script to contour
+    // or check on its own.
+    if (extras.csvDir) writeGridCsv(data, nodes, fs::path(*extras.csvDir) / (stem + "-grid.csv"));
   }
 }
 

@@ -9,8 +9,10 @@
 
 namespace fsa {
 
-/// Writes STEM.json, STEM-points.csv and STEM-sublayers.csv, and the plan and
-/// profile pictures, into the folders asked for (created if missing). Ends
+/// Writes STEM.json; STEM-points.csv, STEM-sublayers.csv, STEM-summary.csv,
+/// STEM-pairs.csv (and STEM-grid.csv, the plan's computed nodes, with the
+/// pictures); and the plan and profile pictures, into the folders asked for
+/// (created if missing). Ends
 /// with RunEnd (status 2) when a folder or a file cannot be written.
 void writeExtraOutputs(const ProblemData& data, const std::string& deckName,
                        const std::string& stem, const ExtraOutputs& extras);

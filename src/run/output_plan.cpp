@@ -70,6 +70,11 @@ std::vector<WrittenFile> extraOutputFiles(const ExtraOutputs& extras, const std:
     files.push_back({(folder / (stem + "-points.csv")).string(), "the points CSV" + of, deck});
     files.push_back(
         {(folder / (stem + "-sublayers.csv")).string(), "the sublayers CSV" + of, deck});
+    files.push_back({(folder / (stem + "-summary.csv")).string(), "the summary CSV" + of, deck});
+    files.push_back({(folder / (stem + "-pairs.csv")).string(), "the pairs CSV" + of, deck});
+    if (extras.plotsDir) {
+      files.push_back({(folder / (stem + "-grid.csv")).string(), "the grid CSV" + of, deck});
+    }
   }
   if (extras.plotsDir) {
     const fs::path folder(*extras.plotsDir);

@@ -23,12 +23,15 @@ int stepMantissa(double step) {
 void expectRoundLevels(double low, double high) {
   SCOPED_TRACE(testing::Message() << "values " << low << " to " << high);
   const LevelSteps steps = contourLevels(low, high);
-  ASSERT_GE(steps.levels.size(), 8u);
+  ASSERT_GE(steps.levels.size(), 5u);
   ASSERT_LE(steps.levels.size(), 12u);
   EXPECT_NE(stepMantissa(steps.step), 0) << "step " << steps.step;
   const double slack = 1e-9 * steps.step;
   EXPECT_LE(steps.levels.front(), low + slack);
   EXPECT_GE(steps.levels.back(), high - slack);
+  // The bar ends at the first level at or above the values, not beyond.
+  EXPECT_GT(steps.levels.front() + steps.step, low + slack);
+  EXPECT_LT(steps.levels.back() - steps.step, high - slack);
   for (std::size_t i = 0; i < steps.levels.size(); ++i) {
     const double units = steps.levels[i] / steps.step;
     EXPECT_NEAR(units, std::round(units), 1e-6) << "level " << steps.levels[i];
@@ -38,7 +41,7 @@ void expectRoundLevels(double low, double high) {
   }
 }
 
-TEST(ContourLevels, AreEightToTwelveMultiplesOfAOneTwoFiveStepCoveringTheValues) {
+TEST(ContourLevels, AreFiveToTwelveMultiplesOfAOneTwoFiveStepCoveringTheValues) {
   expectRoundLevels(0.0, 1.0);
   expectRoundLevels(0.0, 4.96);
   expectRoundLevels(0.0, 96.3);
@@ -72,17 +75,17 @@ TEST(ContourLevels, TakeTheFinestStepThatNeedsNoMoreThanTwelve) {
   EXPECT_DOUBLE_EQ(steps.levels.back(), 2.0);
 }
 
-TEST(ContourLevels, AddLevelsOnlyOnTheSideOfTheValuesSign) {
-  // 0..6: 0.5 needs 13 levels, 1 only 7: one more above, none below zero.
-  LevelSteps steps = contourLevels(0.0, 6.0);
+TEST(ContourLevels, EndAtTheFirstLevelAboveTheValues) {
+  // 0..5.6: 0.5 needs 13 levels, 1 only 7, ending at 6, not padded to 7.
+  LevelSteps steps = contourLevels(0.0, 5.6);
   EXPECT_DOUBLE_EQ(steps.step, 1.0);
-  ASSERT_EQ(steps.levels.size(), 8u);
+  ASSERT_EQ(steps.levels.size(), 7u);
   EXPECT_DOUBLE_EQ(steps.levels.front(), 0.0);
-  EXPECT_DOUBLE_EQ(steps.levels.back(), 7.0);
-  // Heave only: the level added goes below.
+  EXPECT_DOUBLE_EQ(steps.levels.back(), 6.0);
+  // Heave only: from the first level below the values to zero.
   steps = contourLevels(-6.0, 0.0);
-  ASSERT_EQ(steps.levels.size(), 8u);
-  EXPECT_DOUBLE_EQ(steps.levels.front(), -7.0);
+  ASSERT_EQ(steps.levels.size(), 7u);
+  EXPECT_DOUBLE_EQ(steps.levels.front(), -6.0);
   EXPECT_DOUBLE_EQ(steps.levels.back(), 0.0);
 }
 

@@ -5,9 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "input/deck_reader.hpp"
+#include "model/memory_run.hpp"
+#include "model/unit_system.hpp"
 #include "plots/computed_deck.hpp"
+#include "plots/picture_text.hpp"
 #include "stress/rectangle_position.hpp"
 
 namespace fsa {
@@ -126,26 +133,33 @@ TEST(PlanDrawing, HoldsOneMarkerPerPointAndTheNeighbourLinesWithTheirCategories)
     EXPECT_EQ(marker.at.y, data.points[p].y);
     EXPECT_EQ(marker.settlement, data.totalSettlement[p]);
     EXPECT_EQ(marker.label, std::to_string(data.points[p].pointNo) + ": " +
-                                settlementText(data.totalSettlement[p]));
+                                settlementLabel(data.totalSettlement[p]));
   }
 
+  // The neighbour pairs, each once, in drawing order (the worst last).
   const std::vector<PointPair> pairs = nearestNeighbourPairs(data, 3);
   ASSERT_EQ(plan.neighbourLines.size(), pairs.size());
   bool severe = false;
   for (std::size_t n = 0; n < pairs.size(); ++n) {
     const NeighbourLine& line = plan.neighbourLines[n];
-    EXPECT_EQ(line.pair.first, pairs[n].first);
-    EXPECT_EQ(line.pair.second, pairs[n].second);
-    EXPECT_EQ(line.pair.category, pairs[n].category);
-    EXPECT_EQ(line.from.x, data.points[pairs[n].first].x);
-    EXPECT_EQ(line.to.y, data.points[pairs[n].second].y);
+    const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const PointPair& p) {
+      return p.first == line.pair.first && p.second == line.pair.second;
+    });
+    ASSERT_NE(pair, pairs.end()) << line.pair.first << "-" << line.pair.second;
+    EXPECT_EQ(line.pair.category, pair->category);
+    EXPECT_EQ(line.from.x, data.points[pair->first].x);
+    EXPECT_EQ(line.to.y, data.points[pair->second].y);
+    if (n > 0) {
+      EXPECT_LE(drawingRank(plan.neighbourLines[n - 1].pair.category),
+                drawingRank(line.pair.category));
+    }
     severe = severe || line.pair.category != DistortionCategory::none;
   }
   // The tanks settle far more than the points between them.
   EXPECT_TRUE(severe);
 
   ASSERT_TRUE(plan.contours.has_value());
-  EXPECT_GE(plan.contours->levels.size(), 8u);
+  EXPECT_GE(plan.contours->levels.size(), 5u);
   EXPECT_LE(plan.contours->levels.size(), 12u);
   EXPECT_FALSE(plan.contours->diverging);
   EXPECT_EQ(plan.blankNodes, 0);
@@ -157,6 +171,78 @@ TEST(PlanDrawing, HoldsOneMarkerPerPointAndTheNeighbourLinesWithTheirCategories)
   EXPECT_EQ(plan.units.length, std::string("ft"));
   EXPECT_EQ(plan.units.settlement, std::string("in"));
   EXPECT_EQ(plan.title, "RIVERSIDE TERMINAL TANK FARM - FOUR STORAGE TANKS, PUMP HOUSE, RACK");
+}
+
+/// Points along the x axis with their total settlements (in, U.S. units).
+std::unique_ptr<ProblemData> pointsInARow(
+    const std::vector<std::pair<float, float>>& xAndSettlement) {
+  auto data = std::make_unique<ProblemData>();
+  data->control.unitSystem = kUnitSystemUS;
+  data->units = unitSystemFor(kUnitSystemUS);
+  for (const auto& [x, settlement] : xAndSettlement) {
+    const int32_t p = ++data->control.pointCount;
+    data->points[p] = SettlementPoint{p, x, 0.0f, 1, 1};
+    data->totalSettlement[p] = settlement;
+  }
+  return data;
+}
+
+/// The pair of the last line drawn through (x, 0): the one seen there.
+std::pair<int32_t, int32_t> seenAt(const std::vector<NeighbourLine>& lines, double x) {
+  std::pair<int32_t, int32_t> seen{0, 0};
+  for (const NeighbourLine& line : lines) {
+    if (std::min(line.from.x, line.to.x) < x && x < std::max(line.from.x, line.to.x)) {
+      seen = {line.pair.first, line.pair.second};
+    }
+  }
+  return seen;
+}
+
+TEST(NeighbourLines, ThePanelCrackingPairOfAWallLineIsTheOneSeen) {
+  // Four points 20 ft apart along a wall, the third 1.2 in below the others:
+  // 2-3 and 3-4 at 1.2 in over 240 in (1/200, panel cracking), 1-3 over 480
+  // in (1/400, beyond the safe limit); 1-2, 1-4 and 2-4 settle alike (none).
+  // In pair order 2-4 would come after 2-3 and cover it in grey.
+  const auto data = pointsInARow({{0, 1.0f}, {20, 1.0f}, {40, 2.2f}, {60, 1.0f}});
+  const std::vector<NeighbourLine> lines = neighbourLines(*data);
+
+  const struct {
+    double x;
+    std::pair<int32_t, int32_t> seen;
+    DistortionCategory category;
+  } cases[] = {
+      {10.0, {1, 3}, DistortionCategory::beyondSafeLimit},
+      {30.0, {2, 3}, DistortionCategory::panelCracking},
+      {50.0, {3, 4}, DistortionCategory::panelCracking},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(seenAt(lines, c.x), c.seen) << "at x = " << c.x;
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const NeighbourLine& l) {
+      return std::pair(l.pair.first, l.pair.second) == c.seen;
+    });
+    ASSERT_NE(line, lines.end());
+    EXPECT_EQ(line->pair.category, c.category) << "at x = " << c.x;
+  }
+
+  // Within a category the pairs keep their order.
+  std::vector<std::pair<int32_t, int32_t>> order;
+  for (const NeighbourLine& line : lines) order.emplace_back(line.pair.first, line.pair.second);
+  EXPECT_EQ(order, (std::vector<std::pair<int32_t, int32_t>>{
+                       {1, 2}, {1, 4}, {2, 4}, {1, 3}, {2, 3}, {3, 4}}));
+}
+
+TEST(NeighbourLines, AnUndefinedPairNeverHidesAKnownOne) {
+  // Point 2 has no settlement: 1-2 and 2-3 are undefined and go under 1-3
+  // (none), which runs along both.
+  const auto data =
+      pointsInARow({{0, 0.5f}, {10, std::numeric_limits<float>::quiet_NaN()}, {20, 0.5f}});
+  const std::vector<NeighbourLine> lines = neighbourLines(*data);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].pair.category, DistortionCategory::undefined);
+  EXPECT_EQ(lines[1].pair.category, DistortionCategory::undefined);
+  EXPECT_EQ(seenAt(lines, 5.0), std::pair(1, 3));
+  EXPECT_EQ(seenAt(lines, 15.0), std::pair(1, 3));
+  EXPECT_EQ(lines[2].pair.category, DistortionCategory::none);
 }
 
 TEST(PlanDrawing, HasNoContoursButANoteWhenNothingSettles) {
@@ -249,6 +335,165 @@ TEST(DisplayText, TrimsAndMakesDeckTextValidUtf8) {
   EXPECT_EQ(displayText("\xE2\x89\xA4 1/750"), "\xE2\x89\xA4 1/750");  // ≤
   EXPECT_EQ(displayText("\xC3"), "\xC3\x83");                          // a cut sequence
   EXPECT_EQ(displayText("\xE0\x80\xAF"), "\xC3\xA0\xC2\x80\xC2\xAF");  // overlong
+}
+
+double polygonArea(const std::vector<PlanXY>& polygon) {
+  double twice = 0.0;
+  for (std::size_t n = 0; n < polygon.size(); ++n) {
+    const PlanXY& a = polygon[n];
+    const PlanXY& b = polygon[(n + 1) % polygon.size()];
+    twice += a.x * b.y - b.x * a.y;
+  }
+  return 0.5 * twice;
+}
+
+// On a field rising along x, each band is a strip whose area its edges
+// give exactly; the bands together cover the raster once; each band's
+// pieces in a row of cells are one polygon; a blank node leaves its cells.
+TEST(BandPieces, TileTheRasterOnePolygonPerBandAndRow) {
+  GridGeometry grid;
+  grid.x0 = 10.0;
+  grid.y0 = -5.0;
+  grid.spacing = 0.5;
+  grid.nx = 41;  // x from 10 to 30
+  grid.ny = 21;  // y from -5 to 5
+  std::vector<float> field(grid.nodeCount());
+  for (int32_t j = 0; j < grid.ny; ++j) {
+    for (int32_t i = 0; i < grid.nx; ++i) {
+      field[grid.index(i, j)] = static_cast<float>(0.1 * (grid.x(i) - 10.0) + 0.01 * j * j);
+    }
+  }
+  const std::vector<double> edges = {0.0, 0.35, 0.8, 1.25, 2.0, 6.0};  // the field spans 0 to 6
+  double total = 0.0;
+  for (std::size_t b = 0; b + 1 < edges.size(); ++b) {
+    SCOPED_TRACE(b);
+    const auto pieces = bandPieces(grid, field, edges[b], edges[b + 1]);
+    double area = 0.0;
+    for (const auto& piece : pieces) {
+      const double a = polygonArea(piece);
+      EXPECT_GT(a, 0.0) << "anticlockwise and not empty";
+      area += a;
+    }
+    total += area;
+    EXPECT_LE(pieces.size(), static_cast<std::size_t>(grid.ny - 1));
+  }
+  EXPECT_NEAR(total, 20.0 * 10.0, 1e-9);
+
+  // Without the squared term the field is linear: the band from 0.35 to
+  // 0.8 is the strip from x = 13.5 to 18, 4.5 wide and 10 high.
+  for (int32_t j = 0; j < grid.ny; ++j) {
+    for (int32_t i = 0; i < grid.nx; ++i) {
+      field[grid.index(i, j)] = static_cast<float>(0.1 * (grid.x(i) - 10.0));
+    }
+  }
+  double strip = 0.0;
+  const auto pieces = bandPieces(grid, field, 0.35, 0.8);
+  EXPECT_EQ(pieces.size(), static_cast<std::size_t>(grid.ny - 1));
+  for (const auto& piece : pieces) strip += polygonArea(piece);
+  EXPECT_NEAR(strip, 4.5 * 10.0, 1e-5);
+
+  // A blank node: its four cells are left out of every band.
+  field[grid.index(20, 10)] = std::numeric_limits<float>::quiet_NaN();
+  double covered = 0.0;
+  for (std::size_t b = 0; b + 1 < edges.size(); ++b) {
+    for (const auto& piece : bandPieces(grid, field, edges[b], edges[b + 1])) {
+      covered += polygonArea(piece);
+    }
+  }
+  EXPECT_NEAR(covered, 200.0 - 4 * 0.25, 1e-9);
+}
+
+TEST(LevelText, WritesTheDecimalsOfTheStep) {
+  EXPECT_EQ(levelText(0.5, 0.5), "0.5");
+  EXPECT_EQ(levelText(2.0, 0.5), "2.0");
+  EXPECT_EQ(levelText(60.0, 10.0), "60");
+  EXPECT_EQ(levelText(0.025, 0.005), "0.025");
+  EXPECT_EQ(levelText(-1e-17, 0.1), "0.0");
+  EXPECT_EQ(levelText(-0.2, 0.1), "-0.2");
+}
+
+/// The plan of a capacity deck, read but not computed: 150 points and 150
+/// tanks; its settlements are made up, as wide as real ones.
+PlanDrawing capacityPlan() {
+  MemoryRun memory(
+      testing_support::deckText(std::filesystem::path(FSA_BENCH_DECKS) / "circles.dat"));
+  RunContext run = memory.context();
+  readInputDeck(run);
+  ProblemData& data = *memory.data;
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    data.totalSettlement[p] = 1.234f + 0.0871f * static_cast<float>(p);
+  }
+  const GridGeometry grid = planGridGeometry(planCover(data, loadOutlines(data)), 21);
+  std::vector<float> field(grid.nodeCount());
+  for (int32_t j = 0; j < grid.ny; ++j) {
+    for (int32_t i = 0; i < grid.nx; ++i) {
+      field[grid.index(i, j)] = static_cast<float>(std::sin(0.3 * i) + std::cos(0.4 * j) + 2.0);
+    }
+  }
+  return planDrawing(data, grid, std::move(field), 1);
+}
+
+bool overlap(const WorldBox& a, const WorldBox& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// At 150 points the labels that find no room are listed instead of
+// overprinted: no box over another, over a marker or over a leader line.
+TEST(PlanLabels, NeverCollideOnTheCapacityDeck) {
+  const PlanDrawing plan = capacityPlan();
+  ASSERT_EQ(plan.markers.size(), 150u);
+  const GridGeometry& grid = plan.grid;
+  const WorldBox window{grid.x0, grid.xEnd(), grid.y0, grid.yEnd()};
+  LabelMetrics metrics;
+  // As on the page: the plan 290 mm wide, labels 5 mm high.
+  metrics.perMmX = (grid.xEnd() - grid.x0) / 290.0;
+  metrics.perMmY = metrics.perMmX;
+  metrics.charMm = 5.0;
+  const PlanLabels labels = planLabels(plan, metrics, window);
+
+  EXPECT_EQ(labels.points.size() + labels.unlabelled.size(), 150u);
+  EXPECT_GT(labels.points.size(), 25u);
+  EXPECT_FALSE(labels.contours.empty());
+  std::vector<WorldBox> boxes;
+  for (const auto* group : {&labels.points, &labels.areas, &labels.contours, &labels.notes}) {
+    for (const PlacedText& label : *group) {
+      EXPECT_TRUE(label.box.inside(window)) << label.text;
+      boxes.push_back(label.box);
+    }
+  }
+  for (std::size_t a = 0; a < boxes.size(); ++a) {
+    for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+      ASSERT_FALSE(overlap(boxes[a], boxes[b])) << "labels " << a << " and " << b;
+    }
+    for (const PointMarker& marker : plan.markers) {
+      const WorldBox dot{marker.at.x - 1.0 * metrics.perMmX, marker.at.x + 1.0 * metrics.perMmX,
+                         marker.at.y - 1.0 * metrics.perMmY, marker.at.y + 1.0 * metrics.perMmY};
+      ASSERT_FALSE(overlap(boxes[a], dot)) << "label " << a << " over point " << marker.pointNo;
+    }
+  }
+  // A leader line reaches its own label and passes under no other: sample
+  // it and find no point inside another box.
+  for (const auto& leader : labels.leaders) {
+    for (int k = 1; k < 50; ++k) {
+      const double t = k / 50.0;
+      const PlanXY at{leader[0].x + t * (leader[1].x - leader[0].x),
+                      leader[0].y + t * (leader[1].y - leader[0].y)};
+      int inside = 0;
+      for (const WorldBox& box : boxes) {
+        inside += at.x > box.x0 && at.x < box.x1 && at.y > box.y0 && at.y < box.y1 ? 1 : 0;
+      }
+      ASSERT_EQ(inside, 0) << "a leader line runs under a label";
+    }
+  }
+  // Every point is either labelled or listed, each once.
+  std::vector<std::string> all;
+  for (const PlacedText& label : labels.points) all.push_back(label.text);
+  all.insert(all.end(), labels.unlabelled.begin(), labels.unlabelled.end());
+  std::vector<std::string> expected;
+  for (const PointMarker& marker : plan.markers) expected.push_back(marker.label);
+  std::sort(all.begin(), all.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(all, expected);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 
 #include "input/deck_reader.hpp"
 #include "plots/computed_deck.hpp"
+#include "plots/plan_drawing.hpp"
 
 namespace fsa {
 namespace {
 
 using testing_support::computedRun;
+using testing_support::edited;
 using testing_support::exampleDeck;
 
 void expectCovers(const GridGeometry& grid, const PlanBox& cover) {
@@ -142,6 +144,170 @@ TEST(GridSettlements, FillsEveryNodeInIndexOrder) {
   // differs from y = 75.
   EXPECT_GT(settlement[0], settlement[2]);
   EXPECT_NE(settlement[3], settlement[0]);
+}
+
+/// The warehouse's soil under one 10 ft footing (3 ksf) on a site whose
+/// points span 3,000 ft: one point far off at each corner, one under the
+/// footing.
+std::string smallFootingOnAHugeSite() {
+  std::string deck = edited(exampleDeck("warehouse-us"), "4 4 6 5", "4 4 3 1");
+  const std::size_t points = deck.find("1  50.0  30.0 1");
+  const std::size_t end = deck.find("\nC ===");
+  deck = deck.substr(0, points) +
+         "1 0.0 0.0 1\n"
+         "2 3000.0 3000.0 1\n"
+         "3 1234.0 1567.0 1\n"
+         "FOOT\n"
+         "1 1234.0 1567.0 10.0 10.0 0.0 3.00 0.0\n"
+         "0\n"
+         "1\n" +
+         deck.substr(end);
+  return deck;
+}
+
+PlanFieldRequest requestFor(const ProblemData& data, int32_t rasterNodes) {
+  const std::vector<Outline> outlines = loadOutlines(data);
+  PlanFieldRequest request;
+  request.cover = planCover(data, outlines);
+  request.loads = loadFootprints(data, outlines);
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    request.pointTotals.push_back(data.totalSettlement[p]);
+  }
+  request.rasterNodes = rasterNodes;
+  request.what = "test";
+  return request;
+}
+
+// The uniform grid of 81 nodes has 45 ft between nodes and sees nothing of
+// a 10 ft footing; the refined grid puts nodes on it and its colours reach
+// the point under it.
+TEST(PlanField, RefinesAroundASmallLoadOnAHugeSiteAndScalesToThePointUnderIt) {
+  const auto run = computedRun(smallFootingOnAHugeSite());
+  const ProblemData& data = *run->data;
+  const float underFooting = data.totalSettlement[3];
+  ASSERT_GT(underFooting, 1.0f);
+
+  const PlanField field = planField(data, requestFor(data, 81));
+  EXPECT_LE(field.computed.size(), std::size_t{81 * 81});
+  EXPECT_TRUE(field.unresolvedLoads.empty());
+  EXPECT_LE(field.finestCell, kLoadCellFraction * 10.0);
+  std::size_t onFooting = 0;
+  float largest = 0.0f;
+  for (const ComputedNode& node : field.computed) {
+    if (std::fabs(node.x - 1234.0f) <= 5.0f && std::fabs(node.y - 1567.0f) <= 5.0f) ++onFooting;
+    largest = std::max(largest, node.settlement);
+  }
+  EXPECT_GE(onFooting, 4u) << "nodes on the 10 ft footing";
+  EXPECT_GT(largest, 0.5f * underFooting);
+
+  const PlanDrawing plan = planDrawing(data, field, 1);
+  ASSERT_TRUE(plan.contours.has_value());
+  EXPECT_LE(plan.contours->levels.front(), underFooting);
+  EXPECT_GE(plan.contours->levels.back(), underFooting);
+  EXPECT_GE(plan.contours->high, underFooting);
+  EXPECT_TRUE(plan.notes.empty()) << plan.notes.front();
+}
+
+// Out of budget, the loads left coarse are named on the plan.
+TEST(PlanField, NamesTheLoadsItCouldNotResolveWithinTheBudget) {
+  const auto run = computedRun(smallFootingOnAHugeSite());
+  const ProblemData& data = *run->data;
+  PlanFieldRequest request = requestFor(data, 81);
+  request.nodeBudget = 300;  // the coarse cells alone take 17 x 17
+  const PlanField field = planField(data, request);
+  EXPECT_LE(field.computed.size(), 300u);
+  ASSERT_EQ(field.unresolvedLoads.size(), 1u);
+  EXPECT_EQ(field.unresolvedLoads[0], "FOOT");
+  const PlanDrawing plan = planDrawing(data, field, 1);
+  ASSERT_EQ(plan.notes.size(), 1u);
+  EXPECT_EQ(plan.notes[0], "Grid limit reached: contours near FOOT are coarser than the load");
+}
+
+// Every node is the engine's own value at the node's single-precision
+// position, and a node on a deck point settles as the point, bit for bit.
+TEST(PlanField, ComputesEveryNodeAsADeckPointThere) {
+  const auto run = computedRun(exampleDeck("warehouse-us"));
+  const ProblemData& data = *run->data;
+  PlanFieldRequest request = requestFor(data, 41);
+  // 16 coarse cells of 1 ft centred on point 5, (130, 75): a lattice line
+  // through it in x and y.
+  request.extent = PlanBox{122.0, 138.0, 67.0, 83.0};
+  const PlanField field = planField(data, request);
+  EXPECT_EQ(field.frame.xmin, 122.0);
+  EXPECT_EQ(field.frame.ymax, 83.0);
+  bool onPoint = false;
+  std::vector<VirtualPoint> sample;
+  std::vector<float> got;
+  for (std::size_t n = 0; n < field.computed.size(); n += 37) {
+    const ComputedNode& node = field.computed[n];
+    sample.push_back({node.x, node.y, 1});
+    got.push_back(node.settlement);
+  }
+  const std::vector<float> expected = virtualPointSettlements(data, sample);
+  for (std::size_t k = 0; k < sample.size(); ++k) {
+    EXPECT_EQ(bits(got[k]), bits(expected[k])) << sample[k].x << ", " << sample[k].y;
+  }
+  for (const ComputedNode& node : field.computed) {
+    if (node.x == 130.0f && node.y == 75.0f) {
+      onPoint = true;
+      EXPECT_EQ(bits(node.settlement), bits(data.totalSettlement[5]));
+    }
+  }
+  EXPECT_TRUE(onPoint);
+}
+
+// The frame holds the trough out to the contour nearest zero: no node on
+// its edge reaches that level, and it stays within twice the usual frame.
+TEST(PlanField, FramesTheTroughOutToTheLowestContour) {
+  for (const char* example : {"bridge-pier-si", "warehouse-us", "tank-farm-large"}) {
+    SCOPED_TRACE(example);
+    const auto run = computedRun(exampleDeck(example));
+    const ProblemData& data = *run->data;
+    const PlanFieldRequest request = requestFor(data, 81);
+    const PlanField field = planField(data, request);
+    const PlanDrawing plan = planDrawing(data, field, 1);
+    ASSERT_TRUE(plan.contours.has_value());
+    ASSERT_FALSE(plan.contours->lineLevels.empty());
+    const double lowest = plan.contours->lineLevels.front();
+    ASSERT_GT(lowest, 0.0);
+    const GridGeometry& raster = field.raster;
+    for (int32_t j = 0; j < raster.ny; ++j) {
+      for (int32_t i = 0; i < raster.nx; ++i) {
+        if (i != 0 && j != 0 && i != raster.nx - 1 && j != raster.ny - 1) continue;
+        ASSERT_LT(field.settlement[raster.index(i, j)], lowest)
+            << "edge node " << raster.x(i) << ", " << raster.y(j);
+      }
+    }
+    const PlanBox limit = frameLimit(request.cover, 81);
+    EXPECT_GE(field.frame.xmin, limit.xmin - 1e-9 * limit.width());
+    EXPECT_LE(field.frame.xmax, limit.xmax + 1e-9 * limit.width());
+    EXPECT_GE(field.frame.ymin, limit.ymin - 1e-9 * limit.height());
+    EXPECT_LE(field.frame.ymax, limit.ymax + 1e-9 * limit.height());
+    EXPECT_LE(field.computed.size(), std::size_t{81 * 81 / 3});
+  }
+}
+
+TEST(FrameAround, TakesTheNodesBeyondTheLevelAndStaysInItsLimit) {
+  const PlanBox wanted{0.0, 10.0, 0.0, 10.0};
+  const PlanBox limit{-20.0, 30.0, -20.0, 30.0};
+  const std::vector<ComputedNode> nodes = {
+      {-5.0f, 5.0f, 2.0f}, {25.0f, 5.0f, 0.5f}, {5.0f, 28.0f, 1.0f}, {5.0f, -15.0f, -3.0f}};
+  // Level 1: the nodes at -5 and (5, 28), each with a 3 unit margin, the
+  // second cut at the limit.
+  PlanBox frame = frameAround(wanted, nodes, 1.0, 3.0, limit);
+  EXPECT_EQ(frame.xmin, -8.0);
+  EXPECT_EQ(frame.xmax, 10.0);
+  EXPECT_EQ(frame.ymin, 0.0);
+  EXPECT_EQ(frame.ymax, 30.0);
+  // Heave: level -1 takes only the node at -3.
+  frame = frameAround(wanted, nodes, -1.0, 3.0, limit);
+  EXPECT_EQ(frame.xmin, 0.0);
+  EXPECT_EQ(frame.ymin, -18.0);
+  EXPECT_EQ(frame.ymax, 10.0);
+  // No level: the wanted box.
+  frame = frameAround(wanted, nodes, 0.0, 3.0, limit);
+  EXPECT_EQ(frame.xmin, 0.0);
+  EXPECT_EQ(frame.ymax, 10.0);
 }
 
 TEST(GridProgressLine, ShowsPointsDoneAndTimeLeft) {

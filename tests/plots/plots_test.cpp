@@ -237,5 +237,30 @@ TEST(RenderPicture, LetsTheDrawingsOwnEndOfTheRunThrough) {
   EXPECT_EQ(pngSize(plainPicture()).width, 200u);
 }
 
+// PLplot's svg device writes one polyline per fill and per line segment;
+// the file keeps one path per run of the same pen.
+TEST(CompactSvg, MakesOnePathOfEachRunOfPolylinesWithTheSamePen) {
+  const std::string band =
+      "    <polyline\n      stroke=\"#B9E595\"\n      fill=\"#B9E595\"\n      points=\"";
+  const std::string line =
+      "    <polyline\n      stroke=\"#000000\"\n      fill=\"none\"\n      points=\"";
+  const std::string svg = "<svg>\n<text>1 &lt; 2</text>\n" + band + "0,0 1,0 1,1 0,0 \"/>\n" +
+                          band + "2,0 3,0 3,1 \"/>\n" + line + "0,0 1,1\"/>\n" + line +
+                          "1,1 2,1\"/>\n" + line + "5,5 6,6\"/>\n" + band +
+                          "9,9 9,8 8,8\"/>\n</svg>\n";
+  const std::string compact = compactSvg(svg);
+  EXPECT_EQ(compact,
+            "<svg>\n<text>1 &lt; 2</text>\n"
+            "    <path\n      stroke=\"#B9E595\"\n      fill=\"#B9E595\"\n      "
+            "d=\"M0,0 1,0 1,1 0,0Z M2,0 3,0 3,1Z\"/>\n"
+            "    <path\n      stroke=\"#000000\"\n      fill=\"none\"\n      "
+            "d=\"M0,0 1,1 2,1 M5,5 6,6\"/>\n"
+            "    <path\n      stroke=\"#B9E595\"\n      fill=\"#B9E595\"\n      "
+            "d=\"M9,9 9,8 8,8Z\"/>\n</svg>\n");
+  // Anything else is left as it is.
+  EXPECT_EQ(compactSvg("<svg><polyline points=\"1,2\" fill=\"none\"/></svg>"),
+            "<svg><polyline points=\"1,2\" fill=\"none\"/></svg>");
+}
+
 }  // namespace
 }  // namespace fsa

@@ -2,15 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <set>
+#include <tuple>
 
+#include "exports/off_curve_sublayers.hpp"
 #include "plots/computed_deck.hpp"
 
 namespace fsa {
 namespace {
 
 using testing_support::computedRun;
+using testing_support::deckText;
+using testing_support::edited;
 using testing_support::exampleDeck;
+
+/// The deck whose final pressures fall off both ends of its curve.
+std::string offCurveDeck() {
+  return deckText(FSA_TEST_DATA "/../exports/below-curve.dat");
+}
+
+double largestFinite(const std::vector<double>& values) {
+  double largest = -std::numeric_limits<double>::infinity();
+  for (double v : values) {
+    if (std::isfinite(v)) largest = std::max(largest, v);
+  }
+  return largest;
+}
 
 TEST(ProfileDrawing, AccumulatesTheSublayerSettlementsFromTheBottomUpToTheTotal) {
   for (const char* example : {"warehouse-us", "bridge-pier-si", "tank-farm-large"}) {
@@ -72,6 +93,188 @@ TEST(ProfileDrawing, MarksWhereAPointFromALowerLayerStartsCounting) {
   // Nothing above settles: the curve stands straight up to the surface.
   EXPECT_EQ(below.accumulated[0], below.accumulated[7]);
   EXPECT_EQ(profileDrawing(data, 1).countedFrom, 0.0);
+}
+
+TEST(ProfileDrawing, GivesTheStressIncreaseAnAxisOfItsOwn) {
+  // Deep profiles carry an overburden many times the stress increase; on a
+  // shared axis the increase would hug the left edge.
+  for (const char* example : {"warehouse-us", "bridge-pier-si", "tank-farm-large"}) {
+    SCOPED_TRACE(example);
+    const auto run = computedRun(exampleDeck(example));
+    for (int32_t p = 1; p <= run->data->control.pointCount; ++p) {
+      SCOPED_TRACE(testing::Message() << "point " << p);
+      const ProfileDrawing profile = profileDrawing(*run->data, p);
+      const double increase = largestFinite(profile.stressIncrease);
+      ASSERT_GT(increase, 0.0);
+      EXPECT_GE(profile.stressAxis.high, increase);
+      EXPECT_LE(profile.stressAxis.high, 1.1 * increase);
+      EXPECT_GE(profile.pressureAxis.high, largestFinite(profile.finalPressure));
+      EXPECT_GE(profile.pressureAxis.high, largestFinite(profile.overburden));
+      for (std::size_t j = 0; j < profile.finalPressure.size(); ++j) {
+        EXPECT_DOUBLE_EQ(profile.finalPressure[j],
+                         profile.overburden[j] + profile.stressIncrease[j]);
+      }
+    }
+  }
+}
+
+TEST(ProfileDrawing, MarksTheSublayersTheReportWarnsAbout) {
+  // Below-curve deck: point 1 presses two sublayers above the curve's last
+  // point, point 2 leaves six below its first; us-paginated has piles and
+  // pressures above a curve.
+  for (const std::string& deck :
+       {offCurveDeck(), deckText(FSA_TEST_DATA "/golden/us-paginated/deck.dat")}) {
+    const auto run = computedRun(deck);
+    const ProblemData& data = *run->data;
+    std::set<std::tuple<int32_t, int32_t, CurveSide>> warned;
+    for (const OffCurveSublayer& off : offCurveSublayers(data)) {
+      warned.insert({off.point, off.sublayer, off.side});
+    }
+    ASSERT_FALSE(warned.empty());
+    std::set<std::tuple<int32_t, int32_t, CurveSide>> marked;
+    for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+      const ProfileDrawing profile = profileDrawing(data, p);
+      int32_t above = 0;
+      int32_t below = 0;
+      for (std::size_t j = 0; j < profile.marks.size(); ++j) {
+        const auto s = static_cast<int32_t>(j) + 1;
+        if (profile.marks[j] == SublayerMark::aboveCurve) {
+          marked.insert({p, s, CurveSide::aboveCurve});
+          ++above;
+        } else if (profile.marks[j] == SublayerMark::belowCurve) {
+          marked.insert({p, s, CurveSide::belowCurve});
+          ++below;
+        }
+      }
+      EXPECT_EQ(profile.aboveCurveCount, above);
+      EXPECT_EQ(profile.belowCurveCount, below);
+      // Each kind present has its note.
+      const auto noted = [&profile](const char* words) {
+        return std::any_of(profile.notes.begin(), profile.notes.end(), [words](const auto& note) {
+          return note.find(words) != std::string::npos;
+        });
+      };
+      EXPECT_EQ(noted("above the last point of the curve"), above > 0);
+      EXPECT_EQ(noted("below the first point of the curve"), below > 0);
+    }
+    EXPECT_EQ(marked, warned);
+  }
+}
+
+TEST(ProfileDrawing, CarriesTheCurveOnPastASettlementThatIsNotANumber) {
+  const auto run = computedRun(exampleDeck("warehouse-us"));
+  auto data = std::make_unique<ProblemData>(*run->data);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  data->sublayerSettlement[1][5] = nan;
+  data->sublayerSettlement[1][9] = nan;
+  data->totalSettlement[1] = nan;
+  const ProfileDrawing profile = profileDrawing(*data, 1);
+  EXPECT_EQ(profile.notANumberCount, 2);
+  EXPECT_EQ(profile.marks[4], SublayerMark::notANumber);
+  EXPECT_EQ(profile.marks[8], SublayerMark::notANumber);
+  EXPECT_EQ(profile.incompleteAbove, data->sublayers[9].bottomDepth);
+  // Every depth has a value: the curve does not stop at the first NaN.
+  double finiteSum = 0.0;
+  for (int32_t s = 1; s <= data->sublayerCount; ++s) {
+    const double value = data->sublayerSettlement[1][s];
+    if (std::isfinite(value)) finiteSum += value;
+  }
+  for (double value : profile.accumulated) EXPECT_TRUE(std::isfinite(value));
+  EXPECT_NEAR(profile.accumulated.front(), finiteSum, 1e-9 * finiteSum);
+  EXPECT_EQ(profile.accumulated[4], profile.accumulated[5]);  // sublayer 5 adds nothing
+  ASSERT_FALSE(profile.notes.empty());
+  const std::string& note = profile.notes.back();
+  EXPECT_NE(note.find("2 sublayers between 2.0 and 4.5 ft with a settlement that is not a number"),
+            std::string::npos)
+      << note;
+  EXPECT_TRUE(std::isfinite(profile.settlementAxis.high));
+}
+
+/// Checks that the vertical extents of labels `height` high centred at
+/// the depths do not overlap and stay on the depth axis.
+void expectApart(std::vector<double> centres, double height, double deepest) {
+  std::sort(centres.begin(), centres.end());
+  for (std::size_t k = 0; k < centres.size(); ++k) {
+    EXPECT_GE(centres[k] - 0.5 * height, -1e-9);
+    EXPECT_LE(centres[k] + 0.5 * height, deepest + 1e-9);
+    if (k > 0) {
+      EXPECT_GE(centres[k] - centres[k - 1], height - 1e-9);
+    }
+  }
+}
+
+TEST(ProfileDrawing, LabelsNeverOverprint) {
+  // Thin layers: the warehouse deck with its third layer cut to 0.5 ft,
+  // and tank-farm-large with many load levels.
+  const std::string thin = edited(exampleDeck("warehouse-us"), "\n3 18.0 ", "\n3 10.5 ");
+  for (const std::string& deck : {thin, exampleDeck("tank-farm-large"),
+                                  exampleDeck("bridge-pier-si"), exampleDeck("warehouse-us")}) {
+    const auto run = computedRun(deck);
+    const ProfileDrawing profile = profileDrawing(*run->data, 1);
+    const double height = kProfileLabelHeight * profile.deepest;
+    std::vector<double> layerCentres;
+    std::set<int32_t> labelled;
+    for (const LayerLabel& label : profile.layerLabels) {
+      const LayerBand& band = profile.layers[static_cast<std::size_t>(label.layer - 1)];
+      // Inside its own layer, clear of the boundaries.
+      EXPECT_GE(label.depth - 0.5 * height, band.top - 1e-9);
+      EXPECT_LE(label.depth + 0.5 * height, band.bottom + 1e-9);
+      layerCentres.push_back(label.depth);
+      labelled.insert(label.layer);
+    }
+    expectApart(layerCentres, height, profile.deepest);
+    // A layer without a label is in the side list.
+    for (const LayerBand& band : profile.layers) {
+      if (labelled.count(band.layer) > 0) continue;
+      EXPECT_NE(profile.unlabelledLayers.find(std::to_string(band.layer) + " ("),
+                std::string::npos);
+    }
+    std::vector<double> loadCentres;
+    for (const LoadLevel& level : profile.loadLevels) {
+      if (!level.label.empty()) loadCentres.push_back(level.labelDepth);
+    }
+    ASSERT_FALSE(loadCentres.empty());
+    expectApart(loadCentres, height, profile.deepest);
+  }
+  const auto run = computedRun(thin);
+  const ProfileDrawing profile = profileDrawing(*run->data, 1);
+  EXPECT_EQ(profile.unlabelledLayers, "3 (10.0\u201310.5)");
+}
+
+TEST(ProfileDrawing, PutsTheLoadsAtTheirDepths) {
+  const auto run = computedRun(exampleDeck("bridge-pier-si"));
+  const ProfileDrawing profile = profileDrawing(*run->data, 1);
+  std::vector<std::pair<double, std::string>> levels;
+  for (const LoadLevel& level : profile.loadLevels) levels.emplace_back(level.depth, level.label);
+  // The abutment fill at the surface, and the two pile groups' fictitious
+  // footings.
+  ASSERT_EQ(levels.size(), 3u);
+  EXPECT_EQ(levels[0], (std::pair<double, std::string>{0.0, "ABUT"}));
+  EXPECT_EQ(levels[1].second, "piles 1");
+  EXPECT_EQ(levels[2].second, "piles 2");
+  EXPECT_LT(levels[1].first, levels[2].first);
+}
+
+TEST(ProfileDrawings, ShareOneSettlementScaleUnlessAskedToScaleEach) {
+  const auto run = computedRun(exampleDeck("tank-farm-large"));
+  const ProblemData& data = *run->data;
+  const std::vector<ProfileDrawing> shared = profileDrawings(data, false);
+  const std::vector<ProfileDrawing> each = profileDrawings(data, true);
+  ASSERT_EQ(shared.size(), static_cast<std::size_t>(data.control.pointCount));
+  double largest = 0.0;
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    largest = std::max(largest, static_cast<double>(data.totalSettlement[p]));
+  }
+  for (std::size_t k = 0; k < shared.size(); ++k) {
+    EXPECT_EQ(shared[k].position, static_cast<int32_t>(k) + 1);
+    EXPECT_EQ(shared[k].settlementAxis.low, shared[0].settlementAxis.low);
+    EXPECT_EQ(shared[k].settlementAxis.high, shared[0].settlementAxis.high);
+    EXPECT_FALSE(shared[k].settlementScaledEach);
+    EXPECT_GE(shared[k].settlementAxis.high, largest);
+    // Scaled to itself, the axis just holds the point's own curve.
+    EXPECT_GE(each[k].settlementAxis.high, largestFinite(each[k].accumulated));
+    EXPECT_LE(each[k].settlementAxis.high, 1.1 * largestFinite(each[k].accumulated) + 1e-12);
+  }
 }
 
 }  // namespace

@@ -295,6 +295,7 @@ TEST(ExtraOutputs, LeaveTheRunFilesAndConsoleAsTheyAre) {
   }
   for (const char* made :
        {"out/json/site.json", "out/csv/site-points.csv", "out/csv/site-sublayers.csv",
+        "out/csv/site-summary.csv", "out/csv/site-pairs.csv", "out/csv/site-grid.csv",
         "out/plots/site-plan.svg", "out/plots/site-plan.png", "out/plots/site-profile-6.png"}) {
     EXPECT_TRUE(dir.exists(made)) << made;
   }
@@ -360,6 +361,17 @@ TEST(CommandLine, BadOptionsEndWithOneLineBeforeAnyFileIsTouched) {
       {{"--output-dir", "out"},
        "fsa: --output-dir needs DECK arguments: names.dat names its own output files (see fsa "
        "--help)\n"},
+      {{"--extent", "10,0,0,5", "site.dat"},
+       "fsa: --extent takes XMIN,XMAX,YMIN,YMAX with XMIN < XMAX and YMIN < YMAX, not "
+       "'10,0,0,5' (see fsa --help)\n"},
+      {{"--extent", "0,10,0", "site.dat"},
+       "fsa: --extent takes XMIN,XMAX,YMIN,YMAX with XMIN < XMAX and YMIN < YMAX, not '0,10,0' "
+       "(see fsa --help)\n"},
+      {{"--extent", "0,10,0,nan", "site.dat"},
+       "fsa: --extent takes XMIN,XMAX,YMIN,YMAX with XMIN < XMAX and YMIN < YMAX, not "
+       "'0,10,0,nan' (see fsa --help)\n"},
+      {{"--profile-scale", "page", "site.dat"},
+       "fsa: --profile-scale takes deck or each, not 'page' (see fsa --help)\n"},
       {{"check"}, "fsa: check needs at least one DECK (see fsa --help)\n"},
       {{"check", "--plots", "p", "site.dat"}, "fsa: unknown option --plots (see fsa --help)\n"},
       {{"--plots", "p", "check", "site.dat"},
