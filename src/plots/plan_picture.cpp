@@ -261,7 +261,7 @@ struct PlanLayout {
 constexpr double kRoomLeft = 0.075;
 constexpr double kRoomTop = 0.83;
 constexpr double kRoomBottom = 0.10;
-constexpr double kRoomRightBeside = 0.72;  ///< with the keys at the right
+constexpr double kRoomRightBeside = 0.70;  ///< with the keys at the right
 constexpr double kRoomRightAlone = 0.97;   ///< with the keys below
 constexpr double kKeysHeight = 0.30;       ///< room the keys take below the plan
 
@@ -390,7 +390,9 @@ void drawLegend(const PlanDrawing& plan, const PlanLayout& layout, double at) {
   std::vector<PLINT> textColours(texts.size(), kPenBlack);
   const auto n = static_cast<PLINT>(texts.size());
   const PageBox& view = layout.view;
-  const double x = layout.keysBelow ? at : view.x1 + 0.012;
+  // Beside the plan, clear of the half of the last x tick label that stands
+  // past the plan's right edge.
+  const double x = layout.keysBelow ? at : view.x1 + 0.032;
   const double y = layout.keysBelow ? 1.0 - view.y0 + 0.09 : 1.0 - at;
   PLFLT width = 0.0;
   PLFLT height = 0.0;
