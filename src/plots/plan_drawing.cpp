@@ -245,15 +245,15 @@ PlanDrawing planDrawing(const ProblemData& data, PlanField field, int32_t gridLa
                   plan.units.length + "), settlement counted from " + countedFrom(data, gridLayer);
   if (!field.unresolvedLoads.empty()) {
     std::string names;
-    constexpr std::size_t kNamed = 4;
+    // Two names keep the note within the plan's width; the count says the rest.
+    constexpr std::size_t kNamed = 2;
     for (std::size_t k = 0; k < field.unresolvedLoads.size() && k < kNamed; ++k) {
       names += (k > 0 ? ", " : "") + field.unresolvedLoads[k];
     }
     if (field.unresolvedLoads.size() > kNamed) {
-      names += " and " + std::to_string(field.unresolvedLoads.size() - kNamed) + " more";
+      names += " and " + std::to_string(field.unresolvedLoads.size() - kNamed) + " other loads";
     }
-    plan.notes.push_back("Grid limit reached: contours near " + names +
-                         " are coarser than the load");
+    plan.notes.push_back("Grid limit: contours coarse near " + names);
   }
   return plan;
 }

@@ -495,7 +495,8 @@ void drawPlanPicture(const PlanDrawing& plan) {
     const double charWidth = noteHeight / (xMm1 - xMm0);  // page fraction per character height
     const double lineStep = 1.7 * noteHeight / (yMm1 - yMm0);
     const double left = view.x0;
-    const double right = 0.97;
+    // Keys beside the plan reach below it: the table keeps to the plan's width.
+    const double right = layout.keysBelow ? 0.97 : view.x1;
     const std::string heading =
         "Not labelled on the plan for want of room (number: total settlement):";
     constexpr std::size_t kLines = 4;
@@ -504,8 +505,10 @@ void drawPlanPicture(const PlanDrawing& plan) {
     for (; n < entries.size(); ++n) {
       const std::string& entry = entries[n];
       const std::string joined = lines.back() + (lines.back() == heading ? " " : ", ") + entry;
-      // Room kept at the end for "and N more (Table 7 of the report)".
-      if ((textWidth(joined) + 20.0) * charWidth <= right - left) {
+      // Room kept at the end of the last line for "and N more points
+      // (Table 7 of the report), and N areas (Table 5)".
+      const double reserve = lines.size() == kLines ? 40.0 : 0.0;
+      if ((textWidth(joined) + reserve) * charWidth <= right - left) {
         lines.back() = joined;
       } else if (lines.size() < kLines) {
         lines.push_back(entry);
@@ -514,8 +517,19 @@ void drawPlanPicture(const PlanDrawing& plan) {
       }
     }
     if (n < entries.size()) {
-      lines.back() +=
-          " and " + std::to_string(entries.size() - n) + " more (Table 7 of the report)";
+      // The points come first, then the areas: say how many of each are left.
+      const std::size_t points = labels.unlabelled.size();
+      const std::size_t pointsLeft = n < points ? points - n : 0;
+      const std::size_t areasLeft = entries.size() - n - pointsLeft;
+      std::string more;
+      if (pointsLeft > 0) {
+        more += " and " + std::to_string(pointsLeft) + " more points (Table 7 of the report)";
+      }
+      if (areasLeft > 0) {
+        more += std::string(pointsLeft > 0 ? "," : "") + " and " + std::to_string(areasLeft) +
+                (areasLeft == 1 ? " area" : " areas") + " (Table 5)";
+      }
+      lines.back() += more;
     }
     double lineY = view.y0 - 0.075;
     for (const std::string& text : lines) {

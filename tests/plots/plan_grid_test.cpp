@@ -220,7 +220,7 @@ TEST(PlanField, NamesTheLoadsItCouldNotResolveWithinTheBudget) {
   EXPECT_EQ(field.unresolvedLoads[0], "FOOT");
   const PlanDrawing plan = planDrawing(data, field, 1);
   ASSERT_EQ(plan.notes.size(), 1u);
-  EXPECT_EQ(plan.notes[0], "Grid limit reached: contours near FOOT are coarser than the load");
+  EXPECT_EQ(plan.notes[0], "Grid limit: contours coarse near FOOT");
 }
 
 // Every node is the engine's own value at the node's single-precision
