@@ -215,10 +215,15 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
   std::string csvDir;
   std::string gridNodes;
   std::string gridLayer;
-  auto folderOption = [&app](const char* name, std::string& value, const char* help) {
+  // Every value option may be given once; a second is refused by name below.
+  auto valueOption = [&app](const char* name, std::string& value, const char* help,
+                            const char* typeName) {
     return app.add_option(name, value, help)
-        ->type_name("DIR")
+        ->type_name(typeName)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  };
+  auto folderOption = [&valueOption](const char* name, std::string& value, const char* help) {
+    return valueOption(name, value, help, "DIR");
   };
   CLI::Option* plotsOption =
       folderOption("--plots", plotsDir,
@@ -227,33 +232,30 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
   CLI::Option* jsonOption =
       folderOption("--json", jsonDir, "Folder for STEM.json (created if missing)");
   CLI::Option* csvOption = folderOption(
-      "--csv", csvDir, "Folder for STEM-points.csv and STEM-sublayers.csv (created if missing)");
-  CLI::Option* gridOption =
-      app.add_option("--grid", gridNodes,
-                     "Plan grid nodes along the longer side (11..401; default 81)")
-          ->type_name("N")
-          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  CLI::Option* gridLayerOption =
-      app.add_option("--grid-layer", gridLayer,
-                     "Layer at which the plan's grid points start (1 to the deck's number of "
-                     "layers; default 1)")
-          ->type_name("L")
-          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-
+      "--csv", csvDir,
+      "Folder for STEM-points.csv, STEM-sublayers.csv, STEM-summary.csv, STEM-pairs.csv and, "
+      "with --plots, STEM-grid.csv (created if missing)");
+  CLI::Option* gridOption = valueOption(
+      "--grid", gridNodes,
+      "Fineness of the plan: picture nodes along the longer side, and at most N*N/3 computed "
+      "grid points (11..401; default 81)",
+      "N");
+  CLI::Option* gridLayerOption = valueOption(
+      "--grid-layer", gridLayer,
+      "Layer at which the plan's grid points start (1 to the deck's number of layers; default 1)",
+      "L");
   std::string extent;
   std::string profileScale;
-  CLI::Option* extentOption =
-      app.add_option("--extent", extent,
-                     "The plan's frame, XMIN,XMAX,YMIN,YMAX in the deck's length unit "
-                     "(default: the loads, the points and the settlement trough)")
-          ->type_name("BOX")
-          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  CLI::Option* profileScaleOption =
-      app.add_option("--profile-scale", profileScale,
-                     "Settlement axis of the depth profiles: deck (one scale for every point "
-                     "of the deck, the default) or each (each point its own)")
-          ->type_name("deck|each")
-          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* extentOption = valueOption(
+      "--extent", extent,
+      "The plan's frame, XMIN,XMAX,YMIN,YMAX in the deck's length unit (default: the loads, the "
+      "points and the settlement trough)",
+      "BOX");
+  CLI::Option* profileScaleOption = valueOption(
+      "--profile-scale", profileScale,
+      "Settlement axis of the depth profiles: deck (one scale for every point of the deck, the "
+      "default) or each (each point its own)",
+      "deck|each");
 
   CLI::App* check = app.add_subcommand(
       "check",

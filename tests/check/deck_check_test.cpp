@@ -12,44 +12,17 @@
 #include "model/memory_run.hpp"
 #include "records/run_end.hpp"
 #include "run/run_driver.hpp"
+#include "support/fixture_decks.hpp"
 #include "support/in_memory_run.hpp"
 
 namespace fsa {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::replaced;
 
-const std::string kBaseDeck =
-    "BASE DECK\n"
-    "FOR THE DECK CHECKER\n"
-    "1\n"
-    "2 2 2 2\n"
-    "1 5.0 120.0 1 1.0\n"
-    "2 10.0 110.0 2 1.0\n"
-    "1 3\n"
-    "CLAY\n"
-    "1.0 0.1\n"
-    "3.0 1.0\n"
-    "6.0 10.0\n"
-    "2 0\n"
-    "SAND\n"
-    "0.5\n"
-    "1 0.0 0.0 1\n"
-    "2 3.0 0.0 2\n"
-    "RECT\n"
-    "1 0.0 0.0 4.0 3.0 0.0 1.0 0.0\n"
-    "CIRC\n"
-    "2 3.0 3.0 2.0 0.0 0.0 0.5 5.0\n"
-    "1\n"
-    "2\n"
-    "1 10.0 0.0 2.0 2.0 1.0 2.0 6.0 50.0\n"
-    "C NOTES AFTER THE LAST RECORD: 1 2 3\n";
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  std::size_t at = text.find(from);
-  if (at == std::string::npos) throw std::logic_error("fixture text not found: " + from);
-  return text.replace(at, from.size(), to);
-}
+// The base deck with notes after its last record, which nothing reads.
+const std::string kBaseDeck = testing_support::kBaseDeck + "C NOTES AFTER THE LAST RECORD: 1 2 3\n";
 
 /// "LINE:COLUMN: TEXT", the way the warnings are compared.
 std::vector<std::string> shown(const std::vector<DeckWarning>& warnings) {

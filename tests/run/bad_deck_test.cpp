@@ -10,46 +10,18 @@
 #include <string>
 
 #include "run/program_runner.hpp"
+#include "support/fixture_decks.hpp"
 
 namespace fsa {
 namespace {
 
+using testing_support::kBaseDeck;
+using testing_support::replaced;
 using testing_support::runProgram;
 using testing_support::ScratchDirectory;
 
 const std::string kNames = "deck.dat\nreport.txt\nresults.txt\nprogress.txt\n";
 const std::string kEarlier = "EARLIER OUTPUT\r\n";
-
-const std::string kBaseDeck =
-    "BASE DECK\n"
-    "FOR THE BAD-DECK TABLE\n"
-    "1\n"
-    "2 2 2 2\n"
-    "1 5.0 120.0 1 1.0\n"
-    "2 10.0 110.0 2 1.0\n"
-    "1 3\n"
-    "CLAY\n"
-    "1.0 0.1\n"
-    "3.0 1.0\n"
-    "6.0 10.0\n"
-    "2 0\n"
-    "SAND\n"
-    "0.5\n"
-    "1 0.0 0.0 1\n"
-    "2 3.0 0.0 2\n"
-    "RECT\n"
-    "1 0.0 0.0 4.0 3.0 0.0 1.0 0.0\n"
-    "CIRC\n"
-    "2 3.0 3.0 2.0 0.0 0.0 0.5 5.0\n"
-    "1\n"
-    "2\n"
-    "1 10.0 0.0 2.0 2.0 1.0 2.0 6.0 50.0\n";
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  std::size_t at = text.find(from);
-  if (at == std::string::npos) throw std::logic_error("fixture text not found: " + from);
-  return text.replace(at, from.size(), to);
-}
 
 std::string upTo(const std::string& text, const std::string& marker) {
   std::size_t at = text.find(marker);

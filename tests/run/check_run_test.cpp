@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/program_runner.hpp"
+#include "support/fixture_decks.hpp"
 
 namespace fsa {
 namespace {
@@ -15,25 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::runProgram;
-using testing_support::ScratchDirectory;
 
-const std::string kGoodDeck =
-    "GOOD DECK\n"
-    "FOR THE CHECK TESTS\n"
-    "1\n"
-    "1 1 2 1\n"
-    "1 4.0 120.0 1 1.0\n"
-    "1 3\n"
-    "CLAY\n"
-    "1.0 0.1\n"
-    "3.0 1.0\n"
-    "6.0 10.0\n"
-    "1 0.0 0.0 1\n"
-    "2 2.0 1.0 1\n"
-    "RECT\n"
-    "1 0.0 0.0 4.0 3.0 0.0 1.0 0.0\n"
-    "0\n"
-    "1\n";
+const std::string& kGoodDeck = testing_support::kSmallDeck;
+using testing_support::ScratchDirectory;
 
 /// The good deck with one line replaced (lines count from 1).
 std::string withLine(int number, const std::string& text) {

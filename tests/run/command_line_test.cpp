@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "run/program_runner.hpp"
+#include "support/fixture_decks.hpp"
 
 namespace fsa {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::kSmallDeck;
 using testing_support::readFile;
 using testing_support::runProgram;
 using testing_support::ScratchDirectory;
@@ -46,24 +48,6 @@ std::vector<std::string> lines(const std::string& text) {
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
 }
-
-const std::string kSmallDeck =
-    "SMALL DECK\n"
-    "FOR THE COMMAND-LINE TESTS\n"
-    "1\n"
-    "1 1 2 1\n"
-    "1 4.0 120.0 1 1.0\n"
-    "1 3\n"
-    "CLAY\n"
-    "1.0 0.1\n"
-    "3.0 1.0\n"
-    "6.0 10.0\n"
-    "1 0.0 0.0 1\n"
-    "2 2.0 1.0 1\n"
-    "RECT\n"
-    "1 0.0 0.0 4.0 3.0 0.0 1.0 0.0\n"
-    "0\n"
-    "1\n";
 
 std::string withPointLine(const std::string& line) {
   std::string deck = kSmallDeck;
