@@ -284,6 +284,18 @@ std::vector<LoadFootprint> loadFootprints(const ProblemData& data,
   return footprints;
 }
 
+PlanFieldRequest planFieldRequest(const ProblemData& data, int32_t rasterNodes) {
+  const std::vector<Outline> outlines = loadOutlines(data);
+  PlanFieldRequest request;
+  request.cover = planCover(data, outlines);
+  request.loads = loadFootprints(data, outlines);
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    request.pointTotals.push_back(data.totalSettlement[p]);
+  }
+  request.rasterNodes = rasterNodes;
+  return request;
+}
+
 namespace {
 
 struct Corner {

@@ -100,6 +100,11 @@ std::vector<std::vector<PlanXY>> bandPieces(const GridGeometry& grid, std::span<
 std::vector<LoadFootprint> loadFootprints(const ProblemData& data,
                                           const std::vector<Outline>& outlines);
 
+/// What the plan's grid is asked for: the loads and points to cover, each
+/// load's footprint, every point's total, with `rasterNodes` picture nodes
+/// along the longer side; the rest of the request keeps its defaults.
+PlanFieldRequest planFieldRequest(const ProblemData& data, int32_t rasterNodes);
+
 /// The box around the outlines and the settlement points; a zero box at the
 /// origin when there are neither.
 PlanBox planCover(const ProblemData& data, const std::vector<Outline>& outlines);

@@ -52,14 +52,7 @@ void writePicture(const std::filesystem::path& folder, const std::string& base, 
 std::vector<GridNodeSettlement> drawPlots(const ProblemData& data,
                                           const std::filesystem::path& folder,
                                           const std::string& stem, const PlotOptions& options) {
-  const std::vector<Outline> outlines = loadOutlines(data);
-  PlanFieldRequest request;
-  request.cover = planCover(data, outlines);
-  request.loads = loadFootprints(data, outlines);
-  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
-    request.pointTotals.push_back(data.totalSettlement[p]);
-  }
-  request.rasterNodes = options.gridNodes;
+  PlanFieldRequest request = planFieldRequest(data, options.gridNodes);
   request.extent = options.extent;
   request.startSublayer = startSublayerFor(data, options.gridLayer);
   request.progressOnTerminal = options.progressOnTerminal;
