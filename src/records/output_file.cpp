@@ -21,9 +21,9 @@ OutputFile::OutputFile(int unit, std::string name, int fd, bool memory, bool own
   if (!memory_) buffer_.reserve(2 * kFlushThreshold);
 }
 
-OutputFile OutputFile::open(int unit, const std::string& name) {
-  int fd = name.empty() ? (errno = ENOENT, -1)
-                        : ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+OutputFile OutputFile::open(int unit, const std::string& name, bool emptyNow) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (emptyNow ? O_TRUNC : 0);
+  int fd = name.empty() ? (errno = ENOENT, -1) : ::open(name.c_str(), flags, 0666);
   if (fd < 0) {
     endRun(kExitRefused,
            "cannot open " + name + " (unit " + std::to_string(unit) + "): " + std::strerror(errno));

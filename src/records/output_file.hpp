@@ -17,7 +17,9 @@ namespace fsa {
 class OutputFile {
  public:
   /// Opens or creates the file; ends the run (status 2) when it cannot.
-  static OutputFile open(int unit, const std::string& name);
+  /// With `emptyNow` the file is emptied as it opens, rather than by its
+  /// first record, so that nothing of an earlier run survives an early end.
+  static OutputFile open(int unit, const std::string& name, bool emptyNow = false);
   /// The console: the standard error stream, written record by record.
   static OutputFile console();
   /// A channel that collects its records in memory.

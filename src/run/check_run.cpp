@@ -26,6 +26,24 @@ std::string counted(std::size_t count, const char* one, const char* many) {
 
 }  // namespace
 
+std::string strictRefusal(const std::string& deckName, int warnings) {
+  return deckName + ": " + counted(static_cast<std::size_t>(warnings), "warning", "warnings") +
+         "; --strict runs no deck that fsa check warns about; nothing was run";
+}
+
+std::string failedDecksLine(const std::vector<DeckEnd>& ends) {
+  std::string failed;
+  int failures = 0;
+  for (const DeckEnd& end : ends) {
+    if (end.status == kExitNormal) continue;
+    ++failures;
+    failed += (failed.empty() ? "" : ", ") + end.deck + " (" + std::to_string(end.status) + ")";
+  }
+  if (failures == 0 || ends.size() < 2) return {};
+  return std::to_string(failures) + " of " + std::to_string(ends.size()) +
+         " decks failed: " + failed;
+}
+
 std::string strictWarnings(const std::string& deckName, const std::string& bytes, int& count) {
   count = 0;
   const DeckCheck check = inspectDeck(deckName, bytes);
@@ -35,13 +53,13 @@ std::string strictWarnings(const std::string& deckName, const std::string& bytes
 
 int runDeckChecks(const CommandLine& line) {
   std::size_t warnings = 0;
-  std::string failed;
-  std::size_t failures = 0;
+  std::vector<DeckEnd> ends;
   int status = kExitNormal;
   for (const std::string& deckName : line.decks) {
     const DeckFile deck = readDeckFile(deckName);
+    DeckEnd& end = ends.emplace_back(DeckEnd{deckName, kExitNormal});
     std::string diagnostic = deck.refusal;
-    int deckStatus = kExitRefused;
+    if (!deck.bytes) end.status = kExitRefused;
     if (deck.bytes) {
       const DeckCheck check = inspectDeck(deckName, *deck.bytes);
       warnings += check.warnings.size();
@@ -51,25 +69,21 @@ int runDeckChecks(const CommandLine& line) {
       }
       if (!check.warnings.empty()) status = std::max(status, kExitDataCondition);
       if (check.end) {
-        const RunEnd& end = *check.end;
-        diagnostic = end.inDeck ? deckPlace(deckName, *end.inDeck) + end.message : end.message;
-        deckStatus = end.status;
+        diagnostic = runEndDiagnostic(*check.end, deckName);
+        end.status = check.end->status;
       }
     }
     if (diagnostic.empty()) continue;
     // A run of the deck would end with this same line.
     std::fflush(stdout);
     std::fprintf(stderr, "fsa: %s\n", diagnostic.c_str());
-    status = std::max(status, deckStatus);
-    ++failures;
-    failed += (failed.empty() ? "" : ", ") + deckName + " (" + std::to_string(deckStatus) + ")";
+    status = std::max(status, end.status);
   }
   std::fflush(stdout);
   std::string closing;
   if (warnings > 0) closing = counted(warnings, "warning", "warnings");
-  if (failures > 0 && line.decks.size() > 1) {
-    closing += (closing.empty() ? "" : "; ") + std::to_string(failures) + " of " +
-               std::to_string(line.decks.size()) + " decks failed: " + failed;
+  if (const std::string failed = failedDecksLine(ends); !failed.empty()) {
+    closing += (closing.empty() ? "" : "; ") + failed;
   }
   if (!closing.empty()) std::fprintf(stderr, "fsa: %s\n", closing.c_str());
   return status;

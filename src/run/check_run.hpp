@@ -21,4 +21,16 @@ int runDeckChecks(const CommandLine& line);
 /// empty when it checks clean.
 std::string strictWarnings(const std::string& deckName, const std::string& bytes, int& count);
 
+/// "site.dat: 2 warnings; --strict runs no deck that fsa check warns about;
+/// nothing was run": why --strict refused a deck.
+std::string strictRefusal(const std::string& deckName, int warnings);
+
+/// "2 of 3 decks failed: b.dat (2), c.dat (1)", or empty when none did:
+/// the line that closes a command line of several decks.
+struct DeckEnd {
+  std::string deck;
+  int status = 0;
+};
+std::string failedDecksLine(const std::vector<DeckEnd>& ends);
+
 }  // namespace fsa

@@ -34,11 +34,6 @@ void printOutcome(const RunOutcome& outcome) {
   if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
 }
 
-std::string strictRefusal(const std::string& deck, int warnings) {
-  return deck + ": " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
-         "; --strict runs no deck that fsa check warns about; nothing was run";
-}
-
 /// One deck of the command line, from its opening to its end.
 struct DeckRun {
   std::optional<std::string> bytes;
@@ -243,19 +238,13 @@ int runDeckList(const CommandLine& line) {
   }
 
   int status = kExitNormal;
-  std::string failed;
-  int failures = 0;
+  std::vector<DeckEnd> ends;
   for (std::size_t k = 0; k < runs.size(); ++k) {
-    const int deckStatus = runs[k].outcome.status;
-    status = std::max(status, deckStatus);
-    if (deckStatus == kExitNormal) continue;
-    ++failures;
-    failed +=
-        (failed.empty() ? "" : ", ") + plan.runs[k].deck + " (" + std::to_string(deckStatus) + ")";
+    status = std::max(status, runs[k].outcome.status);
+    ends.push_back({plan.runs[k].deck, runs[k].outcome.status});
   }
-  if (runs.size() > 1 && failures > 0) {
-    std::fprintf(stderr, "fsa: %d of %zu decks failed: %s\n", failures, runs.size(),
-                 failed.c_str());
+  if (const std::string failed = failedDecksLine(ends); !failed.empty()) {
+    std::fprintf(stderr, "fsa: %s\n", failed.c_str());
   }
   return status;
 }

@@ -1,12 +1,8 @@
 #include "run/file_set_run.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -57,16 +53,6 @@ void flushQuietly(std::optional<OutputFile>& file, std::string& firstFailure) {
   }
 }
 
-/// Creates the file empty, or empties it, in the words of a failed open.
-void emptyFile(int unit, const std::string& name) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    endRun(kExitRefused,
-           "cannot open " + name + " (unit " + std::to_string(unit) + "): " + std::strerror(errno));
-  }
-  ::close(fd);
-}
-
 }  // namespace
 
 std::string deckPlace(const std::string& deck, SourcePosition where) {
@@ -74,6 +60,10 @@ std::string deckPlace(const std::string& deck, SourcePosition where) {
   if (where.line > 0) place += ":" + std::to_string(where.line);
   if (where.line > 0 && where.column > 0) place += ":" + std::to_string(where.column);
   return place + ": ";
+}
+
+std::string runEndDiagnostic(const RunEnd& end, const std::string& deck) {
+  return end.inDeck ? deckPlace(deck, *end.inDeck) + end.message : end.message;
 }
 
 RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRunOptions& options) {
@@ -88,8 +78,7 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
     return name;
   };
   auto output = [&](int unit, const std::string& name) {
-    if (options.freshOutputs) emptyFile(unit, name);
-    return OutputFile::open(unit, named(unit, name));
+    return OutputFile::open(unit, named(unit, name), options.freshOutputs);
   };
   try {
     if (options.deckBytes) {
@@ -115,8 +104,7 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
     progress->close();
   } catch (const RunEnd& end) {
     outcome.status = end.status;
-    outcome.diagnostic = end.message;
-    if (end.inDeck) outcome.diagnostic = deckPlace(files.deck, *end.inDeck) + end.message;
+    outcome.diagnostic = runEndDiagnostic(end, files.deck);
   } catch (const std::bad_alloc&) {
     outcome.status = kExitRefused;
     outcome.diagnostic = "out of memory";

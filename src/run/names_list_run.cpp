@@ -157,10 +157,7 @@ int runWithNamesList(const CommandLine& line) {
     const std::string lines = deck.bytes ? strictWarnings(files.deck, *deck.bytes, warnings) : "";
     if (warnings > 0) {
       std::fwrite(lines.data(), 1, lines.size(), stderr);
-      std::fprintf(stderr,
-                   "fsa: %s: %d %s; --strict runs no deck that fsa check warns about; nothing "
-                   "was run\n",
-                   files.deck.c_str(), warnings, warnings == 1 ? "warning" : "warnings");
+      std::fprintf(stderr, "fsa: %s\n", strictRefusal(files.deck, warnings).c_str());
       return kExitRefused;
     }
   }
