@@ -1,7 +1,6 @@
 #include "check/deck_check.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "records/channels.hpp"
 #include "records/input_file.hpp"
 #include "records/output_file.hpp"
+#include "records/read_diagnostics.hpp"
 #include "report/soil_tables.hpp"
 #include "soil/soil_state.hpp"
 
@@ -59,12 +59,6 @@ class DeckLines {
   std::vector<std::size_t> starts_;  // offset of each line; the last one starts the tail
 };
 
-std::string shortest(float value) {
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
 /// What the bytes of the file say before any record is read: a byte-order
 /// mark, line ends the reader does not know, a last line it never reads.
 void checkFile(const std::string& bytes, const DeckLines& lines,
@@ -93,12 +87,12 @@ void checkLayers(const ProblemData& data, const DeckLines& lines,
   for (int32_t i = 1; i <= data.control.layerCount; ++i) {
     const std::string layer = "layer " + std::to_string(i);
     if (!(data.layerBoundaryDepth[i] > data.layerBoundaryDepth[i - 1])) {
-      warnings.push_back(
-          {at.layerBottom[i], layer + " bottom depth " + lines.valueAt(at.layerBottom[i]) +
-                                  " is not below " +
-                                  (i == 1 ? std::string("the ground surface")
-                                          : "the bottom of layer " + std::to_string(i - 1) + " (" +
-                                                shortest(data.layerBoundaryDepth[i - 1]) + ")")});
+      warnings.push_back({at.layerBottom[i],
+                          layer + " bottom depth " + lines.valueAt(at.layerBottom[i]) +
+                              " is not below " +
+                              (i == 1 ? std::string("the ground surface")
+                                      : "the bottom of layer " + std::to_string(i - 1) + " (" +
+                                            shortestText(data.layerBoundaryDepth[i - 1]) + ")")});
     }
     if (!(data.layers[i].unitWeight > 0.0f)) {
       warnings.push_back(
@@ -174,10 +168,10 @@ void checkPointsAndLoads(const ProblemData& data, std::vector<DeckWarning>& warn
 }  // namespace
 
 DeckCheck inspectDeck(const std::string& deckName, std::string bytes) {
-  const std::string text = bytes;
+  InputFile deck(kDeckUnit, deckName, std::move(bytes));
+  const std::string& text = deck.bytes();
   const DeckLines lines(text);
   auto data = std::make_unique<ProblemData>();
-  InputFile deck(kDeckUnit, deckName, std::move(bytes));
   OutputFile report = OutputFile::inMemory(kReportUnit, "report");
   OutputFile results = OutputFile::inMemory(kResultsUnit, "results");
   OutputFile progress = OutputFile::inMemory(kProgressUnit, "progress");

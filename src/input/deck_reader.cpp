@@ -1,7 +1,6 @@
 #include "input/deck_reader.hpp"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "model/unit_system.hpp"
 #include "records/fixed_text_reader.hpp"
 #include "records/free_format_reader.hpp"
+#include "records/read_diagnostics.hpp"
 #include "records/record_writer.hpp"
 #include "records/run_end.hpp"
 
@@ -213,18 +213,7 @@ void readPileFoundation(RunContext& run) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 constexpr int32_t kAreasNamed = 10;
-
-/// The shortest decimal that reads back as the same float.
-std::string shortest(float value) {
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
 
 /// Where a value stood, or the line of `fallback` when the read left it
 /// unread (a slash before it).
@@ -241,7 +230,7 @@ void endWithDataErrors(const ProblemData& data) {
   std::string list;
   std::string boundaries;
   for (int32_t i = 0; i <= data.control.layerCount; ++i) {
-    boundaries += (i == 0 ? "" : ", ") + shortest(data.layerBoundaryDepth[i]);
+    boundaries += (i == 0 ? "" : ", ") + shortestText(data.layerBoundaryDepth[i]);
   }
   for (int32_t m = 1; m <= data.control.areaCount; ++m) {
     const LoadedArea& area = data.areas[m];
@@ -259,7 +248,7 @@ void endWithDataErrors(const ProblemData& data) {
     if (badShape && offBoundary) what += " and";
     if (offBoundary) {
       // The boundaries once, at the first area that misses them.
-      what += " stands at elevation " + shortest(area.elevation) + ", on no layer boundary";
+      what += " stands at elevation " + shortestText(area.elevation) + ", on no layer boundary";
       if (!boundaries.empty()) what += " (" + boundaries + ")";
       boundaries.clear();
     }

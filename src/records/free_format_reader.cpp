@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -300,12 +299,7 @@ class Statement {
   /// missing there makes the records after it read out of step, and the
   /// fault shows only where a text lands in a number.
   [[noreturn]] void fail(TokenStatus status) const {
-    std::size_t end = tokenStart_;
-    while (end < record_.size() && !isBlank(record_[end]) && record_[end] != ',' &&
-           record_[end] != '/') {
-      ++end;
-    }
-    const std::string_view whole = record_.substr(tokenStart_, end - tokenStart_);
+    const std::string_view whole = record_.substr(tokenStart_, wordEnd(tokenStart_) - tokenStart_);
     const FreeItem::Kind kind = next_ < items_.size() ? items_[next_].kind : FreeItem::Kind::real;
     std::string detail = quotedToken(whole) + " " + tokenFault(whole, status, kind);
     const std::string began = beganEarlier()
@@ -326,6 +320,15 @@ class Statement {
                  status == TokenStatus::syntaxError ? "list-directed I/O syntax error"
                                                     : "input conversion error",
                  detail);
+  }
+
+  /// The end of the word starting at `at`: the next blank, comma or slash.
+  std::size_t wordEnd(std::size_t at) const {
+    while (at < record_.size() && !isBlank(record_[at]) && record_[at] != ',' &&
+           record_[at] != '/') {
+      ++at;
+    }
+    return at;
   }
 
   /// True once the read has run past the line of its first value.
@@ -357,11 +360,7 @@ class Statement {
         continue;
       }
       if (c == '/') break;
-      std::size_t end = at;
-      while (end < record_.size() && !isBlank(record_[end]) && record_[end] != ',' &&
-             record_[end] != '/') {
-        ++end;
-      }
+      const std::size_t end = wordEnd(at);
       const std::string_view word = record_.substr(at, end - at);
       bool numeric = false;
       for (char w : word) {
@@ -382,10 +381,11 @@ class Statement {
           if (static_cast<unsigned char>(word[k]) < 0x80) continue;
           nonAsciiSeen = true;
           const UnicodeCharacter character = unicodeCharacterAt(word, k);
-          char byte[8];
-          std::snprintf(byte, sizeof byte, "\\x%02X", static_cast<unsigned char>(word[k]));
-          const std::string name =
-              character.length > 0 ? character.name : std::string("the byte ") + byte;
+          std::string name = character.name;
+          if (character.length == 0) {
+            name = "the byte ";
+            appendPrintable(name, word[k]);
+          }
           file_.notes()->push_back(
               {file_.positionOf(word.substr(k)), quotedToken(word) + " holds " + name +
                                                      ", after the last value of " + recordName() +

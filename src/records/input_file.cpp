@@ -14,6 +14,17 @@ namespace fsa {
 InputFile::InputFile(int unit, std::string name, std::string bytes)
     : unit_(unit), name_(std::move(name)), bytes_(std::move(bytes)) {}
 
+int readAllBytes(int fd, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
 InputFile InputFile::open(int unit, const std::string& name) {
   auto refuse = [&](const char* verb) {
     endRun(kExitRefused, "cannot " + std::string(verb) + " " + name + " (unit " +
@@ -28,18 +39,10 @@ InputFile InputFile::open(int unit, const std::string& name) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) refuse("open");
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      errno = saved;
-      refuse("read");
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+  if (const int error = readAllBytes(fd, bytes); error != 0) {
+    ::close(fd);
+    errno = error;
+    refuse("read");
   }
   ::close(fd);
   InputFile file(unit, name, std::move(bytes));

@@ -19,6 +19,10 @@ struct ReadNote {
   std::string text;
 };
 
+/// Reads an open file to its end onto `bytes`; returns 0, or the errno of
+/// the read that failed.
+int readAllBytes(int fd, std::string& bytes);
+
 /// An input file held whole in memory and handed out record by record.
 ///
 /// A record is the bytes up to a line feed; one carriage return before the
@@ -37,6 +41,8 @@ class InputFile {
 
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }
+  /// The file's bytes as held, every record a view into them.
+  const std::string& bytes() const { return bytes_; }
   /// Number of records delivered so far (the line number of the last one).
   long recordNumber() const { return recordNumber_; }
 

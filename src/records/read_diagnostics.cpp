@@ -1,6 +1,7 @@
 #include "records/read_diagnostics.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -19,17 +20,6 @@ bool isExponentLetter(char c) {
 bool isNumberChar(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == '*' ||
          isExponentLetter(c);
-}
-
-void appendPrintable(std::string& out, char c) {
-  auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x20 && byte < 0x7f) {
-    out += c;
-  } else {
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-    out += escaped;
-  }
 }
 
 /// The code point of the UTF-8 sequence at `at`, and its length; length 0
@@ -121,8 +111,11 @@ const char* characterName(char32_t code) {
     default:
       break;
   }
-  static constexpr const char* kDigits[] = {"ZERO", "ONE", "TWO",   "THREE", "FOUR",
-                                            "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
+  static constexpr const char* kDigits[] = {"FULLWIDTH DIGIT ZERO",  "FULLWIDTH DIGIT ONE",
+                                            "FULLWIDTH DIGIT TWO",   "FULLWIDTH DIGIT THREE",
+                                            "FULLWIDTH DIGIT FOUR",  "FULLWIDTH DIGIT FIVE",
+                                            "FULLWIDTH DIGIT SIX",   "FULLWIDTH DIGIT SEVEN",
+                                            "FULLWIDTH DIGIT EIGHT", "FULLWIDTH DIGIT NINE"};
   if (code >= 0xFF10 && code <= 0xFF19) return kDigits[code - 0xFF10];
   return nullptr;
 }
@@ -145,6 +138,23 @@ bool validRepeatCount(std::string_view count) {
 }
 
 }  // namespace
+
+void appendPrintable(std::string& out, char c) {
+  auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte < 0x7f) {
+    out += c;
+  } else {
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    out += escaped;
+  }
+}
+
+std::string shortestText(float value) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
 
 std::string RecordLabel::shortName() const {
   std::string name = group ? group : "record";
@@ -192,11 +202,7 @@ UnicodeCharacter unicodeCharacterAt(std::string_view text, std::size_t at) {
   char number[16];
   std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
   UnicodeCharacter character{length, number};
-  if (code >= 0xFF10 && code <= 0xFF19) {
-    character.name += std::string(" FULLWIDTH DIGIT ") + characterName(code);
-  } else if (const char* name = characterName(code)) {
-    character.name += std::string(" ") + name;
-  }
+  if (const char* name = characterName(code)) character.name += std::string(" ") + name;
   return character;
 }
 

@@ -35,4 +35,11 @@ std::size_t faultOffset(std::string_view token);
 /// second decimal point", "is not a number ('O' cannot be part of one)".
 std::string tokenFault(std::string_view token, TokenStatus status, FreeItem::Kind kind);
 
+/// A byte as a diagnostic quotes it: itself when it prints, else \xNN.
+void appendPrintable(std::string& out, char c);
+
+/// The shortest decimal that reads back as the same float ("5", "0.1"), for
+/// a value named in a diagnostic or a warning about the deck.
+std::string shortestText(float value);
+
 }  // namespace fsa

@@ -9,6 +9,7 @@
 
 #include "input/deck_reader.hpp"
 #include "model/memory_run.hpp"
+#include "records/input_file.hpp"
 #include "records/run_end.hpp"
 
 namespace fsa {
@@ -32,17 +33,9 @@ DeckFile readDeckFile(const std::string& name) {
     return refuse("open", error);
   }
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      return refuse("read", error);
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+  if (const int error = readAllBytes(fd, bytes); error != 0) {
+    ::close(fd);
+    return refuse("read", error);
   }
   ::close(fd);
   deck.bytes = std::move(bytes);
