@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "records/field_format.hpp"
 
@@ -181,42 +180,23 @@ WorldText::WorldText() {
   charMm_ = height;
 }
 
-double WorldText::halfWidth(const std::string& text) const {
-  return (0.5 * textWidth(text) * charMm_ + kMarginMm) * std::fabs(perMmX_);
-}
-
-double WorldText::halfHeight() const {
-  return (0.75 * charMm_ + kMarginMm) * std::fabs(perMmY_);
-}
-
-WorldBox WorldText::boxAround(double x, double y, const std::string& text) const {
-  const double w = halfWidth(text);
-  const double h = halfHeight();
+WorldBox textBox(double x, double y, const std::string& text, double charMm, double marginMm,
+                 double perMmX, double perMmY) {
+  const double w = (0.5 * textWidth(text) * charMm + marginMm) * std::fabs(perMmX);
+  const double h = (0.75 * charMm + marginMm) * std::fabs(perMmY);
   return {x - w, x + w, y - h, y + h};
 }
 
-std::size_t LabelPlacer::place(const std::vector<WorldBox>& candidates) {
-  constexpr std::size_t kLabelCost = 1;
-  constexpr std::size_t kBlockedCost = 20;
-  constexpr std::size_t kOutsideCost = 100;
-  std::size_t best = 0;
-  std::size_t least = std::numeric_limits<std::size_t>::max();
-  for (std::size_t c = 0; c < candidates.size(); ++c) {
-    // Kept a little apart, so that two labels side by side do not read as one.
-    const WorldBox& box = candidates[c];
-    const WorldBox apart{box.x0 - spacingX_, box.x1 + spacingX_, box.y0 - spacingY_,
-                         box.y1 + spacingY_};
-    std::size_t cost = box.inside(window_) ? 0 : kOutsideCost;
-    for (const WorldBox& other : blocked_) cost += box.overlaps(other) ? kBlockedCost : 0;
-    for (const WorldBox& other : taken_) cost += apart.overlaps(other) ? kLabelCost : 0;
-    if (cost < least) {
-      least = cost;
-      best = c;
-    }
-    if (cost == 0) break;
-  }
-  taken_.push_back(candidates[best]);
-  return best;
+double WorldText::halfWidth(const std::string& text) const {
+  return boxAround(0.0, 0.0, text).x1;
+}
+
+double WorldText::halfHeight() const {
+  return boxAround(0.0, 0.0, "").y1;
+}
+
+WorldBox WorldText::boxAround(double x, double y, const std::string& text) const {
+  return textBox(x, y, text, charMm_, kMarginMm, perMmX_, perMmY_);
 }
 
 void fillBox(const WorldBox& box, Pen fill) {
@@ -248,7 +228,10 @@ void writeText(double x, double y, double just, const std::string& text) {
 }
 
 void labelOnWhite(const WorldText& sizes, double x, double y, const std::string& text) {
-  const WorldBox box = sizes.boxAround(x, y, text);
+  labelOnWhite(sizes.boxAround(x, y, text), x, y, text);
+}
+
+void labelOnWhite(const WorldBox& box, double x, double y, const std::string& text) {
   fillBox(box, kPenWhite);
   outlineBox(box, kPenGrey, 0.5);
   plcol0(kPenBlack);

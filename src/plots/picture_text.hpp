@@ -1,6 +1,6 @@
 /// \brief Text and colours shared by the pictures: the pen slots of PLplot's
-/// colour map 0, and labels on a white ground placed where they overlap
-/// nothing already placed.
+/// colour map 0, text sizes in world units, axis ticks, and labels on a
+/// white ground.
 #pragma once
 
 #include <plplot/plplot.h>
@@ -47,6 +47,12 @@ struct WorldBox {
   }
 };
 
+/// The box of a line of text centred on (x, y): `charMm` high with
+/// `marginMm` round it, at `perMmX` and `perMmY` world units per
+/// millimetre of the page.
+WorldBox textBox(double x, double y, const std::string& text, double charMm, double marginMm,
+                 double perMmX, double perMmY);
+
 /// Sizes of text in the world coordinates of the current viewport and
 /// window, from the current character height.
 class WorldText {
@@ -56,6 +62,8 @@ class WorldText {
   /// World units per millimetre of the page, along x and along y.
   double perMmX() const { return perMmX_; }
   double perMmY() const { return perMmY_; }
+  /// The character height, in millimetres.
+  double charMm() const { return charMm_; }
   /// The box of a line of text centred on (x, y), with a small margin.
   WorldBox boxAround(double x, double y, const std::string& text) const;
   /// Half the width and half the height of that box.
@@ -66,31 +74,6 @@ class WorldText {
   double perMmX_ = 1.0;
   double perMmY_ = 1.0;
   double charMm_ = 1.0;
-};
-
-/// Places labels one after another where they overlap no label nor mark
-/// placed before and stay inside the window.
-class LabelPlacer {
- public:
-  /// Labels stay inside `window` and `spacingX` and `spacingY` apart.
-  LabelPlacer(WorldBox window, double spacingX, double spacingY)
-      : window_(window), spacingX_(spacingX), spacingY_(spacingY) {}
-
-  /// Something the labels must not cover (a marker, say).
-  void block(const WorldBox& box) { blocked_.push_back(box); }
-
-  /// The first candidate box that is free. If none is, the one whose
-  /// overlaps cost least: a blocked box costs far more than a label placed
-  /// before, and leaving the window more than either. The chosen box is
-  /// then taken.
-  std::size_t place(const std::vector<WorldBox>& candidates);
-
- private:
-  WorldBox window_;
-  double spacingX_;
-  double spacingY_;
-  std::vector<WorldBox> blocked_;
-  std::vector<WorldBox> taken_;
 };
 
 /// Width of a line of text in character heights, a little generous (the
@@ -138,6 +121,9 @@ void writeText(double x, double y, double just, const std::string& text);
 
 /// Writes text centred on (x, y) on a white box with a thin grey border.
 void labelOnWhite(const WorldText& sizes, double x, double y, const std::string& text);
+
+/// The same on a box already worked out (one that a placement kept clear).
+void labelOnWhite(const WorldBox& box, double x, double y, const std::string& text);
 
 /// Fills a box with a pen.
 void fillBox(const WorldBox& box, Pen fill);

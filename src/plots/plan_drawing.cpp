@@ -188,8 +188,12 @@ std::vector<NeighbourLine> neighbourLines(const ProblemData& data) {
   return lines;
 }
 
-PlanDrawing planDrawing(const ProblemData& data, const GridGeometry& grid,
-                        std::vector<float> settlement, int32_t gridLayer) {
+namespace {
+
+/// The plan on `grid` but for what the contours decide: the scale, the
+/// blank nodes, the notes and the grid note.
+PlanDrawing uncontouredPlan(const ProblemData& data, const GridGeometry& grid,
+                            std::vector<float> settlement, int32_t gridLayer) {
   PlanDrawing plan;
   plan.units = unitNamesFor(data.control.unitSystem);
   plan.title = displayText(data.control.title[0].view());
@@ -215,7 +219,14 @@ PlanDrawing planDrawing(const ProblemData& data, const GridGeometry& grid,
     plan.markers.push_back(std::move(marker));
   }
   plan.neighbourLines = neighbourLines(data);
+  return plan;
+}
 
+}  // namespace
+
+PlanDrawing planDrawing(const ProblemData& data, const GridGeometry& grid,
+                        std::vector<float> settlement, int32_t gridLayer) {
+  PlanDrawing plan = uncontouredPlan(data, grid, std::move(settlement), gridLayer);
   contourThePlan(plan, plan.settlement);
   plan.gridNote = "Contours from " + std::to_string(grid.nx) + " x " + std::to_string(grid.ny) +
                   " grid points at " + settlementText(grid.spacing) + " " + plan.units.length +
@@ -224,11 +235,8 @@ PlanDrawing planDrawing(const ProblemData& data, const GridGeometry& grid,
 }
 
 PlanDrawing planDrawing(const ProblemData& data, PlanField field, int32_t gridLayer) {
-  const GridGeometry raster = field.raster;
-  PlanDrawing plan = planDrawing(data, raster, {}, gridLayer);
-  plan.settlement = std::move(field.settlement);
+  PlanDrawing plan = uncontouredPlan(data, field.raster, std::move(field.settlement), gridLayer);
   plan.computedNodes = field.computed.size();
-  plan.notes.clear();
   // The colours reach every computed node in the frame and every deck
   // point, so that a point under a small footing is inside the scale.
   std::vector<float> scaleValues = plan.settlement;
@@ -417,9 +425,7 @@ std::vector<std::vector<PlanXY>> bandPieces(const GridGeometry& grid, std::span<
 }
 
 WorldBox LabelMetrics::boxAround(PlanXY at, const std::string& text) const {
-  const double w = (0.5 * textWidth(text) * charMm + marginMm) * std::fabs(perMmX);
-  const double h = (0.75 * charMm + marginMm) * std::fabs(perMmY);
-  return {at.x - w, at.x + w, at.y - h, at.y + h};
+  return textBox(at.x, at.y, text, charMm, marginMm, perMmX, perMmY);
 }
 
 std::string levelText(double level, double step) {

@@ -103,6 +103,23 @@ class TerminalProgress {
   std::size_t width_ = 0;
 };
 
+/// Computes the points `chunk` at a time into `out` (out[k] for point k),
+/// counting each in `done` and showing the count between chunks, so that
+/// the calling thread can tell how far the work has got; each chunk still
+/// spreads over every thread.
+void computeInChunks(const ProblemData& data, std::span<const VirtualPoint> points,
+                     std::size_t chunk, std::span<float> out, std::atomic<std::size_t>& done,
+                     TerminalProgress& progress) {
+  for (std::size_t first = 0; first < points.size(); first += chunk) {
+    const std::size_t count = std::min(chunk, points.size() - first);
+    computeVirtualPoints(data, points.subspan(first, count), [&](const VirtualPointResult& result) {
+      out[first + result.index] = result.totalSettlement;
+      done.fetch_add(1, std::memory_order_relaxed);
+    });
+    progress.update(done.load(std::memory_order_relaxed));
+  }
+}
+
 }  // namespace
 
 std::vector<float> gridSettlements(const ProblemData& data, const GridGeometry& grid,
@@ -117,25 +134,12 @@ std::vector<float> gridSettlements(const ProblemData& data, const GridGeometry& 
   std::atomic<std::size_t> done{0};
   TerminalProgress progress(progressOnTerminal, what, nodes.size());
 
-  // A few rows at a time, so that the calling thread can show how far the
-  // grid has got between them; each chunk still spreads over every thread.
+  // A few rows at a time.
   const std::size_t rowsPerChunk = std::max<std::size_t>(1, static_cast<std::size_t>(grid.ny) / 50);
-  const std::size_t chunk = rowsPerChunk * static_cast<std::size_t>(grid.nx);
-  for (std::size_t first = 0; first < nodes.size(); first += chunk) {
-    const std::size_t count = std::min(chunk, nodes.size() - first);
-    computeVirtualPoints(data, std::span<const VirtualPoint>(nodes).subspan(first, count),
-                         [&](const VirtualPointResult& result) {
-                           settlement[first + result.index] = result.totalSettlement;
-                           done.fetch_add(1, std::memory_order_relaxed);
-                         });
-    progress.update(done.load(std::memory_order_relaxed));
-  }
+  computeInChunks(data, nodes, rowsPerChunk * static_cast<std::size_t>(grid.nx), settlement, done,
+                  progress);
   return settlement;
 }
-
-}  // namespace fsa
-
-namespace fsa {
 
 PlanBox frameLimit(const PlanBox& cover, int32_t nodesAlongLonger) {
   const GridGeometry today = planGridGeometry(cover, nodesAlongLonger);
@@ -287,15 +291,7 @@ PlanField planField(const ProblemData& data, const PlanFieldRequest& request) {
     }
     std::vector<float> values(points.size(), 0.0f);
     constexpr std::size_t kChunk = 256;
-    for (std::size_t first = 0; first < points.size(); first += kChunk) {
-      const std::size_t count = std::min(kChunk, points.size() - first);
-      computeVirtualPoints(data, std::span<const VirtualPoint>(points).subspan(first, count),
-                           [&](const VirtualPointResult& result) {
-                             values[first + result.index] = result.totalSettlement;
-                             done.fetch_add(1, std::memory_order_relaxed);
-                           });
-      progress.update(done.load(std::memory_order_relaxed));
-    }
+    computeInChunks(data, points, kChunk, values, done, progress);
     for (std::size_t k = 0; k < fresh.size(); ++k) {
       lattice.set(fresh[k].i, fresh[k].j, values[k]);
       field.computed.push_back({points[k].x, points[k].y, values[k]});

@@ -292,10 +292,7 @@ PlanLayout planLayout(double worldWidth, double worldHeight) {
 
 /// A label on a white box with a thin grey border.
 void placedLabel(const PlacedText& label) {
-  fillBox(label.box, kPenWhite);
-  outlineBox(label.box, kPenGrey, 0.5);
-  plcol0(kPenBlack);
-  writeText(label.at.x, label.at.y, 0.5, label.text);
+  labelOnWhite(label.box, label.at.x, label.at.y, label.text);
 }
 
 /// The labels as planLabels placed them: leader lines first, then the
@@ -435,13 +432,10 @@ void drawPlanPicture(const PlanDrawing& plan) {
 
   plschr(0.0, kLabelScale);
   const WorldText sizes;
-  PLFLT defaultHeight = 0.0;
-  PLFLT labelHeight = 0.0;
-  plgchr(&defaultHeight, &labelHeight);
   LabelMetrics metrics;
   metrics.perMmX = sizes.perMmX();
   metrics.perMmY = sizes.perMmY();
-  metrics.charMm = labelHeight;
+  metrics.charMm = sizes.charMm();
   metrics.markerMm = kMarkerMm + 0.8;
   const PlanLabels labels = planLabels(plan, metrics, window);
   drawOutlines(plan);
@@ -488,6 +482,7 @@ void drawPlanPicture(const PlanDrawing& plan) {
     plvpor(0.0, 1.0, 0.0, 1.0);
     plwind(0.0, 1.0, 0.0, 1.0);
     plschr(0.0, kNoteScale);
+    PLFLT defaultHeight = 0.0;
     PLFLT noteHeight = 0.0;
     plgchr(&defaultHeight, &noteHeight);
     PLFLT xMm0 = 0, xMm1 = 0, yMm0 = 0, yMm1 = 0;

@@ -135,12 +135,21 @@ void fillPolygon(Pen pen, std::initializer_list<std::pair<double, double>> corne
   plfill(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
 }
 
-/// ▲ (`up`) or ▽ centred on (x, y), sized in page millimetres.
+/// ▲ (`up`) or ▽ on the page centred on (x, y), sized in page
+/// millimetres, whichever way the window's y runs (depth grows downwards,
+/// the key's page fractions upwards).
 void triangleMark(const WorldText& sizes, double x, double y, bool up, Pen pen) {
   const double w = kMarkMm * std::fabs(sizes.perMmX());
-  // Depth grows downwards: a world y below is a greater depth.
-  const double h = kMarkMm * std::fabs(sizes.perMmY()) * (up ? -1.0 : 1.0);
+  const double h = kMarkMm * sizes.perMmY() * (up ? 1.0 : -1.0);
   fillPolygon(pen, {{x - w, y - h}, {x + w, y - h}, {x, y + h}});
+}
+
+/// The mark of a load level: ▶ from x at height y. Returns its width.
+double levelMark(const WorldText& sizes, double x, double y) {
+  const double w = 2.0 * kMarkMm * std::fabs(sizes.perMmX());
+  const double h = kMarkMm * std::fabs(sizes.perMmY());
+  fillPolygon(kPenDarkGrey, {{x, y - h}, {x, y + h}, {x + w, y}});
+  return w;
 }
 
 void crossMark(const WorldText& sizes, double x, double y, Pen pen) {
@@ -202,11 +211,7 @@ void drawStressPanel(const ProfileDrawing& profile) {
     pllsty(3);
     horizontal(range.low, range.high, level.depth);
     pllsty(1);
-    const double w = 2.0 * kMarkMm * std::fabs(sizes.perMmX());
-    const double h = kMarkMm * std::fabs(sizes.perMmY());
-    fillPolygon(
-        kPenDarkGrey,
-        {{range.low, level.depth - h}, {range.low, level.depth + h}, {range.low + w, level.depth}});
+    const double w = levelMark(sizes, range.low, level.depth);
     if (level.label.empty()) continue;
     const std::string& label =
         2.0 * sizes.halfWidth(level.label) < 0.96 * span ? level.label : level.shortLabel;
@@ -396,9 +401,7 @@ void drawKeyAndNotes(const ProfileDrawing& profile) {
     next(x, y);
     keyEntry(x, y, "depth of loaded areas, pile footings", [&sizes](double a, double b, double at) {
       keyLine(a, b, at, kPenDarkGrey, 1.0, 3);
-      const double w = 2.0 * kMarkMm * sizes.perMmX();
-      const double h = kMarkMm * sizes.perMmY();
-      fillPolygon(kPenDarkGrey, {{a, at - h}, {a, at + h}, {a + w, at}});
+      levelMark(sizes, a, at);
     });
   }
   if (profile.countedFrom > 0.0) {
@@ -409,20 +412,13 @@ void drawKeyAndNotes(const ProfileDrawing& profile) {
   if (profile.aboveCurveCount > 0) {
     next(x, y);
     keyEntry(x, y, "final pressure above the curve", [&sizes](double a, double b, double at) {
-      // The page's y grows upwards, unlike depth.
-      const double w = kMarkMm * sizes.perMmX();
-      const double h = kMarkMm * sizes.perMmY();
-      const double c = 0.5 * (a + b);
-      fillPolygon(kPenOrange, {{c - w, at - h}, {c + w, at - h}, {c, at + h}});
+      triangleMark(sizes, 0.5 * (a + b), at, true, kPenOrange);
     });
   }
   if (profile.belowCurveCount > 0) {
     next(x, y);
     keyEntry(x, y, "final pressure below the curve", [&sizes](double a, double b, double at) {
-      const double w = kMarkMm * sizes.perMmX();
-      const double h = kMarkMm * sizes.perMmY();
-      const double c = 0.5 * (a + b);
-      fillPolygon(kPenBlue, {{c - w, at + h}, {c + w, at + h}, {c, at - h}});
+      triangleMark(sizes, 0.5 * (a + b), at, false, kPenBlue);
     });
   }
   const bool stressNotANumber =
