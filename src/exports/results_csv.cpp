@@ -176,6 +176,31 @@ void writePairsCsv(const ProblemData& data, const std::filesystem::path& file) {
   writeExportFile(file, pairsCsv(data));
 }
 
+std::string timeCsv(const ProblemData& data, const TimeSettlement& history) {
+  const UnitNames units = unitNamesFor(data.control.unitSystem);
+  std::string csv = withUnit("time", units.time);
+  for (std::size_t p = 0; p < history.points.size(); ++p) {
+    const auto position = static_cast<int32_t>(p + 1);
+    csv += ",position " + std::to_string(position) + " point " +
+           std::to_string(data.points[position].pointNo) + " (" + units.settlement + ")";
+  }
+  csv += '\n';
+  for (std::size_t k = 0; k < history.times.size(); ++k) {
+    csv += floatText(history.times[k]);
+    for (const PointHistory& point : history.points) {
+      csv += ',';
+      csv += floatText(point.settlement[k]);
+    }
+    csv += '\n';
+  }
+  return csv;
+}
+
+void writeTimeCsv(const ProblemData& data, const TimeSettlement& history,
+                  const std::filesystem::path& file) {
+  writeExportFile(file, timeCsv(data, history));
+}
+
 void writeGridCsv(const ProblemData& data, std::span<const GridNodeSettlement> nodes,
                   const std::filesystem::path& file) {
   writeExportFile(file, gridCsv(data, nodes));

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "model/problem_data.hpp"
+#include "time/time_settlement.hpp"
 
 namespace fsa {
 
@@ -50,6 +51,11 @@ struct GridNodeSettlement {
 /// x, y, total settlement: one row per node, in the order given.
 std::string gridCsv(const ProblemData& data, std::span<const GridNodeSettlement> nodes);
 
+/// The settlement with time: one row per time, the time first, then the
+/// settlement of each point in deck order (headers "time (days)", "position
+/// 1 point 101 (in)").
+std::string timeCsv(const ProblemData& data, const TimeSettlement& history);
+
 /// Writes pointsCsv and sublayersCsv; ends the run (status 2, "cannot write
 /// FILE: REASON") when either cannot be written.
 void writeResultsCsv(const ProblemData& data, const std::filesystem::path& pointsFile,
@@ -60,6 +66,10 @@ void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file)
 
 /// Writes pairsCsv, ending the run as writeResultsCsv does.
 void writePairsCsv(const ProblemData& data, const std::filesystem::path& file);
+
+/// Writes timeCsv, ending the run as writeResultsCsv does.
+void writeTimeCsv(const ProblemData& data, const TimeSettlement& history,
+                  const std::filesystem::path& file);
 
 /// Writes gridCsv, ending the run as writeResultsCsv does.
 void writeGridCsv(const ProblemData& data, std::span<const GridNodeSettlement> nodes,

@@ -287,9 +287,78 @@ std::string summaryText(const ProblemData& data, const std::vector<OffCurveSubla
   return text.finish();
 }
 
+/// A series of floats, one per time.
+FloatJson floatSeries(const std::vector<float>& values) {
+  FloatJson series = FloatJson::array();
+  for (const float value : values) series.push_back(floatValue(value));
+  return series;
+}
+
+FloatJson optionalTime(const std::optional<float>& time) {
+  return time ? floatValue(*time) : FloatJson(nullptr);
+}
+
+const char* drainageName(Drainage drainage) {
+  return drainage == Drainage::drained ? "drained" : "impermeable";
+}
+
+/// The time file as the computation used it, the times, each layer's
+/// average degree and each point's settlement at every time.
+FloatJson timeMember(const ProblemData& data, const TimeResults& time) {
+  const UnitNames names = unitNamesFor(data.control.unitSystem);
+  const TimeSettlement& history = time.history;
+  FloatJson layers = FloatJson::array();
+  for (std::size_t i = 0; i < history.layers.size() && i < time.input.layers.size(); ++i) {
+    const LayerTiming& timing = time.input.layers[i];
+    const LayerHistory& layer = history.layers[i];
+    FloatJson entry = {{"layer", static_cast<int32_t>(i + 1)},
+                       {"drainage", timing.freeDraining ? "free" : "consolidating"}};
+    if (!timing.freeDraining) {
+      entry["cv"] = floatValue(timing.cv);
+      entry["top"] = drainageName(timing.top);
+      entry["bottom"] = drainageName(timing.bottom);
+      entry["drainagePath"] = floatValue(layer.drainagePath);
+      entry["cAlpha"] = floatValue(timing.cAlpha);
+      entry["t95"] = floatValue(layer.t95);
+    }
+    entry["degree"] = floatSeries(layer.degree);
+    layers.push_back(std::move(entry));
+  }
+  FloatJson points = FloatJson::array();
+  for (std::size_t p = 0; p < history.points.size(); ++p) {
+    const PointHistory& point = history.points[p];
+    const auto position = static_cast<int32_t>(p + 1);
+    points.push_back({{"position", position},
+                      {"pointNo", data.points[position].pointNo},
+                      {"t50", optionalTime(point.t50)},
+                      {"t90", optionalTime(point.t90)},
+                      {"settlement", floatSeries(point.settlement)}});
+  }
+  FloatJson largest = nullptr;
+  if (const int32_t p = history.largestT90Point; p > 0) {
+    largest = {{"position", p},
+               {"pointNo", data.points[p].pointNo},
+               {"t90", optionalTime(history.points[static_cast<std::size_t>(p - 1)].t90)}};
+  }
+  return {{"file", time.input.fileName},
+          {"timeUnit", names.time},
+          {"cvUnit", names.consolidation},
+          {"constructionTime", floatValue(history.constructionTime)},
+          {"defaultTimes", time.input.times.empty()},
+          {"times", floatSeries(history.times)},
+          {"layers", std::move(layers)},
+          {"points", std::move(points)},
+          {"largestT90", std::move(largest)}};
+}
+
 }  // namespace
 
 std::string resultsJson(const ProblemData& data, const std::string& deckName) {
+  return resultsJson(data, deckName, nullptr);
+}
+
+std::string resultsJson(const ProblemData& data, const std::string& deckName,
+                        const TimeResults* time) {
   ObjectText document;
   document.member("format", FloatJson{{"name", "fsa-results"}, {"version", kFormatVersion}});
   document.member("deck", FloatJson(deckName));
@@ -307,12 +376,13 @@ std::string resultsJson(const ProblemData& data, const std::string& deckName) {
   document.member("curveWarnings", curveWarningsMember(offCurve));
   document.member("angularDistortion", angularDistortionMember(data));
   document.written("summary", summaryText(data, offCurve));
+  if (time) document.member("time", timeMember(data, *time));
   return document.finish() + "\n";
 }
 
 void writeResultsJson(const ProblemData& data, const std::string& deckName,
-                      const std::filesystem::path& file) {
-  writeExportFile(file, resultsJson(data, deckName));
+                      const std::filesystem::path& file, const TimeResults* time) {
+  writeExportFile(file, resultsJson(data, deckName, time));
 }
 
 }  // namespace fsa

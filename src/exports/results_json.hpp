@@ -5,6 +5,8 @@
 #include <string>
 
 #include "model/problem_data.hpp"
+#include "time/time_input.hpp"
+#include "time/time_settlement.hpp"
 
 namespace fsa {
 
@@ -15,9 +17,20 @@ namespace fsa {
 /// the summary of the results.
 std::string resultsJson(const ProblemData& data, const std::string& deckName);
 
+/// The settlement with time, for a run given a time file: the document
+/// gains a member "time" after the summary.
+struct TimeResults {
+  const TimeInput& input;
+  const TimeSettlement& history;
+};
+
+/// The document with the member "time" when `time` is given.
+std::string resultsJson(const ProblemData& data, const std::string& deckName,
+                        const TimeResults* time);
+
 /// Writes resultsJson to `file`; ends the run (status 2, "cannot write FILE:
 /// REASON") when it cannot.
 void writeResultsJson(const ProblemData& data, const std::string& deckName,
-                      const std::filesystem::path& file);
+                      const std::filesystem::path& file, const TimeResults* time = nullptr);
 
 }  // namespace fsa

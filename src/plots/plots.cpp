@@ -37,17 +37,15 @@ void writeWhole(const std::filesystem::path& path, std::string_view bytes) {
   if (::close(fd) != 0) endRun(kExitRefused, "cannot write " + name + ": " + std::strerror(errno));
 }
 
-/// Draws one picture in both formats and writes BASE.svg and BASE.png.
-template <typename Draw>
+}  // namespace
+
 void writePicture(const std::filesystem::path& folder, const std::string& base, int width,
-                  int height, const Draw& draw) {
+                  int height, const std::function<void()>& draw) {
   for (PictureFormat format : {PictureFormat::svg, PictureFormat::png}) {
     const std::filesystem::path path = folder / (base + "." + pictureExtension(format));
     writeWhole(path, renderPicture(format, width, height, path.string(), draw));
   }
 }
-
-}  // namespace
 
 std::vector<GridNodeSettlement> drawPlots(const ProblemData& data,
                                           const std::filesystem::path& folder,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,5 +38,11 @@ struct PlotOptions {
 std::vector<GridNodeSettlement> drawPlots(const ProblemData& data,
                                           const std::filesystem::path& folder,
                                           const std::string& stem, const PlotOptions& options);
+
+/// Draws one picture in both formats with renderPicture (`draw` makes its
+/// PLplot calls) and writes folder/BASE.svg and folder/BASE.png. Throws
+/// RunEnd{kExitRefused, ...} as drawPlots does.
+void writePicture(const std::filesystem::path& folder, const std::string& base, int width,
+                  int height, const std::function<void()>& draw);
 
 }  // namespace fsa

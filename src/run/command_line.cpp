@@ -58,6 +58,12 @@ constexpr const char* kFooter =
     "two cores (about 1.5e9 evaluations); a coarser --grid, such as 31, takes\n"
     "seconds. --json and --csv write every value of the results.\n"
     "\n"
+    "--time FILE adds the settlement of every point with time (one-dimensional\n"
+    "consolidation of each layer, a loading ramp, secondary compression):\n"
+    "STEM-time.svg/.png with --plots, STEM-time.csv with --csv, a time section\n"
+    "in STEM.json with --json, and the largest t90 of each deck on the console.\n"
+    "The time file's errors are found before any deck runs.\n"
+    "\n"
     "The deck format, item by item, and the report's tables: docs/deck-format.md\n"
     "in the source tree (man fsa once installed).\n"
     "\n"
@@ -90,6 +96,9 @@ std::string refusalText(const CLI::ParseError& error) {
     const std::string rest = what.substr(colon + 2);
     if (rest.find("required DIR missing") != std::string::npos) {
       return option + " needs a folder name";
+    }
+    if (rest.find("required FILE missing") != std::string::npos) {
+      return option + " needs a file name";
     }
     if (rest.find("required N missing") != std::string::npos ||
         rest.find("required L missing") != std::string::npos) {
@@ -246,6 +255,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       "L");
   std::string extent;
   std::string profileScale;
+  std::string timeFile;
   CLI::Option* extentOption = valueOption(
       "--extent", extent,
       "The plan's frame, XMIN,XMAX,YMIN,YMAX in the deck's length unit (default: the loads, the "
@@ -256,6 +266,12 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       "Settlement axis of the depth profiles: deck (one scale for every point of the deck, the "
       "default) or each (each point its own)",
       "deck|each");
+  CLI::Option* timeOption = valueOption(
+      "--time", timeFile,
+      "Time file (TOML) giving each layer's drainage and coefficient of consolidation: the "
+      "settlement of every point with time, in the plots, JSON and CSV asked for "
+      "(docs/time-settlement.md)",
+      "FILE");
 
   CLI::App* check = app.add_subcommand(
       "check",
@@ -301,8 +317,9 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     if (!runOptions.decks.empty()) {
       return refuse("check comes before the decks; a deck named check is given as ./check");
     }
-    for (const CLI::Option* extra : {plotsOption, jsonOption, csvOption, gridOption,
-                                     gridLayerOption, extentOption, profileScaleOption}) {
+    for (const CLI::Option* extra :
+         {plotsOption, jsonOption, csvOption, gridOption, gridLayerOption, extentOption,
+          profileScaleOption, timeOption}) {
       if (extra->count() > 0) return refuse(extra->get_name() + " does not go with check");
     }
     if (line.strict) return refuse("--strict does not go with check");
@@ -350,7 +367,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       return refuse(*why);
     }
   }
-  for (const CLI::Option* option : {extentOption, profileScaleOption}) {
+  for (const CLI::Option* option : {extentOption, profileScaleOption, timeOption}) {
     if (option->count() > 1) return refuse(option->get_name() + " given twice");
   }
   if (extentOption->count() == 1) {
@@ -361,6 +378,10 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       return refuse("--profile-scale takes deck or each, not '" + profileScale + "'");
     }
     line.extras.profileScaleEach = profileScale == "each";
+  }
+  if (timeOption->count() == 1) {
+    if (timeFile.empty()) return refuse("--time needs a file name");
+    line.extras.timeFile = timeFile;
   }
   parsed.run = line;
   return parsed;

@@ -20,8 +20,11 @@ struct ExtraOutputs {
   /// length unit); unset: the frame that holds the loads, points and trough.
   std::optional<std::array<double, 4>> extent;
   bool profileScaleEach = false;  ///< each profile its own settlement scale
+  /// A time file: the settlement of every point with time, with the
+  /// pictures, JSON and CSV asked for, and its largest t90 on the console.
+  std::optional<std::string> timeFile;
 
-  bool any() const { return plotsDir || jsonDir || csvDir; }
+  bool any() const { return plotsDir || jsonDir || csvDir || timeFile; }
 };
 
 /// What the program was asked to do.

@@ -17,6 +17,7 @@
 #include "run/extra_outputs.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
+#include "time/time_file.hpp"
 
 namespace fsa {
 
@@ -31,6 +32,7 @@ void printText(const std::string& text) {
 }
 
 void printOutcome(const RunOutcome& outcome) {
+  if (!outcome.notice.empty()) std::fprintf(stderr, "%s\n", outcome.notice.c_str());
   if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
 }
 
@@ -48,7 +50,7 @@ struct DeckRun {
 void prepareDeck(const CommandLine& line, const FileSet& files, DeckRun& run) {
   DeckFile deck = readDeckFile(files.deck);
   if (!deck.bytes) {
-    run.refused = RunOutcome{kExitRefused, deck.refusal};
+    run.refused = RunOutcome{kExitRefused, deck.refusal, {}};
     return;
   }
   run.bytes = std::move(deck.bytes);
@@ -56,12 +58,12 @@ void prepareDeck(const CommandLine& line, const FileSet& files, DeckRun& run) {
     int warnings = 0;
     run.strictLines = strictWarnings(files.deck, *run.bytes, warnings);
     if (warnings > 0) {
-      run.refused = RunOutcome{kExitRefused, strictRefusal(files.deck, warnings)};
+      run.refused = RunOutcome{kExitRefused, strictRefusal(files.deck, warnings), {}};
       return;
     }
   }
   if (std::string why = gridLayerRefusal(line.extras, files.deck, *run.bytes); !why.empty()) {
-    run.refused = RunOutcome{kExitRefused, why};
+    run.refused = RunOutcome{kExitRefused, why, {}};
   }
 }
 
@@ -113,6 +115,9 @@ DeckPlan planDeckRuns(const CommandLine& line) {
   for (const FileSet& files : plan.runs) read.push_back({files.deck, "deck " + files.deck});
   std::error_code error;
   if (fs::exists(kNamesFile, error)) read.push_back({kNamesFile, kNamesFile});
+  if (line.extras.timeFile) {
+    read.push_back({*line.extras.timeFile, "the time file " + *line.extras.timeFile});
+  }
   std::vector<WrittenFile> written;
   std::vector<ProfilePattern> profiles;
   for (std::size_t k = 0; k < plan.runs.size(); ++k) {
@@ -133,6 +138,16 @@ DeckPlan planDeckRuns(const CommandLine& line) {
 }
 
 int runDeckList(const CommandLine& line) {
+  // The time file's faults end the command before any deck runs.
+  std::optional<TimeInput> time;
+  if (line.extras.timeFile) {
+    try {
+      time = readTimeFile(*line.extras.timeFile);
+    } catch (const RunEnd& end) {
+      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+      return end.status;
+    }
+  }
   DeckPlan plan = planDeckRuns(line);
   if (!plan.refusal.empty()) {
     std::fprintf(stderr, "fsa: %s\n", plan.refusal.c_str());
@@ -154,7 +169,8 @@ int runDeckList(const CommandLine& line) {
 
   // One deck's run: its three files emptied as they open, its earlier
   // pictures, JSON and CSV gone before its deck is read.
-  auto runDeck = [&line, &plan, &runs](std::size_t k, OutputFile& console) {
+  const TimeInput* timeInput = time ? &*time : nullptr;
+  auto runDeck = [&line, &plan, &runs, timeInput](std::size_t k, OutputFile& console) {
     DeckRun& run = runs[k];
     if (run.refused) return *run.refused;
     const FileSet& files = plan.runs[k];
@@ -163,11 +179,11 @@ int runDeckList(const CommandLine& line) {
     options.deckBytes = &*run.bytes;
     options.freshOutputs = true;
     if (line.extras.any()) {
-      options.afterNormalEnd = [&line, &files, &plan, k](const ProblemData& data) {
-        writeExtraOutputs(data, files.deck, plan.stems[k], line.extras);
+      options.afterNormalEnd = [&line, &files, &plan, k, timeInput](const ProblemData& data) {
+        return writeExtraOutputs(data, files.deck, plan.stems[k], line.extras, timeInput);
       };
       const std::string why = removeEarlierExtras(line.extras, plan.stems[k]);
-      if (!why.empty()) return RunOutcome{kExitRefused, why + "; nothing was run"};
+      if (!why.empty()) return RunOutcome{kExitRefused, why + "; nothing was run", {}};
     }
     return runFileSet(files, console, options);
   };

@@ -2,15 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include "exports/export_units.hpp"
 #include "exports/results_csv.hpp"
 #include "exports/results_json.hpp"
 #include "plots/plots.hpp"
+#include "plots/time_picture.hpp"
 #include "records/run_end.hpp"
+#include "time/time_settlement.hpp"
 
 namespace fsa {
 
@@ -32,18 +39,58 @@ std::mutex& plottingLock() {
   return lock;
 }
 
+/// A time to four significant digits without an exponent: "412.3",
+/// "0.02541", "12350".
+std::string timeText(double time) {
+  if (!std::isfinite(time)) return "not a number";
+  const int digits = time > 0.0 ? static_cast<int>(std::floor(std::log10(time))) + 1 : 1;
+  const int decimals = std::clamp(4 - digits, 0, 12);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, time);
+  return text;
+}
+
 }  // namespace
 
-void writeExtraOutputs(const ProblemData& data, const std::string& deckName,
-                       const std::string& stem, const ExtraOutputs& extras) {
+std::string largestT90Line(const ProblemData& data, const std::string& deckName,
+                           const TimeSettlement& history) {
+  const int32_t p = history.largestT90Point;
+  if (p <= 0) return "deck " + deckName + " has no primary settlement, so no t90";
+  const UnitNames units = unitNamesFor(data.control.unitSystem);
+  const float t90 = history.points[static_cast<std::size_t>(p - 1)].t90.value_or(0.0f);
+  return "largest t90 of deck " + deckName + ": " + timeText(t90) + " " + units.time +
+         ", at point " + std::to_string(data.points[p].pointNo);
+}
+
+std::string writeExtraOutputs(const ProblemData& data, const std::string& deckName,
+                              const std::string& stem, const ExtraOutputs& extras,
+                              const TimeInput* time) {
+  // A time file that does not fit the deck ends the run before any of the
+  // deck's pictures, JSON or CSV is written.
+  std::optional<TimeSettlement> history;
+  if (time) {
+    try {
+      history = timeSettlement(data, *time);
+    } catch (RunEnd& end) {
+      if (extras.plotsDir || extras.jsonDir || extras.csvDir) {
+        end.message += "; no plots, JSON or CSV written";
+      }
+      throw;
+    }
+  }
+  std::optional<TimeResults> timeResults;
+  if (history) timeResults.emplace(TimeResults{*time, *history});
+  const TimeResults* timed = timeResults ? &*timeResults : nullptr;
+
   if (extras.jsonDir) {
-    writeResultsJson(data, deckName, madeFolder(*extras.jsonDir) / (stem + ".json"));
+    writeResultsJson(data, deckName, madeFolder(*extras.jsonDir) / (stem + ".json"), timed);
   }
   if (extras.csvDir) {
     const fs::path folder = madeFolder(*extras.csvDir);
     writeResultsCsv(data, folder / (stem + "-points.csv"), folder / (stem + "-sublayers.csv"));
     writeSummaryCsv(data, folder / (stem + "-summary.csv"));
     writePairsCsv(data, folder / (stem + "-pairs.csv"));
+    if (history) writeTimeCsv(data, *history, folder / (stem + "-time.csv"));
   }
   if (extras.plotsDir) {
     const fs::path folder = madeFolder(*extras.plotsDir);
@@ -60,11 +107,13 @@ void writeExtraOutputs(const ProblemData& data, const std::string& deckName,
     {
       std::lock_guard<std::mutex> drawing(plottingLock());
       nodes = drawPlots(data, folder, stem, options);
+      if (history) drawTimePlot(data, *history, folder, stem);
     }
     // The nodes the engine computed for the plan, for a script to contour
     // or check on its own.
     if (extras.csvDir) writeGridCsv(data, nodes, fs::path(*extras.csvDir) / (stem + "-grid.csv"));
   }
+  return history ? largestT90Line(data, deckName, *history) : std::string();
 }
 
 }  // namespace fsa

@@ -1,20 +1,32 @@
-/// \brief The pictures and machine-readable results asked for on the command
-/// line, made from the problem data after a normal end.
+/// \brief The pictures, machine-readable results and settlement with time
+/// asked for on the command line, made from the problem data after a normal
+/// end.
 #pragma once
 
 #include <string>
 
 #include "model/problem_data.hpp"
 #include "run/command_line.hpp"
+#include "time/time_input.hpp"
+#include "time/time_settlement.hpp"
 
 namespace fsa {
 
 /// Writes STEM.json; STEM-points.csv, STEM-sublayers.csv, STEM-summary.csv,
 /// STEM-pairs.csv (and STEM-grid.csv, the plan's computed nodes, with the
 /// pictures); and the plan and profile pictures, into the folders asked for
-/// (created if missing). Ends
-/// with RunEnd (status 2) when a folder or a file cannot be written.
-void writeExtraOutputs(const ProblemData& data, const std::string& deckName,
-                       const std::string& stem, const ExtraOutputs& extras);
+/// (created if missing). With a time file (read beforehand), first computes
+/// the settlement with time, then adds STEM-time.csv, STEM-time.svg/.png and
+/// the JSON's time section, and returns the console's line on the largest
+/// t90; otherwise returns "". Ends with RunEnd (status 2) when the time file
+/// does not fit the deck (before anything is written), or when a folder or a
+/// file cannot be written.
+std::string writeExtraOutputs(const ProblemData& data, const std::string& deckName,
+                              const std::string& stem, const ExtraOutputs& extras,
+                              const TimeInput* time);
+
+/// "largest t90 of deck site.dat: 412.3 days, at point 7".
+std::string largestT90Line(const ProblemData& data, const std::string& deckName,
+                           const TimeSettlement& history);
 
 }  // namespace fsa

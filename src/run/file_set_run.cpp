@@ -128,7 +128,7 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
     return outcome;
   }
   try {
-    options.afterNormalEnd(*data);
+    outcome.notice = options.afterNormalEnd(*data);
   } catch (const RunEnd& end) {
     outcome.status = kExitRefused;
     outcome.diagnostic = end.message;

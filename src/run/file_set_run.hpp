@@ -25,6 +25,7 @@ struct FileSet {
 struct RunOutcome {
   int status = 0;
   std::string diagnostic;
+  std::string notice;  ///< a line of results for the console after a normal end (no line end)
 };
 
 struct FileSetRunOptions {
@@ -35,7 +36,8 @@ struct FileSetRunOptions {
   /// Further outputs made from the problem data after a normal end, once the
   /// run's own files are closed; may end with RunEnd (status 2). When it is
   /// set and the run ends otherwise, the diagnostic says they were not written.
-  std::function<void(const ProblemData&)> afterNormalEnd;
+  /// Returns the outcome's notice (empty: none).
+  std::function<std::string(const ProblemData&)> afterNormalEnd;
   /// The deck as already read (a DECK run opens its deck before it creates
   /// anything); null: the deck is opened by name, created when missing.
   const std::string* deckBytes = nullptr;

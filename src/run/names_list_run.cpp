@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "run/file_set_run.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
+#include "time/time_file.hpp"
 
 namespace fsa {
 
@@ -108,6 +110,16 @@ std::string unnamedFile(const NamesList& list, int unit) {
 }  // namespace
 
 int runWithNamesList(const CommandLine& line) {
+  // The time file's faults end the run before names.dat is read.
+  std::optional<TimeInput> time;
+  if (line.extras.timeFile) {
+    try {
+      time = readTimeFile(*line.extras.timeFile);
+    } catch (const RunEnd& end) {
+      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+      return end.status;
+    }
+  }
   OutputFile console = OutputFile::console();
   NamesList list;
   try {
@@ -123,18 +135,20 @@ int runWithNamesList(const CommandLine& line) {
   options.blankName = [&list](int unit) { return unnamedFile(list, unit); };
   const std::string stem = std::filesystem::path(files.deck).stem().string();
   if (line.extras.any()) {
-    options.afterNormalEnd = [&files, &line, stem](const ProblemData& data) {
-      writeExtraOutputs(data, files.deck, stem, line.extras);
+    options.afterNormalEnd = [&files, &line, stem, &time](const ProblemData& data) {
+      return writeExtraOutputs(data, files.deck, stem, line.extras, time ? &*time : nullptr);
     };
   }
 
   if (line.extras.any()) {
     // The pictures, JSON and CSV must overwrite none of the run's files.
-    const std::vector<ReadFile> read{{kNamesFile, kNamesFile},
-                                     {files.deck, "deck " + files.deck},
-                                     {files.report, "the report file " + files.report},
-                                     {files.results, "the results data file " + files.results},
-                                     {files.progress, "the progress file " + files.progress}};
+    const std::vector<ReadFile> read{
+        {kNamesFile, kNamesFile},
+        {files.deck, "deck " + files.deck},
+        {files.report, "the report file " + files.report},
+        {files.results, "the results data file " + files.results},
+        {files.progress, "the progress file " + files.progress},
+        {line.extras.timeFile.value_or(""), "the time file " + line.extras.timeFile.value_or("")}};
     const std::string refusal = findOverwrite(
         read, extraOutputFiles(line.extras, stem, files.deck, 0), profilesOf(line.extras, stem, 0));
     if (!refusal.empty()) {
@@ -171,6 +185,7 @@ int runWithNamesList(const CommandLine& line) {
   RunOutcome outcome;
   RunThreads threads(line.jobs);
   executeInArena(threads.arena, [&] { outcome = runFileSet(files, console, options); });
+  if (!outcome.notice.empty()) std::fprintf(stderr, "%s\n", outcome.notice.c_str());
   if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
   return outcome.status;
 }

@@ -75,11 +75,18 @@ std::vector<WrittenFile> extraOutputFiles(const ExtraOutputs& extras, const std:
     if (extras.plotsDir) {
       files.push_back({(folder / (stem + "-grid.csv")).string(), "the grid CSV" + of, deck});
     }
+    if (extras.timeFile) {
+      files.push_back({(folder / (stem + "-time.csv")).string(), "the time CSV" + of, deck});
+    }
   }
   if (extras.plotsDir) {
     const fs::path folder(*extras.plotsDir);
     files.push_back({(folder / (stem + "-plan.svg")).string(), "the plan picture" + of, deck});
     files.push_back({(folder / (stem + "-plan.png")).string(), "the plan picture" + of, deck});
+    if (extras.timeFile) {
+      files.push_back({(folder / (stem + "-time.svg")).string(), "the time picture" + of, deck});
+      files.push_back({(folder / (stem + "-time.png")).string(), "the time picture" + of, deck});
+    }
   }
   return files;
 }
@@ -151,7 +158,11 @@ std::string removeEarlierExtras(const ExtraOutputs& extras, const std::string& s
     if (error) return "cannot remove the earlier " + file.string() + ": " + error.message();
     return {};
   };
-  for (const WrittenFile& file : extraOutputFiles(extras, stem, "", 0)) {
+  // A run without a time file leaves no settlement with time of an earlier
+  // run beside its own results.
+  ExtraOutputs withTime = extras;
+  withTime.timeFile = "";
+  for (const WrittenFile& file : extraOutputFiles(withTime, stem, "", 0)) {
     if (std::string why = removed(file.path); !why.empty()) return why;
   }
   if (!extras.plotsDir) return {};

@@ -1,6 +1,6 @@
 """Validates results documents against the JSON Schema (draft 2020-12).
 
-Usage: validate_results_json.py WRITER SCHEMA OUTDIR DECK...
+Usage: validate_results_json.py WRITER SCHEMA OUTDIR DECK [TIME.toml]...
 
 Runs WRITER OUTDIR DECK... (write_results_json), then checks that the
 schema is itself valid, that every document written validates, and that
@@ -41,6 +41,16 @@ def faults(document):
                   lambda d: d["summary"]["largestDifferential"].pop("firstPointNo"))
     yield changed("an unknown curve end", lambda d: d["curveWarnings"].append(
         {"side": "beside", "point": 1, "sublayer": 1, "curve": 1}))
+    if "time" in document:
+        yield changed("a consolidating layer without its drainage path",
+                      lambda d: next(layer for layer in d["time"]["layers"]
+                                     if layer["drainage"] == "consolidating").pop("drainagePath"))
+        yield changed("a free-draining layer with a cv",
+                      lambda d: next(layer for layer in d["time"]["layers"]
+                                     if layer["drainage"] == "free").update(cv=1.0))
+        yield changed("a settlement that is null",
+                      lambda d: d["time"]["points"][0]["settlement"].__setitem__(0, None))
+        yield changed("a point without its t90", lambda d: d["time"]["points"][0].pop("t90"))
 
 
 def main():
@@ -55,9 +65,10 @@ def main():
     validator = jsonschema.Draft202012Validator(schema)
 
     documents = sorted(folder.glob("*.json"))
-    failed = len(documents) != len(decks) + 1
+    expected = len(decks) + 1  # one a deck or time file, and non-finite.json
+    failed = len(documents) != expected
     if failed:
-        print(f"expected {len(decks) + 1} documents, found {len(documents)}")
+        print(f"expected {expected} documents, found {len(documents)}")
     for path in documents:
         document = json.loads(path.read_text(encoding="utf-8"))
         errors = sorted(validator.iter_errors(document), key=lambda e: list(e.path))

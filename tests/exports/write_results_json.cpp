@@ -2,14 +2,17 @@
 // folder: NAME.json, NAME the deck's folder for decks named deck.dat. A
 // further document, non-finite.json, holds the first deck's results with
 // values that are not numbers and infinite values. The schema test validates
-// them all.
+// them all. A time file (.toml) after a deck adds NAME-time.json, the deck's
+// results with the settlement with time.
 //
-// Usage: write_results_json OUTDIR DECK...
+// Usage: write_results_json OUTDIR DECK [TIME.toml] ...
 #include <cstdio>
 #include <filesystem>
 
 #include "exports/results_json.hpp"
 #include "exports/settled_run.hpp"
+#include "time/time_file.hpp"
+#include "time/time_settlement.hpp"
 
 int main(int argc, char** argv) {
   using namespace fsa;
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
   try {
     for (int i = 2; i < argc; ++i) {
       const std::filesystem::path deck = argv[i];
+      if (deck.extension() == ".toml") continue;
       const auto run = testing_support::settledRun(deck);
       if (!run) {
         std::fprintf(stderr, "write_results_json: %s does not end normally\n", argv[i]);
@@ -29,6 +33,13 @@ int main(int argc, char** argv) {
       }
       const std::string name = testing_support::deckLabel(deck);
       writeResultsJson(*run->data, deck.filename().string(), folder / (name + ".json"));
+      if (i + 1 < argc && std::filesystem::path(argv[i + 1]).extension() == ".toml") {
+        const TimeInput input = readTimeFile(argv[i + 1]);
+        const TimeSettlement history = timeSettlement(*run->data, input);
+        const TimeResults time{input, history};
+        writeResultsJson(*run->data, deck.filename().string(), folder / (name + "-time.json"),
+                         &time);
+      }
       if (i == 2) {
         const ProblemData& data = *run->data;
         if (data.control.pointCount < 2 || data.sublayerCount < 1) {

@@ -1,0 +1,427 @@
+#include "plots/time_picture.hpp"
+
+#include <plplot/plplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plots/picture_text.hpp"
+#include "plots/plots.hpp"
+
+namespace fsa {
+
+namespace {
+
+constexpr double kTitleScale = 0.95;
+constexpr double kTextScale = 0.8;
+constexpr double kKeyScale = 0.62;
+constexpr double kLabelScale = 0.7;
+
+/// The frame, in fractions of the page; its bottom rises by a line for each
+/// note written under the time axis.
+constexpr double kFrameLeft = 0.085;
+constexpr double kFrameRight = 0.68;
+constexpr double kFrameTop = 0.80;
+constexpr double kFrameBottom = 0.125;
+constexpr double kNotePitch = 0.027;
+
+/// The column of the curves' point numbers right of the frame, and the key
+/// beyond it.
+constexpr double kEndLabelX = kFrameRight + 0.018;
+constexpr double kKeyLeft = 0.755;
+constexpr double kKeyRight = 0.99;
+constexpr double kKeyPitch = 0.03;
+
+/// The rows of the labels of the marked times above the frame.
+constexpr double kMarkRow = kFrameTop + 0.022;
+constexpr double kMarkRowPitch = 0.034;
+
+constexpr double kDotMm = 1.4;
+
+/// The one pen the curves' own colours are loaded into, each just before
+/// it is used: what is drawn keeps the colour it was drawn with.
+constexpr Pen kPenCurve = kPenFirstCategory;
+
+struct Frame {
+  double bottom = kFrameBottom;
+  double logLow = 0.0;
+  double logHigh = 1.0;
+  AxisRange settlement;
+
+  /// Page fractions of a time and of a settlement.
+  double pageX(double time) const {
+    return kFrameLeft +
+           (std::log10(time) - logLow) / (logHigh - logLow) * (kFrameRight - kFrameLeft);
+  }
+  double pageY(double value) const {
+    return bottom +
+           (settlement.high - value) / (settlement.high - settlement.low) * (kFrameTop - bottom);
+  }
+};
+
+void onPage() {
+  plvpor(0.0, 1.0, 0.0, 1.0);
+  plwind(0.0, 1.0, 0.0, 1.0);
+}
+
+void inFrame(const Frame& frame) {
+  plvpor(kFrameLeft, kFrameRight, frame.bottom, kFrameTop);
+  plwind(frame.logLow, frame.logHigh, frame.settlement.high, frame.settlement.low);
+}
+
+void segment(double x0, double y0, double x1, double y1) {
+  PLFLT xs[2] = {x0, x1};
+  PLFLT ys[2] = {y0, y1};
+  plline(2, xs, ys);
+}
+
+/// A line through the points, broken where a value is not finite.
+void polyline(const std::vector<PLFLT>& xs, const std::vector<PLFLT>& ys) {
+  std::size_t begin = 0;
+  while (begin < xs.size()) {
+    while (begin < xs.size() && !(std::isfinite(xs[begin]) && std::isfinite(ys[begin]))) ++begin;
+    std::size_t end = begin;
+    while (end < xs.size() && std::isfinite(xs[end]) && std::isfinite(ys[end])) ++end;
+    if (end - begin >= 2) plline(static_cast<PLINT>(end - begin), &xs[begin], &ys[begin]);
+    begin = end;
+  }
+}
+
+/// A filled dot of `radiusMm` in the current window, with a white ring that
+/// keeps it apart from the curves under it.
+void dot(const WorldText& sizes, double x, double y, double radiusMm, Pen pen) {
+  constexpr int kSides = 24;
+  for (const auto& [grow, fill] : {std::pair{0.5, kPenWhite}, std::pair{0.0, pen}}) {
+    PLFLT xs[kSides];
+    PLFLT ys[kSides];
+    for (int k = 0; k < kSides; ++k) {
+      const double angle = 2.0 * M_PI * k / kSides;
+      xs[k] = x + (radiusMm + grow) * std::fabs(sizes.perMmX()) * std::cos(angle);
+      ys[k] = y + (radiusMm + grow) * std::fabs(sizes.perMmY()) * std::sin(angle);
+    }
+    plcol0(fill);
+    plfill(kSides, xs, ys);
+  }
+}
+
+void useColour(const TimeCurve& curve) {
+  setPen(kPenCurve, curve.colour);
+  plcol0(kPenCurve);
+}
+
+struct TimeTickLabel {
+  double at = 0.0;    ///< along the axis, 0..1
+  double just = 0.5;  ///< how the label stands to its tick
+  std::string text;
+};
+
+/// The time labels that fit side by side, the decades first: on a log axis
+/// the 2 and the 5 crowd towards the next decade up, and near an end of a
+/// short axis a label can come close to its neighbour.
+std::vector<TimeTickLabel> timeTickLabels(const TimeDrawing& drawing, const Frame& frame,
+                                          double widthMm, double charMm) {
+  struct Candidate {
+    TimeTickLabel label;
+    double fromMm = 0.0;
+    double toMm = 0.0;
+    bool decade = false;
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t k = 0; k < drawing.timeTicks.size(); ++k) {
+    const double t = drawing.timeTicks[k];
+    Candidate c;
+    c.label.at = (std::log10(t) - frame.logLow) / (frame.logHigh - frame.logLow);
+    // A label at an end of the axis is written inside it, clear of the
+    // settlement labels and of the curves' numbers.
+    c.label.just = c.label.at < 0.01 ? 0.0 : c.label.at > 0.99 ? 1.0 : 0.5;
+    c.label.text = drawing.timeTickLabels[k];
+    const double w = textWidth(c.label.text) * charMm;
+    c.fromMm = c.label.at * widthMm - c.label.just * w;
+    c.toMm = c.fromMm + w;
+    const double mantissa = t / std::pow(10.0, std::floor(std::log10(t) + 1e-9));
+    c.decade = std::fabs(mantissa - 1.0) < 1e-6;
+    candidates.push_back(std::move(c));
+  }
+  std::stable_partition(candidates.begin(), candidates.end(),
+                        [](const Candidate& c) { return c.decade; });
+  const double gapMm = 0.8 * charMm;
+  std::vector<Candidate> kept;
+  for (const Candidate& c : candidates) {
+    if (std::all_of(kept.begin(), kept.end(), [&](const Candidate& other) {
+          return c.toMm + gapMm <= other.fromMm || other.toMm + gapMm <= c.fromMm;
+        })) {
+      kept.push_back(c);
+    }
+  }
+  std::vector<TimeTickLabel> labels;
+  for (const Candidate& c : kept) labels.push_back(c.label);
+  return labels;
+}
+
+/// The frame with the logarithmic time ticks and the settlement ticks, a
+/// light grid at the labelled values, and the labels and titles of both axes.
+void drawAxes(const TimeDrawing& drawing, const Frame& frame) {
+  inFrame(frame);
+  PLFLT sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
+  plgspa(&sx0, &sx1, &sy0, &sy1);
+  PLFLT defaultHeight = 0, charMm = 0;
+  plgchr(&defaultHeight, &charMm);
+  const double heightMm = (kFrameTop - frame.bottom) * (sy1 - sy0);
+  const AxisRange& s = frame.settlement;
+  const AxisTicks ticks = axisTicks(s.low, s.high, heightMm, charMm, false);
+
+  plcol0(kPenLightGrey);
+  plwidth(0.6);
+  for (double t : drawing.timeTicks) {
+    segment(std::log10(t), s.low, std::log10(t), s.high);
+  }
+  for (double v : ticks.values) segment(frame.logLow, v, frame.logHigh, v);
+
+  plcol0(kPenBlack);
+  plwidth(1.0);
+  plbox("bclst", 0.0, 0, "bcst", ticks.step, 0);
+  const double widthMm = (kFrameRight - kFrameLeft) * (sx1 - sx0);
+  for (const TimeTickLabel& label : timeTickLabels(drawing, frame, widthMm, charMm)) {
+    plmtex("b", 1.4, label.at, label.just, literalText(label.text).c_str());
+  }
+  for (std::size_t k = 0; k < ticks.values.size(); ++k) {
+    const double at = (s.high - ticks.values[k]) / (s.high - s.low);
+    plmtex("lv", 0.6, at, 1.0, literalText(ticks.labels[k]).c_str());
+  }
+  plmtex("b", 3.0, 0.5, 0.5, literalText(drawing.timeTitle).c_str());
+  plmtex("l", 0.6 + ticks.widestLabel + 1.0, 0.5, 0.5,
+         literalText(drawing.settlementTitle).c_str());
+}
+
+/// The curves, in the drawing's order: the grey ones thin beneath, the
+/// coloured ones over them.
+void drawCurves(const TimeDrawing& drawing, const Frame& frame) {
+  inFrame(frame);
+  std::vector<PLFLT> xs;
+  for (double t : drawing.times) xs.push_back(std::log10(t));
+  for (const TimeCurve& curve : drawing.curves) {
+    if (curve.marked) {
+      plcol0(kPenDarkGrey);
+      plwidth(1.6);
+    } else if (curve.rank == 0) {
+      plcol0(kPenGrey);
+      plwidth(0.8);
+    } else {
+      useColour(curve);
+      plwidth(2.6);
+    }
+    polyline(xs, curve.settlement);
+  }
+}
+
+/// The vertical lines of the marked times, and the t90 dot on its curve.
+void drawMarkLines(const TimeDrawing& drawing, const Frame& frame) {
+  inFrame(frame);
+  const AxisRange& s = frame.settlement;
+  if (drawing.construction) {
+    plcol0(kPenDarkGrey);
+    plwidth(1.4);
+    const double x = std::log10(drawing.construction->time);
+    segment(x, s.low, x, s.high);
+  }
+  if (drawing.t90) {
+    plcol0(kPenBlack);
+    plwidth(1.4);
+    pllsty(2);
+    const double x = std::log10(drawing.t90->line.time);
+    segment(x, s.low, x, s.high);
+    pllsty(1);
+    const WorldText sizes;
+    const auto curve =
+        std::find_if(drawing.curves.begin(), drawing.curves.end(),
+                     [&](const TimeCurve& c) { return c.position == drawing.t90->position; });
+    if (curve != drawing.curves.end() && curve->rank > 0) {
+      setPen(kPenCurve, curve->colour);
+      dot(sizes, x, drawing.t90->settlement, kDotMm, kPenCurve);
+    } else {
+      dot(sizes, x, drawing.t90->settlement, kDotMm, kPenBlack);
+    }
+  }
+}
+
+/// The labels of the marked times above the frame, each centred on its
+/// line as far as the page allows; a second row when they would overlap.
+void drawMarkLabels(const TimeDrawing& drawing, const Frame& frame) {
+  onPage();
+  plschr(0.0, kLabelScale);
+  const WorldText sizes;
+  // The strokes first, so that a label in the second row covers the
+  // stroke of the one above it rather than the stroke crossing the label.
+  std::vector<WorldBox> taken;
+  std::vector<std::pair<const TimeLine*, double>> placed;
+  auto place = [&](const TimeLine& line) {
+    const double half = sizes.halfWidth(line.label);
+    const double x = std::clamp(frame.pageX(line.time), kFrameLeft + half, kKeyRight - half);
+    for (int row = 0;; ++row) {
+      const double y = kMarkRow + row * kMarkRowPitch;
+      const WorldBox box = sizes.boxAround(x, y, line.label);
+      if (std::none_of(taken.begin(), taken.end(),
+                       [&box](const WorldBox& other) { return box.overlaps(other); })) {
+        taken.push_back(box);
+        placed.emplace_back(&line, x);
+        // A short stroke from the label down to its line at the frame.
+        plcol0(kPenGrey);
+        plwidth(0.8);
+        const double at = frame.pageX(line.time);
+        segment(at, kFrameTop, std::clamp(at, box.x0, box.x1), box.y0);
+        return;
+      }
+    }
+  };
+  if (drawing.t90) place(drawing.t90->line);
+  if (drawing.construction) place(*drawing.construction);
+  for (std::size_t k = 0; k < placed.size(); ++k) {
+    labelOnWhite(taken[k], placed[k].second, 0.5 * (taken[k].y0 + taken[k].y1),
+                 placed[k].first->label);
+  }
+}
+
+/// The point number of each coloured curve right of the frame, level with
+/// the curve's end as far as the labels leave room, with a leader when moved.
+void drawEndLabels(const TimeDrawing& drawing, const Frame& frame) {
+  onPage();
+  plschr(0.0, kLabelScale);
+  const WorldText sizes;
+  std::vector<const TimeCurve*> labelled;
+  std::vector<double> ends;
+  for (const TimeCurve& curve : drawing.curves) {
+    if (curve.rank == 0 && !curve.marked) continue;
+    double last = curve.finalSettlement;
+    for (auto v = curve.settlement.rbegin(); v != curve.settlement.rend(); ++v) {
+      if (std::isfinite(*v)) {
+        last = *v;
+        break;
+      }
+    }
+    if (!std::isfinite(last)) continue;
+    labelled.push_back(&curve);
+    ends.push_back(frame.pageY(last));
+  }
+  const double pitch = 2.0 * sizes.halfHeight();
+  const std::vector<double> at =
+      spreadApart(ends, pitch, frame.bottom + 0.5 * pitch, kFrameTop - 0.5 * pitch);
+  for (std::size_t k = 0; k < labelled.size(); ++k) {
+    if (labelled[k]->marked) {
+      plcol0(kPenDarkGrey);
+    } else {
+      useColour(*labelled[k]);
+    }
+    plwidth(1.0);
+    segment(kFrameRight, ends[k], kEndLabelX - 0.004, at[k]);
+    writeText(kEndLabelX, at[k] - 0.35 * sizes.halfHeight(), 0.0, labelled[k]->label);
+  }
+}
+
+/// The key right of the frame: the coloured points from the largest down,
+/// what grey stands for, and the marks.
+void drawKey(const TimeDrawing& drawing) {
+  onPage();
+  plschr(0.0, kKeyScale);
+  const WorldText sizes;
+  const double textX = kKeyLeft + 0.04;
+  double y = kFrameTop - 0.5 * kKeyPitch;
+  auto nextRow = [&y] { y -= kKeyPitch; };
+  plcol0(kPenBlack);
+  for (const std::string& line : drawing.keyHeading) {
+    writeText(kKeyLeft, y, 0.0, line);
+    nextRow();
+  }
+  // The largest first, as the key reads down.
+  for (auto curve = drawing.curves.rbegin(); curve != drawing.curves.rend(); ++curve) {
+    if (curve->rank == 0) break;
+    useColour(*curve);
+    plwidth(2.6);
+    segment(kKeyLeft, y, kKeyLeft + 0.03, y);
+    plcol0(kPenBlack);
+    writeText(textX, y - 0.35 * sizes.halfHeight(), 0.0, curve->keyText);
+    nextRow();
+  }
+  auto entry = [&](const std::string& text, auto sample) {
+    sample(kKeyLeft, kKeyLeft + 0.03, y);
+    plcol0(kPenBlack);
+    writeText(textX, y - 0.35 * sizes.halfHeight(), 0.0, text);
+    nextRow();
+  };
+  if (!drawing.greyKey.empty()) {
+    entry(drawing.greyKey, [](double a, double b, double at) {
+      plcol0(kPenGrey);
+      plwidth(0.8);
+      segment(a, at, b, at);
+    });
+  }
+  if (drawing.construction) {
+    entry("end of construction", [](double a, double b, double at) {
+      plcol0(kPenDarkGrey);
+      plwidth(1.4);
+      segment(0.5 * (a + b), at - 0.4 * kKeyPitch, 0.5 * (a + b), at + 0.4 * kKeyPitch);
+    });
+  }
+  if (drawing.t90) {
+    entry("largest t90: 90 % of the", [&sizes](double a, double b, double at) {
+      plcol0(kPenBlack);
+      plwidth(1.4);
+      pllsty(2);
+      segment(0.5 * (a + b), at - 0.4 * kKeyPitch, 0.5 * (a + b), at + 0.4 * kKeyPitch);
+      pllsty(1);
+      dot(sizes, 0.5 * (a + b), at, kDotMm, kPenBlack);
+    });
+    y += 0.4 * kKeyPitch;
+    entry("final primary settlement", [](double, double, double) {});
+  }
+}
+
+/// The notes under the time axis, one a line.
+void drawNotes(const TimeDrawing& drawing) {
+  onPage();
+  plschr(0.0, kKeyScale);
+  plcol0(kPenBlack);
+  double y = 0.02 + kNotePitch * (static_cast<double>(drawing.notes.size()) - 1.0);
+  for (const std::string& note : drawing.notes) {
+    writeText(kFrameLeft, y, 0.0, note);
+    y -= kNotePitch;
+  }
+}
+
+}  // namespace
+
+void drawTimePicture(const TimeDrawing& drawing) {
+  setPens();
+  Frame frame;
+  frame.bottom = kFrameBottom + kNotePitch * static_cast<double>(drawing.notes.size());
+  frame.logLow = std::log10(drawing.timeAxis.low);
+  frame.logHigh = std::log10(drawing.timeAxis.high);
+  frame.settlement = drawing.settlementAxis;
+
+  onPage();
+  plcol0(kPenBlack);
+  plschr(0.0, kTitleScale);
+  writeText(0.5, 0.955, 0.5, drawing.title);
+  plschr(0.0, kTextScale);
+  writeText(0.5, 0.915, 0.5, drawing.subtitle);
+
+  plschr(0.0, kTextScale);
+  drawAxes(drawing, frame);
+  drawCurves(drawing, frame);
+  drawMarkLines(drawing, frame);
+  drawMarkLabels(drawing, frame);
+  drawEndLabels(drawing, frame);
+  drawKey(drawing);
+  drawNotes(drawing);
+}
+
+void drawTimePlot(const ProblemData& data, const TimeSettlement& history,
+                  const std::filesystem::path& folder, const std::string& stem) {
+  const TimeDrawing drawing = timeDrawing(data, history, showsSecondaryCompression(data, history));
+  writePicture(folder, stem + "-time", kTimeWidth, kTimeHeight,
+               [&drawing] { drawTimePicture(drawing); });
+}
+
+}  // namespace fsa

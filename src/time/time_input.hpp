@@ -1,0 +1,46 @@
+/// \brief What a time file asks for: how each layer drains, how fast it
+/// consolidates, how the load comes on, and the times to report.
+///
+/// Plain data, as the time file reader returns it; nothing downstream sees
+/// TOML. Times and coefficients are in the deck's time units: days and
+/// ft**2/day with a U.S. deck, years and m**2/year with an S.I. deck.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/source_position.hpp"
+
+namespace fsa {
+
+inline constexpr int kMaxTimes = 200;
+
+/// A boundary of a consolidating layer.
+enum class Drainage : uint8_t { drained, impermeable };
+
+/// One [layer.N] table. A free-draining layer (sand, gravel) settles as its
+/// load comes on; a consolidating one settles as its excess pore pressure
+/// drains out through its drained boundaries.
+struct LayerTiming {
+  bool freeDraining = false;
+  float cv = 0.0f;  ///< coefficient of consolidation (consolidating layers)
+  /// Both boundaries as resolved by the reader: stated, or defaulted to
+  /// drained next to a free-draining layer or the ground surface. Never both
+  /// impermeable.
+  Drainage top = Drainage::drained;
+  Drainage bottom = Drainage::drained;
+  float cAlpha = 0.0f;    ///< secondary compression, strain in percent per log10 cycle; 0: none
+  SourcePosition header;  ///< the table's [layer.N] line
+};
+
+struct TimeInput {
+  std::string fileName;  ///< as given on the command line, for diagnostics
+  /// Strictly increasing, above zero, at most kMaxTimes; empty: the default
+  /// series, made from the deck's layers (see defaultTimes).
+  std::vector<float> times;
+  float constructionTime = 0.0f;    ///< the load comes on linearly over it; 0: at once
+  std::vector<LayerTiming> layers;  ///< layers[i] is [layer.i+1]; one per deck layer
+};
+
+}  // namespace fsa

@@ -1,0 +1,75 @@
+// Fuzzes the time file reader on arbitrary bytes. It must either return what
+// the rest of the program may take on trust (times above zero and rising,
+// consolidating layers that can drain, every real finite) or end the run as
+// a refused input, with one line that points into the file.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "records/run_end.hpp"
+#include "time/time_file.hpp"
+
+namespace {
+
+void checkInput(const fsa::TimeInput& input) {
+  using fsa::Drainage;
+  if (input.times.size() > static_cast<std::size_t>(fsa::kMaxTimes)) __builtin_trap();
+  float before = 0.0f;
+  for (float time : input.times) {
+    if (!std::isfinite(time) || !(time > before)) __builtin_trap();
+    before = time;
+  }
+  if (!std::isfinite(input.constructionTime) || input.constructionTime < 0.0f) __builtin_trap();
+  if (input.layers.empty() || input.layers.size() > 25) __builtin_trap();
+  bool consolidating = false;
+  for (const fsa::LayerTiming& layer : input.layers) {
+    if (layer.header.line < 1 || layer.header.column < 1) __builtin_trap();
+    if (layer.freeDraining) continue;
+    consolidating = true;
+    if (!std::isfinite(layer.cv) || !(layer.cv > 0.0f)) __builtin_trap();
+    if (!std::isfinite(layer.cAlpha) || layer.cAlpha < 0.0f) __builtin_trap();
+    if (layer.top == Drainage::impermeable && layer.bottom == Drainage::impermeable) {
+      __builtin_trap();
+    }
+  }
+  if (!consolidating && input.times.empty()) __builtin_trap();
+}
+
+// "t.toml:LINE:COLUMN: ..." with the line one the file has and the column
+// within it (or just past its end).
+void checkMessage(const std::string& message, const std::string& text) {
+  const std::string prefix = "t.toml:";
+  if (message.compare(0, prefix.size(), prefix) != 0) __builtin_trap();
+  if (message.find('\n') != std::string::npos) __builtin_trap();
+  char* end = nullptr;
+  const long line = std::strtol(message.c_str() + prefix.size(), &end, 10);
+  if (*end != ':') __builtin_trap();
+  const long column = std::strtol(end + 1, &end, 10);
+  if (*end != ':' || line < 1 || column < 1) __builtin_trap();
+  std::vector<std::size_t> lengths;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k <= text.size(); ++k) {
+    if (k == text.size() || text[k] == '\n') {
+      lengths.push_back(k - start);
+      start = k + 1;
+    }
+  }
+  if (static_cast<std::size_t>(line) > lengths.size()) __builtin_trap();
+  if (static_cast<std::size_t>(column) > lengths[line - 1] + 1) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(bytes), size);
+  try {
+    checkInput(fsa::parseTimeFile(text, "t.toml"));
+  } catch (const fsa::RunEnd& end) {
+    if (end.status != fsa::kExitRefused || end.inDeck) __builtin_trap();
+    checkMessage(end.message, text);
+  }
+  return 0;
+}

@@ -1,0 +1,193 @@
+// `--time FILE` from the command line: what it adds, what it leaves as it
+// was, and how a bad time file or a deck that does not fit it ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/program_runner.hpp"
+#include "support/fixture_decks.hpp"
+
+namespace fsa {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::kSmallDeck;
+using testing_support::readFile;
+using testing_support::runProgram;
+using testing_support::ScratchDirectory;
+
+/// kSmallDeck's one layer as a consolidating clay drained at its top.
+const std::string kSmallTime =
+    "[layer.1]\n"
+    "cv = 0.5\n"
+    "bottom = \"impermeable\"\n";
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> fields(const std::string& row) {
+  std::vector<std::string> out;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, ',');) out.push_back(field);
+  return out;
+}
+
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    files[fs::relative(entry.path(), root).string()] =
+        entry.is_directory() ? "/" : readFile(entry.path());
+  }
+  return files;
+}
+
+TEST(TimeOption, AddsItsOutputsAndLeavesTheRunFilesAsTheyAre) {
+  ScratchDirectory dir;
+  const fs::path example = fs::path(FSA_EXAMPLES) / "warehouse-us";
+  fs::copy(example / "deck.dat", dir.path() / "site.dat");
+  fs::copy(example / "time.toml", dir.path() / "site-time.toml");
+  auto plain = runProgram(dir.path(), {"site.dat"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  std::vector<std::string> before;
+  for (const char* suffix : {"-report.txt", "-results.txt", "-progress.txt"}) {
+    before.push_back(dir.read(std::string("site") + suffix));
+  }
+
+  auto timed = runProgram(dir.path(), {"site.dat", "--time", "site-time.toml", "--plots", "out",
+                                       "--csv", "out", "--json", "out", "--grid", "11"});
+  ASSERT_EQ(timed.status, 0) << timed.err;
+  std::size_t k = 0;
+  for (const char* suffix : {"-report.txt", "-results.txt", "-progress.txt"}) {
+    EXPECT_EQ(dir.read(std::string("site") + suffix), before[k++]) << suffix;
+  }
+  // The console gains one line, the largest t90, and nothing else.
+  ASSERT_EQ(timed.err.rfind(plain.err, 0), 0u) << timed.err;
+  const std::string added = timed.err.substr(plain.err.size());
+  EXPECT_EQ(added.rfind("largest t90 of deck site.dat: ", 0), 0u) << added;
+  EXPECT_NE(added.find(" days, at point "), std::string::npos) << added;
+  EXPECT_EQ(lines(added).size(), 1u) << added;
+  for (const char* made : {"out/site-time.svg", "out/site-time.png", "out/site-time.csv"}) {
+    EXPECT_TRUE(dir.exists(made)) << made;
+  }
+
+  // The CSV holds the JSON's times and settlements, one row per time.
+  const std::vector<std::string> rows = lines(dir.read("out/site-time.csv"));
+  const std::string json = dir.read("out/site.json");
+  ASSERT_NE(json.find("\n  \"time\": {"), std::string::npos);
+  ASSERT_GE(rows.size(), 2u);
+  const std::vector<std::string> header = fields(rows[0]);
+  EXPECT_EQ(header[0], "time (days)");
+  EXPECT_EQ(header[1], "position 1 point 1 (in)");
+  EXPECT_EQ(rows.size(), 41u) << "the example gives no times: 40 chosen ones and the header";
+  const std::vector<std::string> last = fields(rows.back());
+  ASSERT_EQ(last.size(), header.size());
+  EXPECT_NE(json.find(last[0]), std::string::npos) << last[0];
+}
+
+TEST(TimeOption, LateEnoughEveryPointHasItsReportTotalExactly) {
+  // Without secondary compression, at a time when every term of the series
+  // has vanished, the settlement with time is the total of the report's
+  // Table 7 to the last bit, so the two CSV files print the same text.
+  ScratchDirectory dir;
+  fs::copy(fs::path(FSA_EXAMPLES) / "bridge-pier-si" / "deck.dat", dir.path() / "pier.dat");
+  dir.write("pier.toml",
+            "times = [1e6]\n"
+            "[loading]\nconstruction_time = 0.5\n"
+            "[layer.1]\ndrainage = \"free\"\n"
+            "[layer.2]\ncv = 1.2\nbottom = \"impermeable\"\n"
+            "[layer.3]\ncv = 4.0\n"
+            "[layer.4]\ndrainage = \"free\"\n");
+  auto run = runProgram(dir.path(), {"pier.dat", "--time", "pier.toml", "--csv", "."});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> points = lines(dir.read("pier-points.csv"));
+  const std::vector<std::string> times = lines(dir.read("pier-time.csv"));
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_EQ(fields(times[0])[0], "time (years)");
+  const std::vector<std::string> late = fields(times[1]);
+  ASSERT_EQ(late.size(), points.size());
+  for (std::size_t p = 1; p < points.size(); ++p) {
+    EXPECT_EQ(late[p], fields(points[p]).back()) << "point at position " << p;
+  }
+}
+
+TEST(TimeOption, ABadTimeFileEndsTheCommandBeforeAnyDeckRuns) {
+  struct Case {
+    std::string timeFile;  ///< empty: the file is not there
+    std::string diagnostic;
+  };
+  const Case cases[] = {
+      {"", "fsa: cannot open t.toml: No such file or directory\n"},
+      {"[layer.1]\ncv = -0.2\nbottom = \"impermeable\"\n",
+       "fsa: t.toml:2:6: cv must be above 0, not -0.2 (layer.1.cv)\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    dir.write("a.dat", kSmallDeck);
+    dir.write("b.dat", kSmallDeck);
+    if (!c.timeFile.empty()) dir.write("t.toml", c.timeFile);
+    const auto before = snapshot(dir.path());
+    auto run = runProgram(dir.path(), {"a.dat", "b.dat", "--time", "t.toml", "--csv", "csv"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.diagnostic);
+    EXPECT_EQ(snapshot(dir.path()), before) << "a refused command touches nothing";
+
+    // A names.dat run refuses it alike.
+    dir.write("names.dat", "a.dat\nreport.txt\nresults.txt\nprogress.txt\n");
+    auto listed = runProgram(dir.path(), {"--time", "t.toml"});
+    EXPECT_EQ(listed.status, 2);
+    EXPECT_EQ(listed.err, c.diagnostic);
+    EXPECT_FALSE(dir.exists("report.txt"));
+  }
+}
+
+TEST(TimeOption, ADeckThatDoesNotFitTheFileEndsAfterItsRunAndTheOthersGoOn) {
+  ScratchDirectory dir;
+  dir.write("one.dat", kSmallDeck);
+  dir.write("two.dat", testing_support::kBaseDeck);  // two layers
+  dir.write("t.toml", kSmallTime);
+  auto run = runProgram(dir.path(), {"-q", "one.dat", "two.dat", "--time", "t.toml", "--json",
+                                     "json", "--csv", "csv"});
+  EXPECT_EQ(run.status, 2);
+  const std::vector<std::string> said = lines(run.err);
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(said.back(), "fsa: 1 of 2 decks failed: two.dat (2)");
+  EXPECT_EQ(said[said.size() - 2].rfind("fsa: t.toml: ", 0), 0u) << run.err;
+  EXPECT_NE(said[said.size() - 2].find("; no plots, JSON or CSV written"), std::string::npos)
+      << run.err;
+  // Its own three files are complete; nothing of the time outputs is left.
+  EXPECT_NE(dir.read("two-report.txt").find("TABLE 7"), std::string::npos);
+  EXPECT_FALSE(dir.exists("json/two.json"));
+  EXPECT_FALSE(dir.exists("csv/two-time.csv"));
+  EXPECT_TRUE(dir.exists("json/one.json"));
+  EXPECT_TRUE(dir.exists("csv/one-time.csv"));
+}
+
+TEST(TimeOption, OutputsOfAnEarlierTimeRunGoAndTheTimeFileIsNeverOverwritten) {
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("t.toml", kSmallTime);
+  ASSERT_EQ(runProgram(dir.path(), {"site.dat", "--time", "t.toml", "--csv", "out"}).status, 0);
+  ASSERT_TRUE(dir.exists("out/site-time.csv"));
+  ASSERT_EQ(runProgram(dir.path(), {"site.dat", "--csv", "out"}).status, 0);
+  EXPECT_FALSE(dir.exists("out/site-time.csv")) << "no time file, no settlement with time";
+
+  dir.write("out/site-time.csv", kSmallTime);
+  const auto before = snapshot(dir.path());
+  auto run = runProgram(dir.path(), {"site.dat", "--time", "out/site-time.csv", "--csv", "out"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "fsa: the time file out/site-time.csv would be overwritten by out/site-time.csv, the "
+            "time CSV of deck site.dat; nothing was run\n");
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+}  // namespace
+}  // namespace fsa

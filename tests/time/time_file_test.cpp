@@ -1,0 +1,355 @@
+#include "time/time_file.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "records/run_end.hpp"
+
+namespace fsa {
+namespace {
+
+// The message a parse ends with, or "" when it reads the file.
+std::string refusal(const std::string& text) {
+  try {
+    parseTimeFile(text, "t.toml");
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.status, kExitRefused);
+    EXPECT_FALSE(end.inDeck.has_value());
+    return end.message;
+  }
+  return "";
+}
+
+TEST(TimeFile, ReadsEveryKeyOfAGoodFile) {
+  const std::string text =
+      "times = [1, 3, 10, 30.5, 100, 300, 1000]   # days\n"
+      "\n"
+      "[loading]\n"
+      "construction_time = 60\n"
+      "\n"
+      "[layer.1]\n"
+      "drainage = \"free\"\n"
+      "\n"
+      "  [layer.2]\n"
+      "cv = 0.35\n"
+      "top = \"drained\"\n"
+      "bottom = \"impermeable\"\n"
+      "c_alpha = 0.4\n";
+  const TimeInput input = parseTimeFile(text, "site-time.toml");
+  EXPECT_EQ(input.fileName, "site-time.toml");
+  EXPECT_EQ(input.times, (std::vector<float>{1, 3, 10, 30.5f, 100, 300, 1000}));
+  EXPECT_EQ(input.constructionTime, 60.0f);
+  ASSERT_EQ(input.layers.size(), 2u);
+
+  const LayerTiming& sand = input.layers[0];
+  EXPECT_TRUE(sand.freeDraining);
+  EXPECT_EQ(sand.header.line, 6);
+  EXPECT_EQ(sand.header.column, 1);
+
+  const LayerTiming& clay = input.layers[1];
+  EXPECT_FALSE(clay.freeDraining);
+  EXPECT_EQ(clay.cv, static_cast<float>(0.35));
+  EXPECT_EQ(clay.cAlpha, static_cast<float>(0.4));
+  EXPECT_EQ(clay.top, Drainage::drained);
+  EXPECT_EQ(clay.bottom, Drainage::impermeable);
+  EXPECT_EQ(clay.header.line, 9);
+  EXPECT_EQ(clay.header.column, 3);
+}
+
+TEST(TimeFile, LeavesOutWhatIsOptionalAndResolvesBoundaries) {
+  // Two clays that both state the boundary between them (allowed while they
+  // agree), sand, then two clays of which the lower takes its top from the
+  // upper's bottom. Every boundary left unstated is drained: the surface and
+  // the sand let the water out.
+  const std::string text =
+      "[layer.1]\n"
+      "cv = 2\n"
+      "bottom = \"impermeable\"\n"
+      "[layer.2]\n"
+      "cv = 1e-3\n"
+      "top = \"impermeable\"\n"
+      "[layer.3]\n"
+      "drainage = \"free\"\n"
+      "[layer.4]\n"
+      "cv = 0.1\n"
+      "bottom = \"impermeable\"\n"
+      "[layer.5]\n"
+      "cv = 0.2\n"
+      "bottom = \"drained\"\n";
+  const TimeInput input = parseTimeFile(text, "t.toml");
+  EXPECT_TRUE(input.times.empty());
+  EXPECT_EQ(input.constructionTime, 0.0f);
+  ASSERT_EQ(input.layers.size(), 5u);
+  struct Expected {
+    bool free;
+    float cv;
+    Drainage top;
+    Drainage bottom;
+    int32_t header;
+  };
+  const Expected expected[] = {
+      {false, 2.0f, Drainage::drained, Drainage::impermeable, 1},  // the surface above
+      {false, static_cast<float>(1e-3), Drainage::impermeable, Drainage::drained, 4},  // sand below
+      {true, 0.0f, Drainage::drained, Drainage::drained, 7},
+      {false, static_cast<float>(0.1), Drainage::drained, Drainage::impermeable, 9},   // sand above
+      {false, static_cast<float>(0.2), Drainage::impermeable, Drainage::drained, 12},  // 4's bottom
+  };
+  for (std::size_t k = 0; k < 5; ++k) {
+    SCOPED_TRACE("layer " + std::to_string(k + 1));
+    EXPECT_EQ(input.layers[k].freeDraining, expected[k].free);
+    EXPECT_EQ(input.layers[k].cv, expected[k].cv);
+    EXPECT_EQ(input.layers[k].top, expected[k].top);
+    EXPECT_EQ(input.layers[k].bottom, expected[k].bottom);
+    EXPECT_EQ(input.layers[k].cAlpha, 0.0f);
+    EXPECT_EQ(input.layers[k].header.line, expected[k].header);
+  }
+}
+
+TEST(TimeFile, AcceptsEdgesOfTheRanges) {
+  // 200 times is the most; zero construction time and c_alpha are allowed;
+  // tables may be inline or dotted keys, the header being where the table is
+  // written. Free-draining layers alone are fine once times are given, and a
+  // time that is the next real after the one before it still increases.
+  std::string times = "times = [";
+  for (int k = 1; k <= kMaxTimes; ++k) times += std::to_string(k) + (k < kMaxTimes ? ", " : "]\n");
+  const TimeInput input =
+      parseTimeFile(times +
+                        "loading = { construction_time = 0.0 }\n"
+                        "layer.1.drainage = \"free\"\n"
+                        "layer.2 = { cv = 1, c_alpha = 0, bottom = \"drained\" }\n",
+                    "t.toml");
+  EXPECT_EQ(input.times.size(), static_cast<std::size_t>(kMaxTimes));
+  EXPECT_EQ(input.times.back(), 200.0f);
+  ASSERT_EQ(input.layers.size(), 2u);
+  EXPECT_EQ(input.layers[1].top, Drainage::drained);
+  EXPECT_EQ(input.layers[1].header.line, 4);
+  EXPECT_EQ(input.layers[1].header.column, 11);
+  EXPECT_EQ(refusal("times = [1, 1.0000001]\nlayer.1.drainage = \"free\"\n"), "");
+}
+
+struct BadFile {
+  const char* what;
+  std::string text;
+  std::string message;
+};
+
+// Four layers that read well, for cases to break one thing in.
+const std::string kLayers =
+    "[layer.1]\n"              // 1
+    "drainage = \"free\"\n"    // 2
+    "[layer.2]\n"              // 3
+    "cv = 0.35\n"              // 4
+    "bottom = \"drained\"\n";  // 5
+
+TEST(TimeFile, RefusesEachBadFileWithItsFirstError) {
+  std::string tooMany = "times = [";
+  for (int k = 1; k <= kMaxTimes + 1; ++k) tooMany += std::to_string(k) + ", ";
+  const std::size_t time201 = tooMany.rfind("201") + 1;
+  tooMany += "]\n" + kLayers;
+  const std::vector<BadFile> cases = {
+      // Syntax, as toml++ words it, at byte columns.
+      {"redefined table", "[layer.1]\ndrainage = \"free\"\n[layer.1]\n",
+       "t.toml:3:1: Error while parsing table header: cannot redefine existing table 'layer.1'"},
+      {"column past a non-ASCII character", "times = \"é\" x\n",
+       "t.toml:1:14: Error while parsing key-value pair: expected a comment or whitespace, saw "
+       "'x'"},
+      {"binary junk", std::string("\xff\xfe\x00\x01", 4),
+       "t.toml:1:1: Encountered invalid utf-8 sequence"},
+
+      // Unknown keys, at the key.
+      {"top level", "timez = [1]\n" + kLayers, "t.toml:1:1: unknown key 'timez' (timez)"},
+      {"loading", "[loading]\n  construction = 3\n" + kLayers,
+       "t.toml:2:3: unknown key 'construction' (loading.construction)"},
+      {"layer", kLayers + "cvv = 0.3\n", "t.toml:6:1: unknown key 'cvv' (layer.2.cvv)"},
+      {"quoted", kLayers + "\"c v\" = 0.3\n", "t.toml:6:1: unknown key \"c v\" (layer.2.\"c v\")"},
+      {"layer 26", kLayers + "[layer.26]\ndrainage = \"free\"\n",
+       "t.toml:6:8: unknown key '26': layers are numbered 1 to 25 in deck order (layer.26)"},
+      {"layer 01", "[layer.01]\ndrainage = \"free\"\n",
+       "t.toml:1:8: unknown key '01': layers are numbered 1 to 25 in deck order (layer.01)"},
+      {"layer 0", "[layer.0]\ndrainage = \"free\"\n",
+       "t.toml:1:8: unknown key '0': layers are numbered 1 to 25 in deck order (layer.0)"},
+      {"key under [layer]", "[layer]\ncv = 1\n" + kLayers,
+       "t.toml:2:1: unknown key 'cv': layers are numbered 1 to 25 in deck order (layer.cv)"},
+
+      // Bad values, at the value.
+      {"times a number", "times = 10\n" + kLayers,
+       "t.toml:1:9: times must be an array of numbers, not the number 10 (times)"},
+      {"times empty", "times = []\n" + kLayers,
+       "t.toml:1:9: times must list at least one time; leave it out for the default series "
+       "(times)"},
+      {"time a string", "times = [1, \"10\"]\n" + kLayers,
+       "t.toml:1:13: each time must be a number, not the string \"10\" (times)"},
+      {"time zero", "times = [0, 1]\n" + kLayers,
+       "t.toml:1:10: each time must be above 0, not 0 (times)"},
+      {"time negative", "times = [-1.5]\n" + kLayers,
+       "t.toml:1:10: each time must be above 0, not -1.5 (times)"},
+      {"time nan", "times = [1, nan]\n" + kLayers,
+       "t.toml:1:13: each time must be a finite number, not nan (times)"},
+      {"time beyond a real", "times = [1, 1e39]\n" + kLayers,
+       "t.toml:1:13: each time must be within the range of a real (about 3.4e38), not 1e+39 "
+       "(times)"},
+      {"time rounding to 0", "times = [1e-50]\n" + kLayers,
+       "t.toml:1:10: each time must be above 0; 1e-50 is too small to hold as a real (times)"},
+      {"times decreasing", "times = [1, 10, 3]\n" + kLayers,
+       "t.toml:1:17: times must increase: 3 follows 10 (times)"},
+      {"times repeated", "times = [1, 1]\n" + kLayers,
+       "t.toml:1:13: times must increase: 1 follows 1 (times)"},
+      {"times equal as reals", "times = [1, 1.00000001]\n" + kLayers,
+       "t.toml:1:13: times must increase: 1.00000001 and 1 are the same time as reals (times)"},
+      {"too many times", tooMany,
+       "t.toml:1:" + std::to_string(time201) +
+           ": times may list at most 200 times; this is time 201 of 201 (times)"},
+      {"loading a number", "loading = 60\n" + kLayers,
+       "t.toml:1:11: loading must be a table, not the number 60 (loading)"},
+      {"construction time negative", "[loading]\nconstruction_time = -5\n" + kLayers,
+       "t.toml:2:21: construction_time must be 0 or above, not -5 (loading.construction_time)"},
+      {"construction time boolean", "[loading]\nconstruction_time = true\n" + kLayers,
+       "t.toml:2:21: construction_time must be a number, not true (loading.construction_time)"},
+      {"construction time infinite", "[loading]\nconstruction_time = inf\n" + kLayers,
+       "t.toml:2:21: construction_time must be a finite number, not inf "
+       "(loading.construction_time)"},
+      {"layer a number", "layer = 1\n",
+       "t.toml:1:9: layer must be a table, not the number 1 (layer)"},
+      {"layer an array of tables", "[[layer.1]]\ndrainage = \"free\"\n",
+       "t.toml:1:1: layer.1 must be a table, not an array (layer.1)"},
+      {"cv negative", "[layer.1]\ncv = -0.2\nbottom = \"drained\"\n",
+       "t.toml:2:6: cv must be above 0, not -0.2 (layer.1.cv)"},
+      {"cv zero", "[layer.1]\ncv = 0\nbottom = \"drained\"\n",
+       "t.toml:2:6: cv must be above 0, not 0 (layer.1.cv)"},
+      {"cv a string", "[layer.1]\ncv = \"0.35\"\nbottom = \"drained\"\n",
+       "t.toml:2:6: cv must be a number, not the string \"0.35\" (layer.1.cv)"},
+      {"cv a date", "[layer.1]\ncv = 2024-01-01\nbottom = \"drained\"\n",
+       "t.toml:2:6: cv must be a number, not a date (layer.1.cv)"},
+      {"c_alpha negative", kLayers + "c_alpha = -0.1\n",
+       "t.toml:6:11: c_alpha must be 0 or above, not -0.1 (layer.2.c_alpha)"},
+      {"drainage not free", "[layer.1]\ndrainage = \"clay\"\n",
+       "t.toml:2:12: drainage must be \"free\" (or left out, for a consolidating layer with cv), "
+       "not the string \"clay\" (layer.1.drainage)"},
+      {"drainage a number", "[layer.1]\ndrainage = 1\ncv = 1\nbottom = \"drained\"\n",
+       "t.toml:2:12: drainage must be \"free\" (or left out, for a consolidating layer with cv), "
+       "not the number 1 (layer.1.drainage)"},
+      {"long string cut short", "[layer.1]\ndrainage = \"" + std::string(60, 'x') + "\tx\"\n",
+       "t.toml:2:12: drainage must be \"free\" (or left out, for a consolidating layer with cv), "
+       "not the string \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (layer.1.drainage)"},
+      {"boundary word", kLayers + "top = \"open\"\n",
+       "t.toml:6:7: top must be \"drained\" or \"impermeable\", not the string \"open\" "
+       "(layer.2.top)"},
+      {"boundary control character", "[layer.1]\ncv = 1\nbottom = \"a\\nb\"\n",
+       "t.toml:3:10: bottom must be \"drained\" or \"impermeable\", not the string \"a\\u000Ab\" "
+       "(layer.1.bottom)"},
+      {"free layer with cv", "[layer.1]\ncv = -1\ndrainage = \"free\"\n",
+       "t.toml:2:1: a free-draining layer takes no cv: with drainage = \"free\" it settles as its "
+       "load comes on (layer.1.cv)"},
+      {"free layer with c_alpha", "[layer.1]\ndrainage = \"free\"\n c_alpha = 0.2\n",
+       "t.toml:3:2: a free-draining layer takes no c_alpha: with drainage = \"free\" it settles as "
+       "its load comes on (layer.1.c_alpha)"},
+      {"boundary stated twice, differently",
+       "[layer.1]\ncv = 1\nbottom = \"drained\"\n[layer.2]\ncv = 1\nbottom = \"drained\"\n"
+       "top = \"impermeable\"\n",
+       "t.toml:7:7: top = \"impermeable\" contradicts bottom = \"drained\" in [layer.1]: both "
+       "state the boundary between the two layers (layer.2.top)"},
+      {"boundary stated twice, upper second",
+       "[layer.2]\ncv = 1\ntop = \"impermeable\"\nbottom = \"drained\"\n[layer.1]\ncv = 1\n"
+       "bottom = \"drained\"\n",
+       "t.toml:7:10: bottom = \"drained\" contradicts top = \"impermeable\" in [layer.2]: both "
+       "state the boundary between the two layers (layer.1.bottom)"},
+      {"both boundaries impermeable",
+       "[layer.1]\ncv = 1\nbottom = \"impermeable\"\ntop = \"impermeable\"\n",
+       "t.toml:4:7: [layer.1] is impermeable at both top and bottom, so its water cannot drain; "
+       "make one \"drained\" (layer.1.top)"},
+      {"both impermeable, one stated by the layer above",
+       "[layer.1]\ncv = 1\nbottom = \"impermeable\"\n[layer.2]\ncv = 1\nbottom = \"impermeable\"\n",
+       "t.toml:6:10: [layer.2] is impermeable at both top and bottom, so its water cannot drain; "
+       "make one \"drained\" (layer.2.bottom)"},
+
+      // Missing keys, at their table's header.
+      {"neither cv nor drainage, under a clay", "[layer.1]\ncv = 1\n[layer.2]\nc_alpha = 1\n",
+       "t.toml:3:1: [layer.2] needs cv, top and bottom, or drainage = \"free\" (layer.2.cv)"},
+      {"neither cv nor drainage, example", "[layer.1]\ncv = 1\n\n[layer.2]\nbottom = \"drained\"\n",
+       "t.toml:4:1: [layer.2] needs cv and top, or drainage = \"free\" (layer.2.cv)"},
+      {"neither cv nor drainage, under a clay stating its bottom", kLayers + "[layer.3]\n",
+       "t.toml:6:1: [layer.3] needs cv and bottom, or drainage = \"free\" (layer.3.cv)"},
+      {"neither cv nor drainage, nothing else needed",
+       "[layer.1]\ndrainage = \"free\"\n[layer.2]\nbottom = \"drained\"\n",
+       "t.toml:3:1: [layer.2] needs cv, or drainage = \"free\" (layer.2.cv)"},
+      {"boundary between two clays", "[layer.1]\ncv = 1\n[layer.2]\ncv = 1\nbottom = \"drained\"\n",
+       "t.toml:3:1: [layer.2] needs top: the boundary between two consolidating layers is "
+       "\"drained\" or \"impermeable\", stated as top here or as bottom in [layer.1] "
+       "(layer.2.top)"},
+      {"base of the deepest layer", "[layer.1]\ncv = 1\n",
+       "t.toml:1:1: [layer.1] needs bottom: the base of the deepest layer is \"drained\" or "
+       "\"impermeable\" (layer.1.bottom)"},
+      {"a gap", kLayers + "[layer.4]\ndrainage = \"free\"\n",
+       "t.toml:6:1: [layer.3] is missing: each deck layer needs a table, numbered 1, 2, 3, ... in "
+       "deck order (layer.3)"},
+      {"no layers", "times = [1]\n",
+       "t.toml:1:1: no [layer.N] tables: each deck layer needs one, from [layer.1] down "
+       "(layer.1)"},
+      {"nothing to scale a default series by", "\n[layer.1]\ndrainage = \"free\"\n",
+       "t.toml:1:1: times is needed: no layer consolidates, so there is no default series to "
+       "scale (times)"},
+
+      // Which error comes first.
+      {"file order, not key order", "zz = 1\naa = 2\n" + kLayers,
+       "t.toml:1:1: unknown key 'zz' (zz)"},
+      {"file order across tables", "[layer.2]\ncv = -1\nbottom = \"drained\"\n[layer.1]\nx = 1\n",
+       "t.toml:2:6: cv must be above 0, not -1 (layer.2.cv)"},
+      {"bad value before an earlier missing key", "[layer.1]\ncv = 1\n[loading]\nbad = 1\n",
+       "t.toml:4:1: unknown key 'bad' (loading.bad)"},
+      {"missing keys in header order", "[layer.2]\ncv = 1\ntop = \"drained\"\n[layer.1]\n",
+       "t.toml:1:1: [layer.2] needs bottom: the base of the deepest layer is \"drained\" or "
+       "\"impermeable\" (layer.2.bottom)"},
+      {"byte order mark", "\xEF\xBB\xBFtimes = [0]\n" + kLayers,
+       "t.toml:1:10: each time must be above 0, not 0 (times)"},
+  };
+  for (const BadFile& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    EXPECT_EQ(refusal(bad.text), bad.message);
+  }
+}
+
+class TimeFileOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder =
+        std::filesystem::temp_directory_path() / ("time_file_test." + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::string refusalOf(const std::string& name) {
+    try {
+      readTimeFile(name);
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.status, kExitRefused);
+      return end.message;
+    }
+    return "";
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(TimeFileOnDisk, ReadsAFileAndNamesOneItCannotOpen) {
+  const std::string good = (folder / "site-time.toml").string();
+  std::ofstream(good) << "times = [5]\n[layer.1]\ndrainage = \"free\"\n";
+  const TimeInput input = readTimeFile(good);
+  EXPECT_EQ(input.fileName, good);
+  EXPECT_EQ(input.times, std::vector<float>{5.0f});
+
+  const std::string bad = (folder / "bad.toml").string();
+  std::ofstream(bad) << "times = [5]\n[layer.1]\ndrainage = \"sand\"\n";
+  EXPECT_EQ(refusalOf(bad).substr(0, bad.size() + 8), bad + ":3:12: d");
+
+  const std::string absent = (folder / "absent.toml").string();
+  EXPECT_EQ(refusalOf(absent), "cannot open " + absent + ": No such file or directory");
+  EXPECT_EQ(refusalOf(folder.string()), "cannot open " + folder.string() + ": Is a directory");
+  EXPECT_EQ(refusalOf("-"),
+            "cannot open -: a time file is read from a file, not from standard input");
+}
+
+}  // namespace
+}  // namespace fsa

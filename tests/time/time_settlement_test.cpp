@@ -1,0 +1,398 @@
+#include "time/time_settlement.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/run_end.hpp"
+#include "support/fixture_decks.hpp"
+#include "support/in_memory_run.hpp"
+#include "time/consolidation.hpp"
+
+namespace fsa {
+namespace {
+
+using testing_support::computedRun;
+
+LayerTiming consolidating(float cv, Drainage top, Drainage bottom, float cAlpha = 0.0f) {
+  LayerTiming layer;
+  layer.cv = cv;
+  layer.top = top;
+  layer.bottom = bottom;
+  layer.cAlpha = cAlpha;
+  return layer;
+}
+
+LayerTiming drainedAbove(float cv, float cAlpha = 0.0f) {
+  return consolidating(cv, Drainage::drained, Drainage::impermeable, cAlpha);
+}
+
+LayerTiming freeDraining() {
+  LayerTiming layer;
+  layer.freeDraining = true;
+  return layer;
+}
+
+TimeInput timeInput(std::vector<LayerTiming> layers, std::vector<float> times,
+                    float constructionTime = 0.0f) {
+  TimeInput input;
+  input.fileName = "site.toml";
+  input.layers = std::move(layers);
+  input.times = std::move(times);
+  input.constructionTime = constructionTime;
+  return input;
+}
+
+/// Clay layers of the given bottom depths (ft) on a slope curve of 1 % per
+/// ksf, under a 1 ksf load 1000 ft square: the stress increase is 1 ksf to
+/// within 1e-4 down to 20 ft, so every counted sublayer settles
+/// 0.5 ft x 1 % x 1 ksf = 0.005 ft = 0.06 in. Points at the centre, counted
+/// from the first layers given. A narrower load makes the settlement fall
+/// off with depth; a load placed below the surface leaves the soil above it
+/// unloaded.
+std::string wideLoadDeck(const std::vector<double>& bottoms, const std::vector<int>& firstLayers,
+                         double thicknessFactor = 1.0, double loadSide = 1000.0,
+                         double loadDepth = 0.0) {
+  std::string deck = "CLAY UNDER A VERY WIDE LOAD\nSETTLEMENT WITH TIME\n1\n" +
+                     std::to_string(bottoms.size()) + " 1 " + std::to_string(firstLayers.size()) +
+                     " 1\n";
+  for (std::size_t i = 0; i < bottoms.size(); ++i) {
+    deck += std::to_string(i + 1) + " " + std::to_string(bottoms[i]) + " 120.0 1 " +
+            std::to_string(thicknessFactor) + "\n";
+  }
+  deck += "1 0\nCLAY, MV 1 % PER KSF\n-1.0\n";
+  for (std::size_t p = 0; p < firstLayers.size(); ++p) {
+    deck += std::to_string(p + 1) + " 0.0 0.0 " + std::to_string(firstLayers[p]) + "\n";
+  }
+  deck += "WIDE\n1 0.0 0.0 " + std::to_string(loadSide) + " " + std::to_string(loadSide) +
+          " 0.0 1.0 " + std::to_string(loadDepth) + "\n0\n1\n";
+  return deck;
+}
+
+double totalOf(const ProblemData& data, int32_t p) {
+  return data.totalSettlement[p];
+}
+
+// Without creep, once every term of every layer's series is below double
+// precision each sublayer's degree is exactly 1 and the sum is the run's
+// own: the settlement with time ends on the final settlement to the last bit.
+TEST(TimeSettlement, EndsOnTheFinalSettlementOfEveryExample) {
+  std::vector<std::filesystem::path> decks;
+  for (const auto& entry : std::filesystem::directory_iterator(FSA_EXAMPLES)) {
+    if (std::filesystem::exists(entry.path() / "deck.dat")) decks.push_back(entry.path());
+  }
+  std::sort(decks.begin(), decks.end());
+  ASSERT_GE(decks.size(), 3u);
+
+  for (const auto& folder : decks) {
+    SCOPED_TRACE(folder.filename().string());
+    const auto run = computedRun(testing_support::deckText(folder / "deck.dat"));
+    const ProblemData& data = *run->data;
+    // Free-draining, singly and doubly drained layers in turn.
+    std::vector<LayerTiming> layers;
+    double thickest = 0.0;
+    for (int32_t i = 1; i <= data.control.layerCount; ++i) {
+      const int kind = (i - 1) % 3;
+      layers.push_back(kind == 0   ? drainedAbove(1.0f)
+                       : kind == 1 ? freeDraining()
+                                   : consolidating(1.0f, Drainage::drained, Drainage::drained));
+      thickest = std::max(thickest, static_cast<double>(data.layerBoundaryDepth[i]) -
+                                        data.layerBoundaryDepth[i - 1]);
+    }
+    // Tv = 20 in the thickest layer (cv = 1), past the 16 at which the
+    // first term drops below 1e-17; the same after a construction time.
+    const auto late = static_cast<float>(20.0 * thickest * thickest);
+    for (float constructionTime : {0.0f, late / 4.0f}) {
+      SCOPED_TRACE(constructionTime);
+      const float end = late + constructionTime / 2.0f;
+      const TimeSettlement result =
+          timeSettlement(data, timeInput(layers, {end / 1000.0f, end}, constructionTime));
+      ASSERT_EQ(result.points.size(), static_cast<std::size_t>(data.control.pointCount));
+      bool someLag = false;
+      for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+        const PointHistory& point = result.points[static_cast<std::size_t>(p - 1)];
+        EXPECT_EQ(point.settlement[1], data.totalSettlement[p]) << "point " << p;
+        someLag = someLag || point.settlement[0] != data.totalSettlement[p];
+        if (point.t90) {
+          EXPECT_LE(*point.t50, *point.t90);
+          EXPECT_LT(*point.t90, end);
+        }
+      }
+      EXPECT_TRUE(someLag) << "early on, the clay has not consolidated yet";
+      for (const LayerHistory& layer : result.layers) EXPECT_EQ(layer.degree[1], 1.0f);
+    }
+  }
+}
+
+// One clay layer 20 ft thick (40 sublayers) under a uniform settlement. With
+// both faces drained the drainage path halves, so each degree comes four
+// times sooner (to the sublayer grid's accuracy: the doubly drained layer
+// has half as many sublayers per drainage path); drained through the bottom
+// alone it comes as through the top. The points' t50 and t90 follow the
+// published time factors of the whole layer. Under a narrow load most of
+// the settlement is near the top, and drains sooner through the top face.
+TEST(TimeSettlement, DoubleDrainageIsFourTimesFaster) {
+  auto point = [](const ProblemData& data, LayerTiming layer) {
+    return timeSettlement(data, timeInput({layer}, {1.0f})).points[0];
+  };
+  const LayerTiming drainedBelow = consolidating(1.0f, Drainage::impermeable, Drainage::drained);
+  const LayerTiming drainedBoth = consolidating(1.0f, Drainage::drained, Drainage::drained);
+
+  const auto wide = computedRun(wideLoadDeck({20.0}, {1}));
+  const PointHistory up = point(*wide->data, drainedAbove(1.0f));
+  const PointHistory down = point(*wide->data, drainedBelow);
+  const PointHistory both = point(*wide->data, drainedBoth);
+  ASSERT_TRUE(up.t50 && up.t90 && down.t50 && down.t90 && both.t50 && both.t90);
+  // Hdr = 20 ft, cv = 1 ft2/day: t = Tv x 400 days.
+  EXPECT_NEAR(*up.t50, timeFactorForDegree(0.5) * 400.0, 0.005 * 78.7);   // 78.7 days
+  EXPECT_NEAR(*up.t90, timeFactorForDegree(0.9) * 400.0, 0.005 * 339.2);  // 339.2 days
+  EXPECT_NEAR(*down.t50 / *up.t50, 1.0, 1e-4);
+  EXPECT_NEAR(*down.t90 / *up.t90, 1.0, 1e-4);
+  EXPECT_NEAR(*up.t50 / *both.t50, 4.0, 0.003);  // 3.9984
+  EXPECT_NEAR(*up.t90 / *both.t90, 4.0, 0.003);  // 3.9996
+
+  const auto narrow = computedRun(wideLoadDeck({20.0}, {1}, 1.0, 10.0));
+  const PointHistory narrowUp = point(*narrow->data, drainedAbove(1.0f));
+  const PointHistory narrowDown = point(*narrow->data, drainedBelow);
+  ASSERT_TRUE(narrowUp.t50 && narrowDown.t50);
+  EXPECT_LT(*narrowUp.t50 * 2.0f, *narrowDown.t50);
+}
+
+// The published average degrees, through a whole run: at Tv x 400 days the
+// 20 ft layer drained at the top has settled U of its final settlement.
+TEST(TimeSettlement, FollowsTheAverageDegreeOfTheLayer) {
+  const auto run = computedRun(wideLoadDeck({20.0}, {1}));
+  const struct {
+    double timeFactor, degree;
+  } published[] = {{0.031, 0.20}, {0.126, 0.40}, {0.197, 0.50}, {0.403, 0.70}, {0.848, 0.90}};
+  std::vector<float> times;
+  for (const auto& pair : published) times.push_back(static_cast<float>(pair.timeFactor * 400.0));
+  const TimeSettlement result = timeSettlement(*run->data, timeInput({drainedAbove(1.0f)}, times));
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    SCOPED_TRACE(published[k].degree);
+    EXPECT_NEAR(result.points[0].settlement[k] / totalOf(*run->data, 1), published[k].degree,
+                0.002);
+    EXPECT_NEAR(result.layers[0].degree[k], published[k].degree, 0.002);
+  }
+  EXPECT_EQ(result.layers[0].drainagePath, 20.0f);
+  EXPECT_NEAR(result.layers[0].t95, 1.129 * 400.0, 0.5);
+}
+
+// Worked by hand: clay 1 ft thick drained at the top (Hdr = 1 ft, two
+// sublayers with centres at Z = 0.25 and 0.75, each settling 0.06 in),
+// cv = 1 ft2/day, the load coming on over tc = 2 days.
+//   t = 2 days = tc: as the whole load placed 1 day ago, Tv = 1:
+//     Uz(0.25) = 1 - (4/pi) sin(pi/8) e^(-pi^2/4) = 0.958679,
+//     Uz(0.75) = 1 - (4/pi) sin(3pi/8) e^(-pi^2/4) = 0.900242 (the next
+//     terms are below 1e-10), so 0.06 x (0.958679 + 0.900242) = 0.111535 in;
+//     U = 0.931260.
+//   t = 1 day: half the load, placed 0.5 day ago, Tv = 0.5:
+//     Uz(0.25) = 0.858101, Uz(0.75) = 0.657443 (two terms each), so
+//     0.5 x 0.06 x (0.858101 + 0.657443) = 0.045466 in; U = 0.5 x 0.763950.
+TEST(TimeSettlement, LoadingRampWorkedByHand) {
+  const auto run = computedRun(wideLoadDeck({1.0}, {1}));
+  const ProblemData& data = *run->data;
+  ASSERT_EQ(data.sublayerCount, 2);
+  for (int32_t s = 1; s <= 2; ++s) EXPECT_NEAR(data.sublayerSettlement[1][s], 0.06f, 1e-6f);
+  const double s1 = data.sublayerSettlement[1][1];
+  const double s2 = data.sublayerSettlement[1][2];
+
+  const TimeSettlement ramp = timeSettlement(data, timeInput({drainedAbove(1.0f)}, {1, 2}, 2));
+  EXPECT_NEAR(ramp.points[0].settlement[1], s1 * 0.958679 + s2 * 0.900242, 1e-6);
+  EXPECT_NEAR(ramp.points[0].settlement[1], 0.111535, 2e-5);
+  EXPECT_NEAR(ramp.points[0].settlement[0], 0.5 * (s1 * 0.858101 + s2 * 0.657443), 1e-6);
+  EXPECT_NEAR(ramp.points[0].settlement[0], 0.045466, 1e-5);
+  EXPECT_NEAR(ramp.layers[0].degree[1], 0.931260, 1e-6);
+  EXPECT_NEAR(ramp.layers[0].degree[0], 0.5 * 0.763950, 1e-6);
+
+  // At t = tc, exactly the instant load's settlement at tc/2.
+  const TimeSettlement instant = timeSettlement(data, timeInput({drainedAbove(1.0f)}, {1}));
+  EXPECT_EQ(ramp.points[0].settlement[1], instant.points[0].settlement[0]);
+
+  // A free-draining layer follows the load: half of it on, half settled.
+  const TimeSettlement sand = timeSettlement(data, timeInput({freeDraining()}, {1, 2, 3}, 2));
+  const float total = data.totalSettlement[1];
+  EXPECT_EQ(sand.points[0].settlement, (std::vector<float>{total / 2, total, total}));
+  EXPECT_EQ(sand.layers[0].degree, (std::vector<float>{0.5f, 1.0f, 1.0f}));
+  EXPECT_NEAR(*sand.points[0].t50, 1.0f, 1e-8f);  // 50 % of the load on
+  EXPECT_NEAR(*sand.points[0].t90, 1.8f, 1e-8f);
+  const TimeSettlement atOnce = timeSettlement(data, timeInput({freeDraining()}, {1}));
+  EXPECT_EQ(atOnce.points[0].t50, 0.0f);
+  EXPECT_EQ(atOnce.points[0].t90, 0.0f);
+  EXPECT_EQ(atOnce.layers[0].degree[0], 1.0f);
+}
+
+// Two clay layers 1 ft thick, each drained at its top (Hdr = 1 ft, cv = 1
+// ft2/day, t95 = 1.129 days), c_alpha 1 % per cycle: each sublayer creeps
+// 1 % x 0.5 ft x 12 = 0.06 in per log cycle of time past t95. Point 1 counts
+// the four sublayers; points 2 and 3, counted from layer 2, begin at
+// sublayer 2 x 1.0 ft = 2 and count three. At 100 t95 the clay has
+// consolidated (Tv = 113): 0.24 + 4 x 0.06 x 2 = 0.72 in for point 1,
+// 0.18 + 3 x 0.06 x 2 = 0.54 in for points 2 and 3. Before t95 no creep.
+TEST(TimeSettlement, SecondaryCompressionStartsAtT95) {
+  const auto run = computedRun(wideLoadDeck({1.0, 2.0}, {1, 2, 2}));
+  const ProblemData& data = *run->data;
+  const double t95 = timeFactorForDegree(0.95);
+  const std::vector<float> times = {static_cast<float>(0.5 * t95), static_cast<float>(t95),
+                                    static_cast<float>(100.0 * t95)};
+  const TimeSettlement creep =
+      timeSettlement(data, timeInput({drainedAbove(1.0f, 1.0f), drainedAbove(1.0f, 1.0f)}, times));
+  const TimeSettlement none =
+      timeSettlement(data, timeInput({drainedAbove(1.0f), drainedAbove(1.0f)}, times));
+  EXPECT_NEAR(creep.layers[0].t95, 1.129, 1e-3);
+
+  const double cycles = std::log10(times[2] / t95);
+  const int counted[] = {4, 3, 3};
+  for (std::size_t p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p + 1);
+    EXPECT_EQ(creep.points[p].settlement[0], none.points[p].settlement[0]);
+    EXPECT_EQ(none.points[p].settlement[2], data.totalSettlement[static_cast<int32_t>(p + 1)]);
+    EXPECT_NEAR(creep.points[p].settlement[2] - none.points[p].settlement[2],
+                counted[p] * 0.06 * cycles, 2e-6);
+    // t50 and t90 are of the primary settlement alone.
+    EXPECT_EQ(creep.points[p].t50, none.points[p].t50);
+    EXPECT_EQ(creep.points[p].t90, none.points[p].t90);
+  }
+  EXPECT_NEAR(creep.points[0].settlement[2], 0.72, 1e-4);
+  EXPECT_NEAR(creep.points[1].settlement[2], 0.54, 1e-4);
+
+  // The load placed at 1 ft depth leaves sublayer 1 unloaded: it neither
+  // settles nor creeps (sublayer 2, half loaded on average, creeps in full).
+  const auto deeper = computedRun(wideLoadDeck({1.0, 2.0}, {1}, 1.0, 1000.0, 1.0));
+  ASSERT_EQ(deeper->data->sublayerSettlement[1][1], 0.0f);
+  ASSERT_GT(deeper->data->sublayerSettlement[1][2], 0.0f);
+  const TimeSettlement unloaded = timeSettlement(
+      *deeper->data, timeInput({drainedAbove(1.0f, 1.0f), drainedAbove(1.0f, 1.0f)}, times));
+  EXPECT_NEAR(unloaded.points[0].settlement[2] - deeper->data->totalSettlement[1],
+              3 * 0.06 * cycles, 2e-6);
+}
+
+// Points 2 and 3 count only layer 2; made slower, it gives them the largest
+// t90, and of two equal ones the first is named.
+TEST(TimeSettlement, LargestT90PointIsTheFirstOfTheSlowest) {
+  const auto run = computedRun(wideLoadDeck({1.0, 2.0}, {1, 2, 2}));
+  const TimeSettlement result =
+      timeSettlement(*run->data, timeInput({drainedAbove(1.0f), drainedAbove(0.25f)}, {1.0f}));
+  ASSERT_TRUE(result.points[0].t90 && result.points[1].t90);
+  EXPECT_LT(*result.points[0].t90, *result.points[1].t90);
+  EXPECT_EQ(result.points[1].t90, result.points[2].t90);
+  EXPECT_EQ(result.largestT90Point, 2);
+
+  // With no settlement there is nothing to reach half of.
+  const auto idle = computedRun(wideLoadDeck({1.0, 2.0}, {1, 2, 2}, 0.0));
+  const TimeSettlement still =
+      timeSettlement(*idle->data, timeInput({drainedAbove(1.0f), drainedAbove(0.25f)}, {1.0f}));
+  for (const PointHistory& point : still.points) {
+    EXPECT_FALSE(point.t50);
+    EXPECT_FALSE(point.t90);
+  }
+  EXPECT_EQ(still.largestT90Point, 0);
+}
+
+// Warehouse example: sand fill, clay 6 ft singly drained at cv 0.5 ft2/day
+// (t99 = 1.781 x 36 / 0.5 = 128.232 days), clay 8 ft doubly drained at cv 2
+// (Hdr 4, t99 = 1.781 x 16 / 2 = 14.248 days), clay 6 ft at cv 1 (64.116
+// days): the default times run from 0.142 to 1282.32 days.
+TEST(TimeSettlement, DefaultTimesSpanTheLayersTimes) {
+  const auto run = computedRun(
+      testing_support::deckText(std::filesystem::path(FSA_EXAMPLES) / "warehouse-us/deck.dat"));
+  const TimeInput input =
+      timeInput({freeDraining(), drainedAbove(0.5f),
+                 consolidating(2.0f, Drainage::drained, Drainage::drained), drainedAbove(1.0f)},
+                {});
+  const std::vector<float> times = defaultTimes(*run->data, input);
+  ASSERT_EQ(times.size(), 40u);
+  EXPECT_NEAR(times.front(), 0.14248, 1e-6);
+  EXPECT_NEAR(times.back(), 1282.32, 1e-3);
+  // Evenly spaced on a log scale: each a factor 9000^(1/39) on the last.
+  const double ratio = std::pow(1282.32 / 0.14248, 1.0 / 39.0);
+  for (std::size_t k = 1; k < times.size(); ++k) {
+    EXPECT_NEAR(times[k] / times[k - 1], ratio, 1e-6) << k;
+  }
+  EXPECT_EQ(timeSettlement(*run->data, input).times, times);
+}
+
+// A layer whose bottom is not below its top holds no water to drain: it is
+// taken as consolidated from the start and sets no time scale.
+TEST(TimeSettlement, LayerWithoutThicknessHasConsolidated) {
+  const auto run = computedRun(wideLoadDeck({1.0, 1.0, 2.0}, {1}));
+  const TimeInput input =
+      timeInput({drainedAbove(1.0f), drainedAbove(0.001f), drainedAbove(4.0f)}, {}, 0.1f);
+  const TimeSettlement result = timeSettlement(*run->data, input);
+  // t99 of layers 1 and 3: 1.781 days and 1.781 / 4 days.
+  EXPECT_NEAR(result.times.front(), 0.01 * 1.781 / 4.0, 1e-8);
+  EXPECT_NEAR(result.times.back(), 10.0 * 1.781, 1e-5);
+  const LayerHistory& flat = result.layers[1];
+  EXPECT_EQ(flat.drainagePath, 0.0f);
+  EXPECT_EQ(flat.t95, 0.0f);
+  for (std::size_t k = 0; k < result.times.size(); ++k) {
+    // Like a free-draining layer, it follows the load as it comes on.
+    EXPECT_FLOAT_EQ(flat.degree[k], std::min(1.0f, result.times[k] / 0.1f)) << result.times[k];
+  }
+}
+
+struct Refusal {
+  const char* what;
+  std::vector<LayerTiming> layers;
+  std::vector<float> times;
+  const char* message;
+};
+
+/// A layer the time file reader would refuse, its table on line 3.
+LayerTiming unreadable(float cv, Drainage top, Drainage bottom) {
+  LayerTiming layer = consolidating(cv, top, bottom);
+  layer.header = SourcePosition{3, 1};
+  return layer;
+}
+
+TEST(TimeSettlement, RefusesWhatItCannotCompute) {
+  const auto run = computedRun(testing_support::kSmallDeck);  // one layer, 4 ft
+  const Drainage sealed = Drainage::impermeable;
+  const Refusal refusals[] = {
+      {"a layer too many",
+       {drainedAbove(1.0f), freeDraining()},
+       {1.0f},
+       "site.toml: the deck has 1 layer, but the time file describes 2 layers; give one "
+       "[layer.N] table for each layer of the deck"},
+      {"no layer at all",
+       {},
+       {1.0f},
+       "site.toml: the deck has 1 layer, but the time file describes 0 layers; give one "
+       "[layer.N] table for each layer of the deck"},
+      {"no time scale",
+       {freeDraining()},
+       {},
+       "site.toml: no times are given and no layer of the deck consolidates (every layer is "
+       "free-draining or has no thickness), so there is no time scale to choose them from; "
+       "give the times"},
+      {"sealed at both faces",
+       {unreadable(1.0f, sealed, sealed)},
+       {1.0f},
+       "site.toml:3:1: layer 1 is impermeable at both faces, so its pore water cannot drain "
+       "(top, bottom)"},
+      {"no coefficient of consolidation",
+       {unreadable(0.0f, Drainage::drained, sealed)},
+       {1.0f},
+       "site.toml:3:1: layer 1 consolidates, but its coefficient of consolidation is not above "
+       "zero (cv)"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.what);
+    try {
+      timeSettlement(*run->data, timeInput(refusal.layers, refusal.times));
+      ADD_FAILURE() << "not refused";
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.status, kExitRefused);
+      EXPECT_EQ(end.message, refusal.message);
+      EXPECT_FALSE(end.inDeck);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fsa
