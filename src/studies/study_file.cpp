@@ -1,0 +1,935 @@
+#include "studies/study_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "records/input_file.hpp"
+#include "records/run_end.hpp"
+#include "studies/sampling.hpp"
+
+namespace fsa {
+namespace {
+
+// Keys and strings quoted back to the engineer are cut to this many code
+// points, so that a pasted paragraph cannot bury the diagnostic.
+constexpr std::size_t kQuotedLength = 40;
+
+// Bounds that keep less of a distribution than this leave every draw piled
+// on one bound: almost surely a slip (a min above the mean by many sd).
+constexpr double kLeastShareKept = 1e-6;
+
+std::string hexEscape(unsigned char c) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("\\u00") + kDigits[c >> 4] + kDigits[c & 15];
+}
+
+/// `text` as a TOML basic string, cut short when long; control characters
+/// are escaped so that the diagnostic stays on one line.
+std::string quotedText(std::string_view text) {
+  std::string out = "\"";
+  std::size_t codePoints = 0;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c & 0xC0) != 0x80 && codePoints++ == kQuotedLength) {
+      out += "...";
+      break;
+    }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c == 0x7F) {
+      out += hexEscape(c);
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+/// A key as it would be written: bare when TOML allows, quoted otherwise.
+std::string keyText(std::string_view key) {
+  const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+  if (bare && key.size() <= kQuotedLength) return std::string(key);
+  return quotedText(key);
+}
+
+template <typename T>
+std::string numberText(T value) {
+  std::array<char, 32> buffer{};
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  return std::string(buffer.data(), end);
+}
+
+/// What a value is, for "must be ..., not <this>".
+std::string describe(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::string:
+      return "the string " + quotedText(node.as_string()->get());
+    case toml::node_type::integer:
+      return "the number " + numberText(node.as_integer()->get());
+    case toml::node_type::floating_point:
+      return "the number " + numberText(node.as_floating_point()->get());
+    case toml::node_type::boolean:
+      return node.as_boolean()->get() ? "true" : "false";
+    case toml::node_type::array:
+      return "an array";
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::date:
+      return "a date";
+    case toml::node_type::time:
+      return "a time of day";
+    case toml::node_type::date_time:
+      return "a date and time";
+    case toml::node_type::none:
+      break;
+  }
+  return "nothing";
+}
+
+/// A TOML integer or float as a double; none for anything else.
+std::optional<double> numberOf(const toml::node& node) {
+  if (const auto* integer = node.as_integer()) return static_cast<double>(integer->get());
+  if (const auto* floating = node.as_floating_point()) return floating->get();
+  return std::nullopt;
+}
+
+std::string methodName(SamplingMethod method) {
+  switch (method) {
+    case SamplingMethod::sweep:
+      return "sweep";
+    case SamplingMethod::monteCarlo:
+      return "monte-carlo";
+    case SamplingMethod::latinHypercube:
+      return "latin-hypercube";
+  }
+  return "";
+}
+
+std::string distributionName(Distribution distribution) {
+  switch (distribution) {
+    case Distribution::normal:
+      return "normal";
+    case Distribution::lognormal:
+      return "lognormal";
+    case Distribution::uniform:
+      return "uniform";
+    case Distribution::triangular:
+      return "triangular";
+  }
+  return "";
+}
+
+std::optional<SamplingMethod> methodNamed(std::string_view name) {
+  if (name == "sweep") return SamplingMethod::sweep;
+  if (name == "monte-carlo") return SamplingMethod::monteCarlo;
+  if (name == "latin-hypercube") return SamplingMethod::latinHypercube;
+  return std::nullopt;
+}
+
+std::optional<Distribution> distributionNamed(std::string_view name) {
+  if (name == "normal") return Distribution::normal;
+  if (name == "lognormal") return Distribution::lognormal;
+  if (name == "uniform") return Distribution::uniform;
+  if (name == "triangular") return Distribution::triangular;
+  return std::nullopt;
+}
+
+struct FieldName {
+  StudyTable table;
+  StudyField field;
+  std::string_view name;
+  bool everyEntryAllowed;  ///< `*` allowed
+};
+
+// Loads and unit weights are the values an engineer is unsure of as a whole
+// (one load level, one density for the site), hence `*` for them; positions
+// and sizes of single areas vary one by one.
+constexpr std::array<FieldName, 10> kFields = {{
+    {StudyTable::area, StudyField::loading, "loading", true},
+    {StudyTable::area, StudyField::x, "x", false},
+    {StudyTable::area, StudyField::y, "y", false},
+    {StudyTable::area, StudyField::xlen, "xlen", false},
+    {StudyTable::area, StudyField::ylen, "ylen", false},
+    {StudyTable::area, StudyField::slope, "slope", false},
+    {StudyTable::pile, StudyField::loading, "loading", true},
+    {StudyTable::layer, StudyField::unitWeight, "unit_weight", true},
+    {StudyTable::layer, StudyField::bottom, "bottom", false},
+    {StudyTable::curve, StudyField::strainFactor, "strain_factor", true},
+}};
+
+std::optional<StudyTable> tableNamed(std::string_view name) {
+  if (name == "area") return StudyTable::area;
+  if (name == "pile") return StudyTable::pile;
+  if (name == "layer") return StudyTable::layer;
+  if (name == "curve") return StudyTable::curve;
+  return std::nullopt;
+}
+
+std::string tableName(StudyTable table) {
+  switch (table) {
+    case StudyTable::area:
+      return "area";
+    case StudyTable::pile:
+      return "pile";
+    case StudyTable::layer:
+      return "layer";
+    case StudyTable::curve:
+      return "curve";
+  }
+  return "";
+}
+
+/// One thing wrong with the file. Unknown keys and bad values are stated
+/// where they stand; a missing key can only be pointed at its table, so it is
+/// reported after every other error: fixing a typo often supplies it.
+struct Problem {
+  SourcePosition where;
+  bool missing = false;
+  std::string text;
+};
+
+bool before(SourcePosition a, SourcePosition b) {
+  return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
+/// The parameters of a random variable as the file gives them: each node
+/// (null when absent) and its value when it read as a finite real.
+struct Parameter {
+  std::string_view name;
+  const toml::node* node = nullptr;
+  SourcePosition keyAt;
+  std::optional<float> value;
+};
+
+class StudyFileReader {
+ public:
+  StudyFileReader(std::string_view text, const std::string& fileName)
+      : text_(text), fileName_(fileName) {
+    lineStarts_.push_back(0);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (text[k] == '\n') lineStarts_.push_back(k + 1);
+    }
+  }
+
+  StudyInput read() {
+    toml::table root;
+    try {
+      root = toml::parse(text_, std::string_view(fileName_));
+    } catch (const toml::parse_error& error) {
+      std::string description;
+      for (const char c : error.description()) {
+        const auto u = static_cast<unsigned char>(c);
+        description += (u < 0x20 || u == 0x7F) ? hexEscape(u) : std::string(1, c);
+      }
+      fail(position(error.source().begin), description);
+    }
+    StudyInput study;
+    study.fileName = fileName_;
+    readRoot(root, study);
+    const auto first = [&](bool missing) {
+      const Problem* found = nullptr;
+      for (const Problem& problem : problems_) {
+        if (problem.missing == missing &&
+            (found == nullptr || before(problem.where, found->where))) {
+          found = &problem;
+        }
+      }
+      return found;
+    };
+    const Problem* problem = first(false);
+    if (problem == nullptr) problem = first(true);
+    if (problem != nullptr) fail(problem->where, problem->text);
+    return study;
+  }
+
+ private:
+  [[noreturn]] void fail(SourcePosition where, const std::string& message) const {
+    endRun(kExitRefused, fileName_ + ":" + std::to_string(where.line) + ":" +
+                             std::to_string(where.column) + ": " + message);
+  }
+
+  /// toml++ counts columns in code points after a byte order mark; the
+  /// program's diagnostics count bytes, as editors and compilers do.
+  SourcePosition position(const toml::source_position& at) const {
+    if (at.line == 0) return {1, 1};
+    const std::size_t line = std::min<std::size_t>(at.line, lineStarts_.size());
+    std::size_t lineStart = lineStarts_[line - 1];
+    if (line == 1 && text_.substr(0, 3) == "\xEF\xBB\xBF") lineStart = 3;
+    std::size_t offset = lineStart;
+    for (std::uint32_t column = 1; column < at.column; ++column) {
+      if (offset >= text_.size() || text_[offset] == '\n') break;
+      ++offset;
+      while (offset < text_.size() && (static_cast<unsigned char>(text_[offset]) & 0xC0) == 0x80) {
+        ++offset;
+      }
+    }
+    return {static_cast<std::int32_t>(line), static_cast<std::int32_t>(offset - lineStart + 1)};
+  }
+  SourcePosition position(const toml::node& node) const { return position(node.source().begin); }
+  SourcePosition position(const toml::key& key) const { return position(key.source().begin); }
+
+  void bad(SourcePosition where, const std::string& message, const std::string& key) {
+    problems_.push_back({where, false, message + " (" + key + ")"});
+  }
+  void missing(SourcePosition where, const std::string& message, const std::string& key) {
+    problems_.push_back({where, true, message + " (" + key + ")"});
+  }
+  void unknown(const toml::key& key, const std::string& path, const std::string& hint) {
+    const std::string text = keyText(key.str());
+    bad(position(key),
+        "unknown key " + (text.front() == '"' ? text : "'" + text + "'") + ": " + hint, path);
+  }
+
+  /// A real as held (the nearest float), or none after reporting why not.
+  std::optional<float> real(const toml::node& node, const std::string& subject,
+                            const std::string& path) {
+    const std::optional<double> number = numberOf(node);
+    if (!number) {
+      bad(position(node), subject + " must be a number, not " + describe(node), path);
+      return std::nullopt;
+    }
+    const double value = *number;
+    const auto held = static_cast<float>(value);
+    if (!std::isfinite(value)) {
+      bad(position(node), subject + " must be a finite number, not " + numberText(value), path);
+      return std::nullopt;
+    }
+    if (!std::isfinite(held)) {
+      bad(position(node),
+          subject + " must be within the range of a real (about 3.4e38), not " + numberText(value),
+          path);
+      return std::nullopt;
+    }
+    return held;
+  }
+
+  void readRoot(const toml::table& root, StudyInput& study) {
+    const toml::node* sampling = nullptr;
+    const toml::node* variables = nullptr;
+    for (auto&& [key, node] : root) {
+      const std::string path = keyText(key.str());
+      if (key == "deck") {
+        readDeck(node, study);
+      } else if (key == "limits") {
+        readLimits(node, study);
+      } else if (key == "points") {
+        readPoints(node, study);
+      } else if (key == "sampling") {
+        sampling = &node;
+      } else if (key == "variable") {
+        variables = &node;
+      } else {
+        unknown(key, path, "a study file holds deck, limits, points, [sampling] and [[variable]]");
+      }
+    }
+    if (!root.contains("deck")) {
+      missing(position(root), "deck is missing: the study varies the deck it names", "deck");
+    }
+    std::optional<SamplingMethod> method;
+    if (sampling == nullptr) {
+      missing(position(root), "[sampling] is missing: it gives the method and the sample count",
+              "sampling");
+    } else if (const toml::table* table = sampling->as_table()) {
+      method = readSampling(*table, study);
+    } else {
+      bad(position(*sampling), "sampling must be a table, not " + describe(*sampling), "sampling");
+    }
+    readVariables(variables, root, method, study);
+  }
+
+  void readDeck(const toml::node& node, StudyInput& study) {
+    const toml::value<std::string>* name = node.as_string();
+    if (name == nullptr || name->get().empty()) {
+      bad(position(node), "deck must name the deck file, not " + describe(node), "deck");
+      return;
+    }
+    study.deckName = name->get();
+    study.deckWhere = position(node);
+    // Relative to the study file, so that a study and its deck move together.
+    study.deckPath = (std::filesystem::path(fileName_).parent_path() / study.deckName).string();
+  }
+
+  void readLimits(const toml::node& node, StudyInput& study) {
+    const toml::array* limits = node.as_array();
+    if (limits == nullptr) {
+      bad(position(node), "limits must be an array of settlements, not " + describe(node),
+          "limits");
+      return;
+    }
+    for (const toml::node& element : *limits) {
+      const std::optional<float> limit = real(element, "each limit", "limits");
+      if (!limit) return;
+      if (!(*limit > 0.0f)) {
+        bad(position(element), "each limit must be above 0, not " + numberText(*limit), "limits");
+        return;
+      }
+      if (!study.limits.empty() && *limit <= study.limits.back()) {
+        bad(position(element),
+            "limits must increase: " + numberText(*limit) + " follows " +
+                numberText(study.limits.back()),
+            "limits");
+        return;
+      }
+      study.limits.push_back(*limit);
+    }
+  }
+
+  void readPoints(const toml::node& node, StudyInput& study) {
+    const toml::array* points = node.as_array();
+    if (points == nullptr) {
+      bad(position(node), "points must be an array of point numbers, not " + describe(node),
+          "points");
+      return;
+    }
+    for (const toml::node& element : *points) {
+      const toml::value<std::int64_t>* number = element.as_integer();
+      if (number == nullptr || number->get() < std::numeric_limits<std::int32_t>::min() ||
+          number->get() > std::numeric_limits<std::int32_t>::max()) {
+        bad(position(element),
+            "each point must be a point number of the deck, not " + describe(element), "points");
+        return;
+      }
+      const auto pointNo = static_cast<std::int32_t>(number->get());
+      const auto twice = std::find_if(study.points.begin(), study.points.end(),
+                                      [&](const StudyPoint& p) { return p.number == pointNo; });
+      if (twice != study.points.end()) {
+        bad(position(element), "point " + std::to_string(pointNo) + " is listed twice", "points");
+        return;
+      }
+      study.points.push_back({pointNo, position(element)});
+    }
+  }
+
+  std::optional<SamplingMethod> readSampling(const toml::table& sampling, StudyInput& study) {
+    std::optional<SamplingMethod> method;
+    if (const toml::node* node = sampling.get("method")) {
+      const std::optional<std::string_view> name = node->value<std::string_view>();
+      if (node->is_string()) method = methodNamed(*name);
+      if (!method) {
+        bad(position(*node),
+            "method must be \"sweep\", \"monte-carlo\" or \"latin-hypercube\", not " +
+                describe(*node),
+            "sampling.method");
+      }
+    } else {
+      missing(position(sampling),
+              "[sampling] needs method: \"sweep\", \"monte-carlo\" or \"latin-hypercube\"",
+              "sampling.method");
+    }
+    if (method) study.method = *method;
+    const bool sweep = method == SamplingMethod::sweep;
+    for (auto&& [key, node] : sampling) {
+      const std::string path = "sampling." + keyText(key.str());
+      if (key == "method") continue;
+      if (key == "samples") {
+        if (sweep) {
+          bad(position(key),
+              "a sweep takes no samples: it runs every combination of the values, one sample each",
+              path);
+          continue;
+        }
+        const toml::value<std::int64_t>* count = node.as_integer();
+        if (count == nullptr || count->get() < 1 ||
+            count->get() > static_cast<std::int64_t>(kMaxRandomSamples)) {
+          bad(position(node),
+              "samples must be a whole number from 1 to " + std::to_string(kMaxRandomSamples) +
+                  ", not " + describe(node),
+              path);
+          continue;
+        }
+        study.sampleCount = static_cast<std::uint64_t>(count->get());
+      } else if (key == "seed") {
+        if (sweep) {
+          bad(position(key), "a sweep takes no seed: it draws nothing at random", path);
+          continue;
+        }
+        const toml::value<std::int64_t>* seed = node.as_integer();
+        if (seed == nullptr || seed->get() < 0) {
+          bad(position(node), "seed must be a whole number, 0 or more, not " + describe(node),
+              path);
+          continue;
+        }
+        study.seed = static_cast<std::uint64_t>(seed->get());
+      } else {
+        unknown(key, path, "[sampling] holds method, samples and seed");
+      }
+    }
+    if (method && !sweep && !sampling.contains("samples")) {
+      missing(position(sampling),
+              "a " + methodName(*method) + " study needs samples: the number of samples to run",
+              "sampling.samples");
+    }
+    return method;
+  }
+
+  /// The item's table, entry and field, with its normalised text; none after
+  /// reporting why not.
+  std::optional<StudyVariable> readItem(const toml::node& node) {
+    const std::string path = "variable.item";
+    const toml::value<std::string>* text = node.as_string();
+    if (text == nullptr) {
+      bad(position(node), "item must be a text such as \"area.1.loading\", not " + describe(node),
+          path);
+      return std::nullopt;
+    }
+    const std::string_view item = text->get();
+    const std::size_t firstDot = item.find('.');
+    const std::size_t secondDot =
+        firstDot == std::string_view::npos ? std::string_view::npos : item.find('.', firstDot + 1);
+    const FieldName* field = nullptr;
+    std::optional<StudyTable> table;
+    if (secondDot != std::string_view::npos) {
+      table = tableNamed(item.substr(0, firstDot));
+      const std::string_view fieldName = item.substr(secondDot + 1);
+      for (const FieldName& candidate : kFields) {
+        if (table == candidate.table && fieldName == candidate.name) field = &candidate;
+      }
+    }
+    if (field == nullptr) {
+      bad(position(node),
+          "item " + quotedText(item) +
+              " is not one a study varies: area.N.loading, area.N.x, area.N.y, area.N.xlen, "
+              "area.N.ylen, area.N.slope, pile.N.loading, layer.N.unit_weight, layer.N.bottom "
+              "or curve.N.strain_factor",
+          path);
+      return std::nullopt;
+    }
+    StudyVariable variable;
+    variable.table = field->table;
+    variable.field = field->field;
+    variable.where = position(node);
+    const std::string_view entry = item.substr(firstDot + 1, secondDot - firstDot - 1);
+    if (entry == "*") {
+      if (!field->everyEntryAllowed) {
+        bad(position(node),
+            "item " + quotedText(item) +
+                ": '*' (every entry alike) is allowed for loading, unit_weight and "
+                "strain_factor only",
+            path);
+        return std::nullopt;
+      }
+      variable.entry = kEveryEntry;
+    } else {
+      std::int32_t number = 0;
+      const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), number);
+      const bool digitsOnly = !entry.empty() && std::all_of(entry.begin(), entry.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      });
+      if (!digitsOnly || error != std::errc() || end != entry.data() + entry.size() || number < 1) {
+        bad(position(node),
+            "item " + quotedText(item) + ": the " + tableName(field->table) +
+                " number must be a whole number, 1 or more" +
+                (field->everyEntryAllowed ? ", or '*' for every " + tableName(field->table) : ""),
+            path);
+        return std::nullopt;
+      }
+      variable.entry = number;
+    }
+    variable.item = tableName(field->table) + "." +
+                    (variable.entry == kEveryEntry ? "*" : std::to_string(variable.entry)) + "." +
+                    std::string(field->name);
+    return variable;
+  }
+
+  /// A sweep's values; false after reporting why they cannot be used.
+  bool readValues(const toml::node& node, StudyVariable& variable) {
+    const std::string path = "variable.values";
+    const toml::array* values = node.as_array();
+    if (values == nullptr) {
+      bad(position(node), "values must be an array of numbers, not " + describe(node), path);
+      return false;
+    }
+    if (values->empty()) {
+      bad(position(node), "values must list at least one value", path);
+      return false;
+    }
+    for (const toml::node& element : *values) {
+      const std::optional<float> value = real(element, "each value", path);
+      if (!value) return false;
+      variable.values.push_back(*value);
+    }
+    return true;
+  }
+
+  /// The distribution's parameters: which it takes, which it needs, and the
+  /// relations between them.
+  void readDistribution(const toml::table& table, Distribution distribution,
+                        std::array<Parameter, 5>& parameters, StudyVariable& variable) {
+    const std::string name = distributionName(distribution);
+    const bool bell =
+        distribution == Distribution::normal || distribution == Distribution::lognormal;
+    const auto takes = [&](std::string_view parameter) {
+      if (parameter == "mean" || parameter == "sd") return bell;
+      if (parameter == "mode") return distribution == Distribution::triangular;
+      return true;  // min and max: bounds of every distribution, optional for the bell curves
+    };
+    const auto needs = [&](std::string_view parameter) {
+      if (bell) return parameter == "mean" || parameter == "sd";
+      return takes(parameter);
+    };
+    bool complete = true;
+    for (const Parameter& parameter : parameters) {
+      const std::string path = "variable." + std::string(parameter.name);
+      if (parameter.node != nullptr && !takes(parameter.name)) {
+        bad(parameter.keyAt,
+            "a " + name + " distribution takes no " + std::string(parameter.name) + ": it takes " +
+                (bell                                    ? "mean, sd and optionally min and max"
+                 : distribution == Distribution::uniform ? "min and max"
+                                                         : "min, mode and max"),
+            path);
+        complete = false;
+      } else if (parameter.node == nullptr && needs(parameter.name)) {
+        missing(position(table), "a " + name + " distribution needs " + std::string(parameter.name),
+                path);
+        complete = false;
+      } else if (parameter.node != nullptr && !parameter.value) {
+        complete = false;
+      }
+    }
+    if (!complete) return;
+    Parameter& mean = parameters[0];
+    Parameter& sd = parameters[1];
+    Parameter& min = parameters[2];
+    Parameter& mode = parameters[3];
+    Parameter& max = parameters[4];
+    variable.distribution = distribution;
+    if (bell) {
+      variable.mean = *mean.value;
+      variable.sd = *sd.value;
+      variable.hasMin = min.node != nullptr;
+      variable.hasMax = max.node != nullptr;
+      bool usable = true;
+      if (distribution == Distribution::lognormal && !(variable.mean > 0.0f)) {
+        bad(position(*mean.node),
+            "mean must be above 0 for a lognormal distribution, not " + numberText(variable.mean),
+            "variable.mean");
+        usable = false;
+      }
+      if (!(variable.sd > 0.0f)) {
+        bad(position(*sd.node), "sd must be above 0, not " + numberText(variable.sd),
+            "variable.sd");
+        usable = false;
+      }
+      if (variable.hasMin) variable.min = *min.value;
+      if (variable.hasMax) variable.max = *max.value;
+      if (variable.hasMin && variable.hasMax && !(variable.max > variable.min)) {
+        bad(position(*max.node),
+            "max must be above min (" + numberText(variable.min) + "), not " +
+                numberText(variable.max),
+            "variable.max");
+        usable = false;
+      }
+      if (usable && (variable.hasMin || variable.hasMax) &&
+          truncationShare(variable) < kLeastShareKept) {
+        const Parameter& bound = variable.hasMax ? max : min;
+        bad(position(*bound.node),
+            "min and max keep less than a millionth of the " + name +
+                " distribution: every value would fall on a bound",
+            "variable." + std::string(bound.name));
+      }
+      return;
+    }
+    variable.min = *min.value;
+    variable.max = *max.value;
+    if (!(variable.max > variable.min)) {
+      bad(position(*max.node),
+          "max must be above min (" + numberText(variable.min) + "), not " +
+              numberText(variable.max),
+          "variable.max");
+      return;
+    }
+    if (distribution == Distribution::triangular) {
+      variable.mode = *mode.value;
+      if (variable.mode < variable.min || variable.mode > variable.max) {
+        bad(position(*mode.node),
+            "mode must lie between min and max (" + numberText(variable.min) + " to " +
+                numberText(variable.max) + "), not " + numberText(variable.mode),
+            "variable.mode");
+      }
+    }
+  }
+
+  /// One [[variable]] table; none when it is not usable.
+  std::optional<StudyVariable> readVariable(const toml::table& table,
+                                            std::optional<SamplingMethod> method,
+                                            const toml::node*& valuesNode) {
+    std::optional<StudyVariable> variable;
+    const toml::node* distributionNode = nullptr;
+    std::array<Parameter, 5> parameters = {{{"mean", nullptr, {}, std::nullopt},
+                                            {"sd", nullptr, {}, std::nullopt},
+                                            {"min", nullptr, {}, std::nullopt},
+                                            {"mode", nullptr, {}, std::nullopt},
+                                            {"max", nullptr, {}, std::nullopt}}};
+    const bool sweep = method == SamplingMethod::sweep;
+    const bool random = method.has_value() && !sweep;
+    const std::string methodText = method ? methodName(*method) : "";
+    bool usable = true;
+    StudyVariable values;
+    for (auto&& [key, node] : table) {
+      const std::string path = "variable." + keyText(key.str());
+      const std::string_view name = key.str();
+      if (key == "item") {
+        variable = readItem(node);
+        usable = usable && variable.has_value();
+      } else if (key == "values") {
+        if (random) {
+          bad(position(key),
+              "values belong to a sweep: a " + methodText + " variable takes a distribution", path);
+          usable = false;
+        } else {
+          valuesNode = &node;
+          usable = readValues(node, values) && usable;
+        }
+      } else if (key == "distribution") {
+        if (sweep) {
+          bad(position(key), "a sweep variable takes no distribution: it takes values", path);
+          usable = false;
+        } else {
+          distributionNode = &node;
+        }
+      } else if (auto parameter =
+                     std::find_if(parameters.begin(), parameters.end(),
+                                  [name](const Parameter& p) { return name == p.name; });
+                 parameter != parameters.end()) {
+        if (sweep) {
+          bad(position(key),
+              "a sweep variable takes no " + std::string(key.str()) + ": it takes values", path);
+          usable = false;
+          continue;
+        }
+        parameter->node = &node;
+        parameter->keyAt = position(key);
+        parameter->value = real(node, std::string(key.str()), path);
+      } else {
+        unknown(key, path,
+                "a [[variable]] holds item, then values (a sweep) or distribution, mean, sd, "
+                "min, mode and max");
+      }
+    }
+    if (!table.contains("item")) {
+      missing(position(table), "[[variable]] needs item: what in the deck it varies",
+              "variable.item");
+      usable = false;
+    }
+    std::optional<Distribution> distribution;
+    if (distributionNode != nullptr) {
+      const std::optional<std::string_view> name = distributionNode->value<std::string_view>();
+      if (distributionNode->is_string()) distribution = distributionNamed(*name);
+      if (!distribution) {
+        bad(position(*distributionNode),
+            "distribution must be \"normal\", \"lognormal\", \"uniform\" or \"triangular\", not " +
+                describe(*distributionNode),
+            "variable.distribution");
+        usable = false;
+      }
+    }
+    if (sweep && valuesNode == nullptr) {
+      missing(position(table), "a sweep variable needs values: the values to take in turn",
+              "variable.values");
+      usable = false;
+    }
+    if (random && distributionNode == nullptr) {
+      missing(position(table),
+              "a " + methodText +
+                  " variable needs distribution: \"normal\", \"lognormal\", \"uniform\" or "
+                  "\"triangular\"",
+              "variable.distribution");
+      usable = false;
+    }
+    StudyVariable read;
+    if (distribution) {
+      const std::size_t before = problems_.size();
+      readDistribution(table, *distribution, parameters, read);
+      usable = usable && problems_.size() == before;
+    }
+    if (!usable || !variable || !method) return std::nullopt;
+    variable->values = std::move(values.values);
+    variable->distribution = read.distribution;
+    variable->mean = read.mean;
+    variable->sd = read.sd;
+    variable->min = read.min;
+    variable->mode = read.mode;
+    variable->max = read.max;
+    variable->hasMin = read.hasMin;
+    variable->hasMax = read.hasMax;
+    return variable;
+  }
+
+  void readVariables(const toml::node* node, const toml::table& root,
+                     std::optional<SamplingMethod> method, StudyInput& study) {
+    const toml::array* array = node != nullptr ? node->as_array() : nullptr;
+    if (node != nullptr && (array == nullptr || !array->is_array_of_tables())) {
+      if (array == nullptr || !array->empty()) {
+        bad(position(*node), "variable must be tables [[variable]], not " + describe(*node),
+            "variable");
+        return;
+      }
+    }
+    if (array == nullptr || array->empty()) {
+      const toml::node& at = node != nullptr ? *node : root;
+      missing(position(at), "[[variable]] is missing: a study varies at least one item of the deck",
+              "variable");
+      return;
+    }
+    std::uint64_t sweepCount = 1;
+    bool sweepTooLarge = false;
+    bool allUsable = true;
+    for (const toml::node& element : *array) {
+      const toml::node* valuesNode = nullptr;
+      std::optional<StudyVariable> variable = readVariable(*element.as_table(), method, valuesNode);
+      if (!variable) {
+        allUsable = false;
+        continue;
+      }
+      for (const StudyVariable& earlier : study.variables) {
+        if (earlier.table != variable->table || earlier.field != variable->field) continue;
+        if (earlier.entry == variable->entry) {
+          bad(variable->where,
+              variable->item + " is varied twice: it is already at line " +
+                  std::to_string(earlier.where.line),
+              "variable.item");
+        } else if (earlier.entry == kEveryEntry || variable->entry == kEveryEntry) {
+          bad(variable->where,
+              variable->item + " and " + earlier.item + " (line " +
+                  std::to_string(earlier.where.line) + ") both vary the same entry",
+              "variable.item");
+        } else {
+          continue;
+        }
+        break;
+      }
+      if (method == SamplingMethod::sweep && !sweepTooLarge) {
+        sweepCount *= variable->values.size();
+        if (sweepCount > kMaxSweepSamples) {
+          bad(position(*valuesNode),
+              "the sweep would run more than " + std::to_string(kMaxSweepSamples) +
+                  " samples (the product of the value counts)",
+              "variable.values");
+          sweepTooLarge = true;
+        }
+      }
+      study.variables.push_back(std::move(*variable));
+    }
+    if (allUsable && method == SamplingMethod::sweep) study.sampleCount = sweepCount;
+  }
+
+  std::string_view text_;
+  const std::string& fileName_;
+  std::vector<std::size_t> lineStarts_;
+  std::vector<Problem> problems_;
+};
+
+std::string countOf(std::int32_t count, const std::string& one, const std::string& many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+StudyInput parseStudyFile(std::string_view text, const std::string& fileName) {
+  return StudyFileReader(text, fileName).read();
+}
+
+StudyInput readStudyFile(const std::string& fileName) {
+  if (fileName == "-") {
+    endRun(kExitRefused,
+           "cannot open -: a study file is read from a file, not from standard input");
+  }
+  auto refuse = [&](const char* verb, int error) {
+    endRun(kExitRefused,
+           std::string("cannot ") + verb + " " + fileName + ": " + std::strerror(error));
+  };
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) refuse("open", errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    refuse("open", error);
+  }
+  std::string bytes;
+  if (const int error = readAllBytes(fd, bytes); error != 0) {
+    ::close(fd);
+    refuse("read", error);
+  }
+  ::close(fd);
+  return parseStudyFile(bytes, fileName);
+}
+
+std::string studyItemRefusal(const ProblemData& data, const StudyVariable& variable) {
+  const std::int32_t n = variable.entry;
+  switch (variable.table) {
+    case StudyTable::area: {
+      const std::int32_t count = data.control.areaCount;
+      if (count == 0) return "the deck has no loaded areas";
+      if (n > count) {
+        return "area " + std::to_string(n) + " is not in the deck (it has " +
+               countOf(count, "loaded area", "loaded areas") + ")";
+      }
+      // A circle is its centre and diameter (xlen): it has no second side and
+      // no orientation to vary.
+      const bool sideOrAngle =
+          variable.field == StudyField::ylen || variable.field == StudyField::slope;
+      if (n != kEveryEntry && sideOrAngle && data.areas[n].shape == 2) {
+        return (variable.field == StudyField::ylen ? "ylen" : "slope") +
+               std::string(" does not apply to circle ") + std::to_string(n) +
+               ": a circle has its diameter as xlen";
+      }
+      return "";
+    }
+    case StudyTable::pile: {
+      const std::int32_t count = data.pileFoundation.pileCount;
+      if (count == 0) return "the deck has no piles";
+      if (n > count) {
+        return "pile " + std::to_string(n) + " is not in the deck (it has " +
+               countOf(count, "pile", "piles") + ")";
+      }
+      return "";
+    }
+    case StudyTable::layer: {
+      const std::int32_t count = data.control.layerCount;
+      if (count == 0) return "the deck has no soil layers";
+      if (n > count) {
+        return "layer " + std::to_string(n) + " is not in the deck (it has " +
+               countOf(count, "soil layer", "soil layers") + ")";
+      }
+      return "";
+    }
+    case StudyTable::curve: {
+      const std::int32_t count = data.control.curveCount;
+      if (count == 0) return "the deck has no compressibility curves";
+      if (n > count) {
+        return "curve " + std::to_string(n) + " is not in the deck (it has " +
+               countOf(count, "compressibility curve", "compressibility curves") + ")";
+      }
+      return "";
+    }
+  }
+  return "";
+}
+
+std::string studyPointRefusal(const ProblemData& data, const StudyPoint& point) {
+  for (std::int32_t p = 1; p <= data.control.pointCount; ++p) {
+    if (data.points[p].pointNo == point.number) return "";
+  }
+  return "point " + std::to_string(point.number) + " is not in the deck (no settlement point " +
+         "of its " + countOf(data.control.pointCount, "point", "points") + " has that number)";
+}
+
+}  // namespace fsa

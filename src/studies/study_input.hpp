@@ -1,0 +1,104 @@
+/// \brief What a study file asks for: the deck to vary, the items varied and
+/// how their values are chosen, the sample count and what to report.
+///
+/// Plain data, as the study file reader returns it; nothing downstream sees
+/// TOML. Every value is in the units the deck itself writes that item in
+/// (a unit weight of an S.I. deck in kN/m**3, before the conversion the deck
+/// reader applies), so that an engineer copies numbers from the deck into the
+/// study file unchanged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/source_position.hpp"
+
+namespace fsa {
+
+inline constexpr std::uint64_t kMaxRandomSamples = 1000000;
+inline constexpr std::uint64_t kMaxSweepSamples = 100000;
+
+enum class SamplingMethod : std::uint8_t { sweep, monteCarlo, latinHypercube };
+
+enum class Distribution : std::uint8_t { normal, lognormal, uniform, triangular };
+
+/// The deck table an item belongs to. Areas are the loaded areas 1..NA,
+/// piles the pile entries 1..NPILE, layers the soil layers 1..NL and curves
+/// the compressibility curves by their position 1..NC in the deck (the
+/// position a layer's curve index names, not the curve's printed number).
+enum class StudyTable : std::uint8_t { area, pile, layer, curve };
+
+/// The value of the entry that is varied. A strain factor multiplies every
+/// strain of the curve (or its single slope): 1 leaves the curve as read.
+enum class StudyField : std::uint8_t {
+  loading,
+  x,
+  y,
+  xlen,
+  ylen,
+  slope,
+  unitWeight,
+  bottom,
+  strainFactor
+};
+
+/// The entry number of an item written with `*`: every entry of the table
+/// takes the same sampled value, so the entries vary fully correlated (one
+/// uncertain load level over a whole raft, one unit weight for every layer).
+inline constexpr std::int32_t kEveryEntry = 0;
+
+/// One [[variable]] table.
+struct StudyVariable {
+  std::string item;  ///< normalised text, e.g. "area.3.loading" or "layer.*.unit_weight"
+  StudyTable table = StudyTable::area;
+  std::int32_t entry = kEveryEntry;  ///< 1.. or kEveryEntry
+  StudyField field = StudyField::loading;
+
+  /// A sweep: the values taken in turn, in the order written. Never empty.
+  std::vector<float> values;
+
+  /// The random methods. Normal and lognormal take mean and sd (of the value
+  /// itself, not of its logarithm) and may be truncated to [min, max] where
+  /// hasMin / hasMax say so; uniform takes min and max; triangular min, mode
+  /// and max.
+  Distribution distribution = Distribution::normal;
+  float mean = 0.0f;
+  float sd = 0.0f;
+  float min = 0.0f;
+  float mode = 0.0f;
+  float max = 0.0f;
+  bool hasMin = false;
+  bool hasMax = false;
+
+  SourcePosition where;  ///< the item's value, for diagnostics made against the deck
+};
+
+/// A settlement point named by `points`, by its number in the deck.
+struct StudyPoint {
+  std::int32_t number = 0;
+  SourcePosition where;
+};
+
+struct StudyInput {
+  std::string fileName;  ///< as given on the command line, for diagnostics
+  std::string deckName;  ///< `deck` as written in the study file
+  std::string deckPath;  ///< deckName resolved against the study file's folder
+  SourcePosition deckWhere;
+
+  /// Settlement limits in the deck's settlement unit (in or mm), above zero
+  /// and strictly increasing; empty when none are asked for.
+  std::vector<float> limits;
+  /// The points to report; empty: the caller's default choice.
+  std::vector<StudyPoint> points;
+
+  SamplingMethod method = SamplingMethod::sweep;
+  /// Samples 1..sampleCount are run. For a sweep the reader sets it to the
+  /// product of the value counts.
+  std::uint64_t sampleCount = 0;
+  std::uint64_t seed = 1;  ///< random methods only
+
+  std::vector<StudyVariable> variables;  ///< in file order; never empty
+};
+
+}  // namespace fsa
