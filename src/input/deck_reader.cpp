@@ -72,6 +72,7 @@ void readSoilLayers(RunContext& run) {
                     {layer.thicknessFactor, "thickness factor"}});
     data.deckPositions.layerBottom[i] = run.deck.itemPosition(1);
     data.deckPositions.layerUnitWeight[i] = run.deck.itemPosition(2);
+    data.entered.layerUnitWeight[i] = layer.unitWeight;
     if (layer.curveIndex < 1 || layer.curveIndex > data.control.curveCount) {
       refuse(run.deck, 3,
              "soil layer " + std::to_string(i) + " names compressibility curve " +
@@ -79,19 +80,11 @@ void readSoilLayers(RunContext& run) {
                  std::to_string(data.control.curveCount));
     }
     data.layerBoundaryDepth[i] = layer.bottomDepth;
-    if (data.control.unitSystem == kUnitSystemSI) {
-      // From here on a mass density in kg/m**3.
-      layer.unitWeight = static_cast<float>(static_cast<double>(layer.unitWeight) *
-                                            static_cast<double>(data.units.unitWeightFactor));
-    }
+    layer.unitWeight = enteredUnitWeight(data, layer.unitWeight);
     echoBoundaryTable(run);
     writeFreeValues(run.console, layer.number, layer.unitWeight, layer.curveIndex,
                     layer.thicknessFactor);
   }
-}
-
-float percentToFraction(float percent) {
-  return static_cast<float>(static_cast<double>(percent) * static_cast<double>(0.01f));
 }
 
 void readCurves(RunContext& run) {
@@ -111,6 +104,8 @@ void readCurves(RunContext& run) {
 
     if (curve.pointCount < 2) {
       readFreeFormat(run.deck, label, {{curve.slope, "slope"}});
+      data.deckPositions.curveSlope[c] = run.deck.itemPosition(0);
+      data.entered.curveSlopePercent[c] = curve.slope;
       curve.slope = percentToFraction(curve.slope);
     } else if (curve.pointCount > kMaxCurvePoints) {
       endRunAt(kExitDataCondition, pointCountAt,
@@ -131,6 +126,7 @@ void readCurves(RunContext& run) {
         data.deckPositions.curvePressure[c][k] = run.deck.itemPosition(1);
       }
       for (int32_t k = 1; k <= curve.pointCount; ++k) {
+        data.entered.curveStrainPercent[c][k] = curve.strain[k];
         curve.strain[k] = percentToFraction(curve.strain[k]);
       }
     }
@@ -172,8 +168,12 @@ void readLoadedAreas(RunContext& run) {
                     {area.elevation, "elevation"}});
     DeckPositions& positions = data.deckPositions;
     positions.areaShape[m] = run.deck.itemPosition(0);
+    positions.areaCenterX[m] = run.deck.itemPosition(1);
+    positions.areaCenterY[m] = run.deck.itemPosition(2);
     positions.areaXlen[m] = run.deck.itemPosition(3);
     positions.areaYlen[m] = run.deck.itemPosition(4);
+    positions.areaSlope[m] = run.deck.itemPosition(5);
+    positions.areaLoading[m] = run.deck.itemPosition(6);
     positions.areaElevation[m] = run.deck.itemPosition(7);
     writeFreeValues(run.console, area.id, area.shape, area.centerX, area.centerY, area.xlen,
                     area.ylen, area.slope, area.loading, area.elevation);
@@ -210,6 +210,7 @@ void readPileFoundation(RunContext& run) {
                     {pile.noFrictionDepth, "no-friction depth"},
                     {pile.pileLength, "pile length"},
                     {pile.loading, "vertical load"}});
+    data.deckPositions.pileLoading[k] = run.deck.itemPosition(8);
   }
 }
 
@@ -222,6 +223,17 @@ SourcePosition placeOr(SourcePosition where, SourcePosition fallback) {
 }
 
 }  // namespace
+
+float percentToFraction(float percent) {
+  return static_cast<float>(static_cast<double>(percent) * static_cast<double>(0.01f));
+}
+
+float enteredUnitWeight(const ProblemData& data, float entered) {
+  if (data.control.unitSystem != kUnitSystemSI) return entered;
+  // From here on a mass density in kg/m**3.
+  return static_cast<float>(static_cast<double>(entered) *
+                            static_cast<double>(data.units.unitWeightFactor));
+}
 
 void endWithDataErrors(const ProblemData& data) {
   const DeckPositions& positions = data.deckPositions;

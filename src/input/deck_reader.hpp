@@ -20,6 +20,14 @@ void readInputDeck(RunContext& run);
 /// with it, and points at the first one's shape or elevation.
 [[noreturn]] void endWithDataErrors(const ProblemData& data);
 
+/// A strain or slope as entered, in percent, as the fraction the problem
+/// data holds.
+float percentToFraction(float percent);
+
+/// A unit weight as entered (lb/ft**3, or kN/m**3 in S.I.) as the layer
+/// holds it (lb/ft**3, or kg/m**3 in S.I.).
+float enteredUnitWeight(const ProblemData& data, float entered);
+
 /// Start sublayer of a point whose settlement begins at layer L: the number
 /// of the half-unit sublayer whose bottom lies at the layer's top b(L-1); 1
 /// for the first layer, 0 for a layer outside 1..NL.

@@ -157,6 +157,24 @@ struct DeckPositions {
   IndexedTable<SourcePosition, kMaxLoadEntries> areaYlen;
   IndexedTable<SourcePosition, kMaxLoadEntries> areaElevation;
   SourcePosition pileKind;
+  // The values a design study varies, so that a sample's deck is the
+  // original with only those values rewritten in place.
+  IndexedTable<SourcePosition, kMaxCurves> curveSlope;
+  IndexedTable<SourcePosition, kMaxLoadEntries> areaCenterX;
+  IndexedTable<SourcePosition, kMaxLoadEntries> areaCenterY;
+  IndexedTable<SourcePosition, kMaxLoadEntries> areaSlope;
+  IndexedTable<SourcePosition, kMaxLoadEntries> areaLoading;
+  IndexedTable<SourcePosition, kMaxLoadEntries> pileLoading;  ///< pile k = 1..NPILE
+};
+
+/// Values as the deck wrote them, before the reader converted them: strains
+/// and slopes in percent, unit weights in lb/ft**3 or kN/m**3. A design study
+/// scales or replaces these and converts them as the reader does, so that a
+/// sample holds exactly what reading its own deck would give.
+struct EnteredValues {
+  IndexedTable<float, kMaxLayers> layerUnitWeight;
+  IndexedTable<IndexedTable<float, kMaxCurvePoints>, kMaxCurves> curveStrainPercent;
+  IndexedTable<float, kMaxCurves> curveSlopePercent;
 };
 
 struct ProblemData {
@@ -179,6 +197,7 @@ struct ProblemData {
   PointSublayerTable sublayerSettlement;
   IndexedTable<float, kMaxPoints> totalSettlement;
   DeckPositions deckPositions;
+  EnteredValues entered;
 
   /// Loaded areas and pile entries together, in the order the stress loop visits them.
   int32_t loadEntryCount() const { return control.areaCount + pileFoundation.pileCount; }

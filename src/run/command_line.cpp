@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <tuple>
 
@@ -100,6 +101,9 @@ std::string refusalText(const CLI::ParseError& error) {
     if (rest.find("required FILE missing") != std::string::npos) {
       return option + " needs a file name";
     }
+    if (rest.find("required K DIR missing") != std::string::npos) {
+      return option + " takes 2 values, K and DIR";
+    }
     if (rest.find("required N missing") != std::string::npos ||
         rest.find("required L missing") != std::string::npos) {
       return option + " needs a whole number";
@@ -173,8 +177,9 @@ struct SharedOptions {
 };
 
 void addSharedOptions(CLI::App& app, SharedOptions& shared, const char* deckHelp,
-                      const char* outputHelp, const char* jobsHelp, const char* quietHelp) {
-  app.add_option("DECK", shared.decks, deckHelp)->type_name("");
+                      const char* outputHelp, const char* jobsHelp, const char* quietHelp,
+                      const char* inputName = "DECK") {
+  app.add_option(inputName, shared.decks, deckHelp)->type_name("");
   shared.outputOption = app.add_option("-o,--output-dir", shared.outputDir, outputHelp)
                             ->type_name("DIR")
                             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -292,6 +297,38 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
                    "Accepted as for a run; check writes nothing", "Accepted as for a run",
                    "Leave out the warning lines; keep the closing line");
 
+  CLI::App* study = app.add_subcommand(
+      "study",
+      "Run the samples of a design sweep or a probabilistic study of one deck, every sample "
+      "exact, and write their statistics and pictures");
+  study->footer(
+      "The study file (TOML) names the deck, the items varied and how their values are\n"
+      "chosen: a sweep of given values, or Monte Carlo or Latin hypercube sampling of\n"
+      "distributions (docs/studies.md). It writes STEM-samples.csv, STEM-study.json,\n"
+      "STEM-study-summary.csv and the pictures, STEM being the study file's name without\n"
+      "its extension, beside the study file or into --output-dir. A sample that the data\n"
+      "stops is counted and left out of the statistics.\n"
+      "\n"
+      "Exit status: 0 the study ran; 2 a fault in the study file or its deck, or an I/O\n"
+      "failure.\n"
+      "\n"
+      "Example: fsa study examples/warehouse-us/uncertainty.toml -o out\n");
+  SharedOptions studyOptions;
+  addSharedOptions(*study, studyOptions, "The study file",
+                   "Folder for the study's files (created if missing); default: beside the "
+                   "study file",
+                   "Threads the samples run on (1..64; default: the CPUs this process may use)",
+                   "No progress line", "STUDY");
+  std::vector<std::string> writeDeck;
+  CLI::Option* writeDeckOption =
+      study
+          ->add_option("--write-deck", writeDeck,
+                       "Write the deck of sample K as DIR/STEM-K.dat (each value to 9 significant "
+                       "digits, so that it reads back exactly) and run nothing")
+          ->type_name("K DIR")
+          ->expected(2)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
   ParsedCommandLine parsed;
   auto refuse = [&parsed](const std::string& why) {
     parsed.status = kExitRefused;
@@ -312,31 +349,69 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
   }
 
   SharedOptions* shared = &runOptions;
-  if (check->parsed()) {
-    line.command = Command::check;
+  // A subcommand takes the shared options after its name; those given
+  // before it count as well. What only a run takes is refused by name.
+  auto takeSubcommand = [&](const std::string& name, SharedOptions& options,
+                            const char* inputs) -> std::optional<std::string> {
     if (!runOptions.decks.empty()) {
-      return refuse("check comes before the decks; a deck named check is given as ./check");
+      return name + " comes before the " + inputs + "; a deck named " + name + " is given as ./" +
+             name;
     }
     for (const CLI::Option* extra :
          {plotsOption, jsonOption, csvOption, gridOption, gridLayerOption, extentOption,
           profileScaleOption, timeOption}) {
-      if (extra->count() > 0) return refuse(extra->get_name() + " does not go with check");
+      if (extra->count() > 0) return extra->get_name() + " does not go with " + name;
     }
-    if (line.strict) return refuse("--strict does not go with check");
-    if (checkOptions.decks.empty()) return refuse("check needs at least one DECK");
-    // Options given before the subcommand's name count as well.
-    for (auto [before, after] : {std::pair{runOptions.outputOption, checkOptions.outputOption},
-                                 std::pair{runOptions.jobsOption, checkOptions.jobsOption}}) {
-      if (before->count() + after->count() > 1) return refuse(after->get_name() + " given twice");
+    if (line.strict) return "--strict does not go with " + name;
+    for (auto [before, after] : {std::pair{runOptions.outputOption, options.outputOption},
+                                 std::pair{runOptions.jobsOption, options.jobsOption}}) {
+      if (before->count() + after->count() > 1) return after->get_name() + " given twice";
     }
-    if (runOptions.outputOption->count() > 0) checkOptions.outputDir = runOptions.outputDir;
+    if (runOptions.outputOption->count() > 0) {
+      options.outputDir = runOptions.outputDir;
+      options.outputOption = runOptions.outputOption;
+    }
     if (runOptions.jobsOption->count() > 0) {
-      checkOptions.jobs = runOptions.jobs;
-      checkOptions.jobsOption = runOptions.jobsOption;
+      options.jobs = runOptions.jobs;
+      options.jobsOption = runOptions.jobsOption;
     }
-    if (runOptions.outputOption->count() > 0) checkOptions.outputOption = runOptions.outputOption;
-    checkOptions.quiet = checkOptions.quiet || runOptions.quiet;
-    shared = &checkOptions;
+    options.quiet = options.quiet || runOptions.quiet;
+    shared = &options;
+    return std::nullopt;
+  };
+  if (check->parsed()) {
+    line.command = Command::check;
+    if (auto why = takeSubcommand("check", checkOptions, "decks")) return refuse(*why);
+    if (checkOptions.decks.empty()) return refuse("check needs at least one DECK");
+  }
+  if (study->parsed()) {
+    line.command = Command::study;
+    if (auto why = takeSubcommand("study", studyOptions, "study file")) return refuse(*why);
+    if (studyOptions.decks.empty()) return refuse("study needs a study file");
+    if (studyOptions.decks.size() > 1) {
+      return refuse("study takes one study file, not " + std::to_string(studyOptions.decks.size()));
+    }
+    line.study.file = studyOptions.decks.front();
+    studyOptions.decks.clear();
+    // The option's count is of values, two each time it is given.
+    if (writeDeck.size() > 2 && writeDeck.size() % 2 == 0) {
+      return refuse("--write-deck given twice");
+    }
+    if (writeDeckOption->count() > 0 && writeDeck.size() != 2) {
+      return refuse("--write-deck takes 2 values, K and DIR, not " +
+                    std::to_string(writeDeck.size()));
+    }
+    if (writeDeckOption->count() > 0) {
+      int sample = 0;
+      if (takeWholeNumber("--write-deck", writeDeck[0], 1, std::numeric_limits<int>::max(),
+                          sample)) {
+        return refuse("--write-deck takes a sample number from 1 and a folder, not '" +
+                      writeDeck[0] + "'");
+      }
+      if (writeDeck[1].empty()) return refuse("--write-deck needs a folder name");
+      line.study.writeDeck = StudyDeckRequest{static_cast<std::uint64_t>(sample), writeDeck[1]};
+    }
+    if (line.study.file.empty()) return refuse("study needs a study file");
   }
 
   line.decks = shared->decks;
@@ -350,7 +425,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
   if (auto why = takeFolder(shared->outputOption, shared->outputDir, line.outputDir)) {
     return refuse(*why);
   }
-  if (line.outputDir && line.decks.empty()) {
+  if (line.outputDir && line.decks.empty() && line.command != Command::study) {
     return refuse("--output-dir needs DECK arguments: names.dat names its own output files");
   }
   for (auto [option, value, target] : {std::tuple{plotsOption, &plotsDir, &line.extras.plotsDir},

@@ -1,8 +1,9 @@
 /// \brief The command line: `fsa` with names.dat, `fsa [OPTIONS] DECK...`,
-/// and the subcommand `fsa check DECK...`.
+/// and the subcommands `fsa check DECK...` and `fsa study STUDY`.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,18 @@ struct ExtraOutputs {
 enum class Command {
   run,    ///< run names.dat's deck, or each DECK
   check,  ///< read each DECK and report what looks like a slip; run nothing
+  study,  ///< run the samples of a study file
+};
+
+/// `--write-deck K DIR`: the deck of sample K, written and not run.
+struct StudyDeckRequest {
+  std::uint64_t sample = 0;
+  std::string folder;
+};
+
+struct StudyRequest {
+  std::string file;  ///< the study file
+  std::optional<StudyDeckRequest> writeDeck;
 };
 
 struct CommandLine {
@@ -41,6 +54,7 @@ struct CommandLine {
   bool quiet = false;
   bool strict = false;  ///< refuse to run a deck that `check` warns about
   ExtraOutputs extras;
+  StudyRequest study;  ///< Command::study
 };
 
 /// What parsing gave: options to run with, or an end right away (help and

@@ -48,10 +48,14 @@ double planDistance(const ProblemData& data, int32_t a, int32_t b) {
 }
 
 PointPair pointPair(const ProblemData& data, int32_t first, int32_t second) {
-  PointPair pair{first, second,       planDistance(data, first, second),
-                 0.0,   std::nullopt, DistortionCategory::undefined};
-  pair.differential = static_cast<double>(data.totalSettlement[second]) -
-                      static_cast<double>(data.totalSettlement[first]);
+  return settledPair(data, first, second, planDistance(data, first, second),
+                     data.totalSettlement[first], data.totalSettlement[second]);
+}
+
+PointPair settledPair(const ProblemData& data, int32_t first, int32_t second, double distance,
+                      float firstSettlement, float secondSettlement) {
+  PointPair pair{first, second, distance, 0.0, std::nullopt, DistortionCategory::undefined};
+  pair.differential = static_cast<double>(secondSettlement) - static_cast<double>(firstSettlement);
   if (pair.distance != 0.0) {
     // Δs is in inches or millimetres, L in feet or metres: the settlement
     // factor brings L to the unit of Δs.

@@ -74,6 +74,12 @@ double planDistance(const ProblemData& data, int32_t a, int32_t b);
 /// The pair (first, second), first < second, from the points' total settlements.
 PointPair pointPair(const ProblemData& data, int32_t first, int32_t second);
 
+/// The pair (first, second) at plan distance `distance` with the given total
+/// settlements in place of the data's: a study's sample moves no point, so
+/// its pairs keep the deck's distances and take the sample's settlements.
+PointPair settledPair(const ProblemData& data, int32_t first, int32_t second, double distance,
+                      float firstSettlement, float secondSettlement);
+
 /// Every pair of settlement points: (1,2), (1,3) .. (1,NP), (2,3) .. (NP-1,NP).
 std::vector<PointPair> angularDistortionPairs(const ProblemData& data);
 

@@ -1,114 +1,23 @@
 #include "studies/study_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <toml++/toml.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <utility>
 
-#include "records/input_file.hpp"
-#include "records/run_end.hpp"
+#include "records/text_file.hpp"
+#include "records/toml_reader.hpp"
 #include "studies/sampling.hpp"
 
 namespace fsa {
 namespace {
 
-// Keys and strings quoted back to the engineer are cut to this many code
-// points, so that a pasted paragraph cannot bury the diagnostic.
-constexpr std::size_t kQuotedLength = 40;
-
 // Bounds that keep less of a distribution than this leave every draw piled
 // on one bound: almost surely a slip (a min above the mean by many sd).
 constexpr double kLeastShareKept = 1e-6;
-
-std::string hexEscape(unsigned char c) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("\\u00") + kDigits[c >> 4] + kDigits[c & 15];
-}
-
-/// `text` as a TOML basic string, cut short when long; control characters
-/// are escaped so that the diagnostic stays on one line.
-std::string quotedText(std::string_view text) {
-  std::string out = "\"";
-  std::size_t codePoints = 0;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c & 0xC0) != 0x80 && codePoints++ == kQuotedLength) {
-      out += "...";
-      break;
-    }
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c == 0x7F) {
-      out += hexEscape(c);
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
-/// A key as it would be written: bare when TOML allows, quoted otherwise.
-std::string keyText(std::string_view key) {
-  const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-';
-  });
-  if (bare && key.size() <= kQuotedLength) return std::string(key);
-  return quotedText(key);
-}
-
-template <typename T>
-std::string numberText(T value) {
-  std::array<char, 32> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-  return std::string(buffer.data(), end);
-}
-
-/// What a value is, for "must be ..., not <this>".
-std::string describe(const toml::node& node) {
-  switch (node.type()) {
-    case toml::node_type::string:
-      return "the string " + quotedText(node.as_string()->get());
-    case toml::node_type::integer:
-      return "the number " + numberText(node.as_integer()->get());
-    case toml::node_type::floating_point:
-      return "the number " + numberText(node.as_floating_point()->get());
-    case toml::node_type::boolean:
-      return node.as_boolean()->get() ? "true" : "false";
-    case toml::node_type::array:
-      return "an array";
-    case toml::node_type::table:
-      return "a table";
-    case toml::node_type::date:
-      return "a date";
-    case toml::node_type::time:
-      return "a time of day";
-    case toml::node_type::date_time:
-      return "a date and time";
-    case toml::node_type::none:
-      break;
-  }
-  return "nothing";
-}
-
-/// A TOML integer or float as a double; none for anything else.
-std::optional<double> numberOf(const toml::node& node) {
-  if (const auto* integer = node.as_integer()) return static_cast<double>(integer->get());
-  if (const auto* floating = node.as_floating_point()) return floating->get();
-  return std::nullopt;
-}
 
 std::string methodName(SamplingMethod method) {
   switch (method) {
@@ -196,19 +105,6 @@ std::string tableName(StudyTable table) {
   return "";
 }
 
-/// One thing wrong with the file. Unknown keys and bad values are stated
-/// where they stand; a missing key can only be pointed at its table, so it is
-/// reported after every other error: fixing a typo often supplies it.
-struct Problem {
-  SourcePosition where;
-  bool missing = false;
-  std::string text;
-};
-
-bool before(SourcePosition a, SourcePosition b) {
-  return a.line < b.line || (a.line == b.line && a.column < b.column);
-}
-
 /// The parameters of a random variable as the file gives them: each node
 /// (null when absent) and its value when it read as a finite real.
 struct Parameter {
@@ -218,108 +114,20 @@ struct Parameter {
   std::optional<float> value;
 };
 
-class StudyFileReader {
+class StudyFileReader : private TomlReader {
  public:
-  StudyFileReader(std::string_view text, const std::string& fileName)
-      : text_(text), fileName_(fileName) {
-    lineStarts_.push_back(0);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-      if (text[k] == '\n') lineStarts_.push_back(k + 1);
-    }
-  }
+  using TomlReader::TomlReader;
 
   StudyInput read() {
-    toml::table root;
-    try {
-      root = toml::parse(text_, std::string_view(fileName_));
-    } catch (const toml::parse_error& error) {
-      std::string description;
-      for (const char c : error.description()) {
-        const auto u = static_cast<unsigned char>(c);
-        description += (u < 0x20 || u == 0x7F) ? hexEscape(u) : std::string(1, c);
-      }
-      fail(position(error.source().begin), description);
-    }
+    const toml::table root = parse();
     StudyInput study;
-    study.fileName = fileName_;
+    study.fileName = fileName();
     readRoot(root, study);
-    const auto first = [&](bool missing) {
-      const Problem* found = nullptr;
-      for (const Problem& problem : problems_) {
-        if (problem.missing == missing &&
-            (found == nullptr || before(problem.where, found->where))) {
-          found = &problem;
-        }
-      }
-      return found;
-    };
-    const Problem* problem = first(false);
-    if (problem == nullptr) problem = first(true);
-    if (problem != nullptr) fail(problem->where, problem->text);
+    finish();
     return study;
   }
 
  private:
-  [[noreturn]] void fail(SourcePosition where, const std::string& message) const {
-    endRun(kExitRefused, fileName_ + ":" + std::to_string(where.line) + ":" +
-                             std::to_string(where.column) + ": " + message);
-  }
-
-  /// toml++ counts columns in code points after a byte order mark; the
-  /// program's diagnostics count bytes, as editors and compilers do.
-  SourcePosition position(const toml::source_position& at) const {
-    if (at.line == 0) return {1, 1};
-    const std::size_t line = std::min<std::size_t>(at.line, lineStarts_.size());
-    std::size_t lineStart = lineStarts_[line - 1];
-    if (line == 1 && text_.substr(0, 3) == "\xEF\xBB\xBF") lineStart = 3;
-    std::size_t offset = lineStart;
-    for (std::uint32_t column = 1; column < at.column; ++column) {
-      if (offset >= text_.size() || text_[offset] == '\n') break;
-      ++offset;
-      while (offset < text_.size() && (static_cast<unsigned char>(text_[offset]) & 0xC0) == 0x80) {
-        ++offset;
-      }
-    }
-    return {static_cast<std::int32_t>(line), static_cast<std::int32_t>(offset - lineStart + 1)};
-  }
-  SourcePosition position(const toml::node& node) const { return position(node.source().begin); }
-  SourcePosition position(const toml::key& key) const { return position(key.source().begin); }
-
-  void bad(SourcePosition where, const std::string& message, const std::string& key) {
-    problems_.push_back({where, false, message + " (" + key + ")"});
-  }
-  void missing(SourcePosition where, const std::string& message, const std::string& key) {
-    problems_.push_back({where, true, message + " (" + key + ")"});
-  }
-  void unknown(const toml::key& key, const std::string& path, const std::string& hint) {
-    const std::string text = keyText(key.str());
-    bad(position(key),
-        "unknown key " + (text.front() == '"' ? text : "'" + text + "'") + ": " + hint, path);
-  }
-
-  /// A real as held (the nearest float), or none after reporting why not.
-  std::optional<float> real(const toml::node& node, const std::string& subject,
-                            const std::string& path) {
-    const std::optional<double> number = numberOf(node);
-    if (!number) {
-      bad(position(node), subject + " must be a number, not " + describe(node), path);
-      return std::nullopt;
-    }
-    const double value = *number;
-    const auto held = static_cast<float>(value);
-    if (!std::isfinite(value)) {
-      bad(position(node), subject + " must be a finite number, not " + numberText(value), path);
-      return std::nullopt;
-    }
-    if (!std::isfinite(held)) {
-      bad(position(node),
-          subject + " must be within the range of a real (about 3.4e38), not " + numberText(value),
-          path);
-      return std::nullopt;
-    }
-    return held;
-  }
-
   void readRoot(const toml::table& root, StudyInput& study) {
     const toml::node* sampling = nullptr;
     const toml::node* variables = nullptr;
@@ -363,7 +171,7 @@ class StudyFileReader {
     study.deckName = name->get();
     study.deckWhere = position(node);
     // Relative to the study file, so that a study and its deck move together.
-    study.deckPath = (std::filesystem::path(fileName_).parent_path() / study.deckName).string();
+    study.deckPath = (std::filesystem::path(fileName()).parent_path() / study.deckName).string();
   }
 
   void readLimits(const toml::node& node, StudyInput& study) {
@@ -755,9 +563,9 @@ class StudyFileReader {
     }
     StudyVariable read;
     if (distribution) {
-      const std::size_t before = problems_.size();
+      const std::size_t before = problemCount();
       readDistribution(table, *distribution, parameters, read);
-      usable = usable && problems_.size() == before;
+      usable = usable && problemCount() == before;
     }
     if (!usable || !variable || !method) return std::nullopt;
     variable->values = std::move(values.values);
@@ -829,11 +637,6 @@ class StudyFileReader {
     }
     if (allUsable && method == SamplingMethod::sweep) study.sampleCount = sweepCount;
   }
-
-  std::string_view text_;
-  const std::string& fileName_;
-  std::vector<std::size_t> lineStarts_;
-  std::vector<Problem> problems_;
 };
 
 std::string countOf(std::int32_t count, const std::string& one, const std::string& many) {
@@ -847,29 +650,7 @@ StudyInput parseStudyFile(std::string_view text, const std::string& fileName) {
 }
 
 StudyInput readStudyFile(const std::string& fileName) {
-  if (fileName == "-") {
-    endRun(kExitRefused,
-           "cannot open -: a study file is read from a file, not from standard input");
-  }
-  auto refuse = [&](const char* verb, int error) {
-    endRun(kExitRefused,
-           std::string("cannot ") + verb + " " + fileName + ": " + std::strerror(error));
-  };
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) refuse("open", errno);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    refuse("open", error);
-  }
-  std::string bytes;
-  if (const int error = readAllBytes(fd, bytes); error != 0) {
-    ::close(fd);
-    refuse("read", error);
-  }
-  ::close(fd);
-  return parseStudyFile(bytes, fileName);
+  return parseStudyFile(readTextFile(fileName, "a study file"), fileName);
 }
 
 std::string studyItemRefusal(const ProblemData& data, const StudyVariable& variable) {

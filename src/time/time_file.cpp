@@ -1,107 +1,17 @@
 #include "time/time_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <toml++/toml.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "model/problem_data.hpp"
-#include "records/input_file.hpp"
-#include "records/run_end.hpp"
+#include "records/text_file.hpp"
+#include "records/toml_reader.hpp"
 
 namespace fsa {
 namespace {
-
-// Keys and strings quoted back to the engineer are cut to this many code
-// points, so that a pasted paragraph cannot bury the diagnostic.
-constexpr std::size_t kQuotedLength = 40;
-
-std::string hexEscape(unsigned char c) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("\\u00") + kDigits[c >> 4] + kDigits[c & 15];
-}
-
-/// `text` as a TOML basic string, cut short when long; control characters
-/// are escaped so that the diagnostic stays on one line.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  std::size_t codePoints = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const auto c = static_cast<unsigned char>(text[k]);
-    if ((c & 0xC0) != 0x80 && codePoints++ == kQuotedLength) {
-      out += "...";
-      break;
-    }
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      out += hexEscape(c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
-/// A key as it would be written: bare when TOML allows, quoted otherwise.
-std::string keyText(std::string_view key) {
-  const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-';
-  });
-  if (bare && key.size() <= kQuotedLength) return std::string(key);
-  return quoted(key);
-}
-
-std::string numberText(double value) {
-  std::array<char, 32> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-  return std::string(buffer.data(), end);
-}
-
-std::string numberText(int64_t value) {
-  std::array<char, 32> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-  return std::string(buffer.data(), end);
-}
-
-/// What a value is, for "must be ..., not <this>".
-std::string describe(const toml::node& node) {
-  switch (node.type()) {
-    case toml::node_type::string:
-      return "the string " + quoted(node.as_string()->get());
-    case toml::node_type::integer:
-      return "the number " + numberText(node.as_integer()->get());
-    case toml::node_type::floating_point:
-      return "the number " + numberText(node.as_floating_point()->get());
-    case toml::node_type::boolean:
-      return node.as_boolean()->get() ? "true" : "false";
-    case toml::node_type::array:
-      return "an array";
-    case toml::node_type::table:
-      return "a table";
-    case toml::node_type::date:
-      return "a date";
-    case toml::node_type::time:
-      return "a time of day";
-    case toml::node_type::date_time:
-      return "a date and time";
-    case toml::node_type::none:
-      break;
-  }
-  return "nothing";
-}
 
 /// A whole number 1..kMaxLayers written plainly, as a layer's key must be;
 /// 0 for anything else ("01", "+1", "1.0", "26").
@@ -114,24 +24,6 @@ int layerNumber(std::string_view key) {
   }
   return number <= kMaxLayers ? number : 0;
 }
-
-/// A TOML integer or float as a double; none for anything else.
-std::optional<double> numberOf(const toml::node& node) {
-  if (const auto* integer = node.as_integer()) return static_cast<double>(integer->get());
-  if (const auto* floating = node.as_floating_point()) return floating->get();
-  return std::nullopt;
-}
-
-enum class Bound : uint8_t { aboveZero, zeroOrAbove };
-
-/// One thing wrong with the file. Unknown keys and bad values are stated
-/// where they stand; a missing key can only be pointed at its table, so it is
-/// reported after every other error: fixing a typo often supplies it.
-struct Problem {
-  SourcePosition where;
-  bool missing = false;
-  std::string text;
-};
 
 /// A boundary as one table states it.
 struct Statement {
@@ -152,131 +44,20 @@ struct LayerRead {
   Statement bottom;
 };
 
-class TimeFileReader {
+class TimeFileReader : private TomlReader {
  public:
-  TimeFileReader(std::string_view text, const std::string& fileName)
-      : text_(text), fileName_(fileName) {
-    lineStarts_.push_back(0);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-      if (text[k] == '\n') lineStarts_.push_back(k + 1);
-    }
-  }
+  using TomlReader::TomlReader;
 
   TimeInput read() {
-    toml::table root;
-    try {
-      root = toml::parse(text_, std::string_view(fileName_));
-    } catch (const toml::parse_error& error) {
-      std::string description;
-      for (char c : error.description()) {
-        const auto u = static_cast<unsigned char>(c);
-        description += (u < 0x20 || u == 0x7F) ? hexEscape(u) : std::string(1, c);
-      }
-      fail(position(error.source().begin), description);
-    }
+    const toml::table root = parse();
     TimeInput input;
-    input.fileName = fileName_;
+    input.fileName = fileName();
     readRoot(root, input);
-    const auto worst = [&](bool missing) {
-      const Problem* first = nullptr;
-      for (const Problem& problem : problems_) {
-        if (problem.missing != missing) continue;
-        if (first == nullptr || problem.where.line < first->where.line ||
-            (problem.where.line == first->where.line &&
-             problem.where.column < first->where.column)) {
-          first = &problem;
-        }
-      }
-      return first;
-    };
-    const Problem* first = worst(false);
-    if (first == nullptr) first = worst(true);
-    if (first != nullptr) fail(first->where, first->text);
+    finish();
     return input;
   }
 
  private:
-  [[noreturn]] void fail(SourcePosition where, const std::string& message) const {
-    endRun(kExitRefused, fileName_ + ":" + std::to_string(where.line) + ":" +
-                             std::to_string(where.column) + ": " + message);
-  }
-
-  /// toml++ counts columns in code points after a byte order mark; the
-  /// program's diagnostics count bytes, as editors and compilers do.
-  SourcePosition position(const toml::source_position& at) const {
-    if (at.line == 0) return {1, 1};
-    const std::size_t line = std::min<std::size_t>(at.line, lineStarts_.size());
-    std::size_t lineStart = lineStarts_[line - 1];
-    // A byte order mark is no column: editors do not show it.
-    if (line == 1 && text_.substr(0, 3) == "\xEF\xBB\xBF") lineStart = 3;
-    std::size_t offset = lineStart;
-    for (uint32_t column = 1; column < at.column; ++column) {
-      if (offset >= text_.size() || text_[offset] == '\n') break;
-      ++offset;
-      while (offset < text_.size() && (static_cast<unsigned char>(text_[offset]) & 0xC0) == 0x80) {
-        ++offset;
-      }
-    }
-    return {static_cast<int32_t>(line), static_cast<int32_t>(offset - lineStart + 1)};
-  }
-  SourcePosition position(const toml::node& node) const { return position(node.source().begin); }
-  SourcePosition position(const toml::key& key) const { return position(key.source().begin); }
-
-  void bad(SourcePosition where, const std::string& message, const std::string& key) {
-    problems_.push_back({where, false, message + " (" + key + ")"});
-  }
-  void missing(SourcePosition where, const std::string& message, const std::string& key) {
-    problems_.push_back({where, true, message + " (" + key + ")"});
-  }
-  void unknown(const toml::key& key, const std::string& path) {
-    const std::string text = keyText(key.str());
-    bad(position(key), "unknown key " + (text.front() == '"' ? text : "'" + text + "'"), path);
-  }
-
-  /// A table the file must give as a table ([loading], [layer.N]).
-  const toml::table* tableAt(const toml::node& node, const std::string& what,
-                             const std::string& path) {
-    if (const toml::table* table = node.as_table()) return table;
-    bad(position(node), what + " must be a table, not " + describe(node), path);
-    return nullptr;
-  }
-
-  /// A real as held (the nearest float), or none after reporting why not.
-  /// `subject` names the value in the message ("cv", "each time").
-  std::optional<float> real(const toml::node& node, const std::string& subject,
-                            const std::string& path, Bound bound) {
-    const std::optional<double> number = numberOf(node);
-    if (!number) {
-      bad(position(node), subject + " must be a number, not " + describe(node), path);
-      return std::nullopt;
-    }
-    const double value = *number;
-    const std::string text =
-        node.is_integer() ? numberText(node.as_integer()->get()) : numberText(value);
-    const auto held = static_cast<float>(value);
-    if (!std::isfinite(value)) {
-      bad(position(node), subject + " must be a finite number, not " + text, path);
-      return std::nullopt;
-    }
-    if (!std::isfinite(held)) {
-      bad(position(node),
-          subject + " must be within the range of a real (about 3.4e38), not " + text, path);
-      return std::nullopt;
-    }
-    if (bound == Bound::aboveZero && !(held > 0.0f)) {
-      bad(position(node),
-          value > 0.0 ? subject + " must be above 0; " + text + " is too small to hold as a real"
-                      : subject + " must be above 0, not " + text,
-          path);
-      return std::nullopt;
-    }
-    if (bound == Bound::zeroOrAbove && held < 0.0f) {
-      bad(position(node), subject + " must be 0 or above, not " + text, path);
-      return std::nullopt;
-    }
-    return held;
-  }
-
   void readRoot(const toml::table& root, TimeInput& input) {
     const toml::table* layers = nullptr;
     for (auto&& [key, node] : root) {
@@ -410,11 +191,8 @@ class TimeFileReader {
         const std::string path = "layer." + keyText(key.str());
         const int number = layerNumber(key.str());
         if (number == 0) {
-          const std::string text = keyText(key.str());
-          bad(position(key),
-              "unknown key " + (text.front() == '"' ? text : "'" + text + "'") +
-                  ": layers are numbered 1 to " + std::to_string(kMaxLayers) + " in deck order",
-              path);
+          unknown(key, path,
+                  "layers are numbered 1 to " + std::to_string(kMaxLayers) + " in deck order");
           continue;
         }
         nodes[number] = &node;
@@ -565,11 +343,6 @@ class TimeFileReader {
   static std::string layerOf(const Statement& statement) {
     return statement.key.substr(0, statement.key.rfind('.'));
   }
-
-  std::string_view text_;
-  const std::string& fileName_;
-  std::vector<std::size_t> lineStarts_;
-  std::vector<Problem> problems_;
 };
 
 }  // namespace
@@ -579,28 +352,7 @@ TimeInput parseTimeFile(std::string_view text, const std::string& fileName) {
 }
 
 TimeInput readTimeFile(const std::string& fileName) {
-  if (fileName == "-") {
-    endRun(kExitRefused, "cannot open -: a time file is read from a file, not from standard input");
-  }
-  auto refuse = [&](const char* verb, int error) {
-    endRun(kExitRefused,
-           std::string("cannot ") + verb + " " + fileName + ": " + std::strerror(error));
-  };
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) refuse("open", errno);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    refuse("open", error);
-  }
-  std::string bytes;
-  if (const int error = readAllBytes(fd, bytes); error != 0) {
-    ::close(fd);
-    refuse("read", error);
-  }
-  ::close(fd);
-  return parseTimeFile(bytes, fileName);
+  return parseTimeFile(readTextFile(fileName, "a time file"), fileName);
 }
 
 }  // namespace fsa

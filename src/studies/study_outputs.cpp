@@ -1,0 +1,421 @@
+#include "studies/study_outputs.hpp"
+
+#include <string_view>
+#include <utility>
+
+#include "exports/export_file.hpp"
+#include "exports/export_units.hpp"
+#include "exports/json_values.hpp"
+#include "settlement/angular_distortion.hpp"
+
+namespace fsa {
+
+namespace {
+
+/// The document's version; it changes when a member changes its meaning or
+/// goes away, not when one is added.
+constexpr int kFormatVersion = 1;
+
+/// File names may hold any bytes; one that is not UTF-8 becomes U+FFFD.
+constexpr auto kInvalidText = FloatJson::error_handler_t::replace;
+
+constexpr DistortionCategory kCategories[] = {DistortionCategory::none,
+                                              DistortionCategory::machinery,
+                                              DistortionCategory::beyondSafeLimit,
+                                              DistortionCategory::panelCracking,
+                                              DistortionCategory::structural,
+                                              DistortionCategory::undefined};
+
+/// The S.I. deck enters unit weights in kN/m**3 and holds them as mass
+/// densities; a study varies the value as entered.
+constexpr const char* kEnteredUnitWeightSI = "kN/m**3";
+constexpr int32_t kUnitSystemSI = 2;
+
+/// An object written member by member so that members of both json types
+/// stand in it, each indented as if the object were dumped whole.
+class ObjectText {
+ public:
+  template <typename Json>
+  void member(std::string_view key, const Json& value) {
+    text_ += first_ ? "{\n  \"" : ",\n  \"";
+    first_ = false;
+    text_ += key;
+    text_ += "\": ";
+    // Strings escape their line ends, so every line end here is the layout's.
+    for (const char c : value.dump(2, ' ', false, kInvalidText)) {
+      text_ += c;
+      if (c == '\n') text_ += "  ";
+    }
+  }
+
+  /// The object, without a line end after it.
+  std::string finish() {
+    text_ += first_ ? "{}" : "\n}";
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  bool first_ = true;
+};
+
+std::string withUnit(std::string_view column, std::string_view unit) {
+  std::string text(column);
+  text += " (";
+  text += unit;
+  text += ')';
+  return text;
+}
+
+/// A field as CSV writes it: as it is, or between quotes with its quotes
+/// doubled when it holds a comma, a quote or a line end.
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string pointColumn(const ProblemData& base, int32_t position, const char* unit) {
+  return "position " + std::to_string(position) + " point " +
+         std::to_string(base.points[position].pointNo) + " (" + unit + ")";
+}
+
+std::string endText(const StudyResults& results, std::uint64_t sample) {
+  const SampleEnd end = results.ends[sample - 1];
+  if (end == SampleEnd::normal) return "normal";
+  const std::string& why = results.endTexts[sample - 1];
+  if (!why.empty()) return why;
+  return end == SampleEnd::dataCondition ? "data condition" : "refused";
+}
+
+/// The row's fields after the first, each after a comma.
+void appendFields(std::string& row, const std::vector<std::string>& fields) {
+  for (const std::string& field : fields) {
+    row += ',';
+    row += field;
+  }
+}
+
+std::string limitColumn(float limit, const char* unit) {
+  return "P(> " + floatText(limit) + " " + unit + ")";
+}
+
+FloatJson variableMember(const StudyInput& study, const StudyVariable& variable,
+                         int32_t unitSystem) {
+  FloatJson entry = {{"item", variable.item}, {"unit", studyItemUnit(variable, unitSystem)}};
+  if (study.method == SamplingMethod::sweep) {
+    FloatJson values = FloatJson::array();
+    for (const float value : variable.values) values.push_back(floatValue(value));
+    entry["values"] = std::move(values);
+    return entry;
+  }
+  entry["distribution"] = studyDistributionName(variable.distribution);
+  switch (variable.distribution) {
+    case Distribution::normal:
+    case Distribution::lognormal:
+      entry["mean"] = floatValue(variable.mean);
+      entry["sd"] = floatValue(variable.sd);
+      if (variable.hasMin) entry["min"] = floatValue(variable.min);
+      if (variable.hasMax) entry["max"] = floatValue(variable.max);
+      break;
+    case Distribution::uniform:
+      entry["min"] = floatValue(variable.min);
+      entry["max"] = floatValue(variable.max);
+      break;
+    case Distribution::triangular:
+      entry["min"] = floatValue(variable.min);
+      entry["mode"] = floatValue(variable.mode);
+      entry["max"] = floatValue(variable.max);
+      break;
+  }
+  return entry;
+}
+
+FloatJson unitsMember(int32_t unitSystem) {
+  const UnitNames names = unitNamesFor(unitSystem);
+  return {{"system", unitSystem},
+          {"name", names.system},
+          {"length", names.length},
+          {"pressure", names.pressure},
+          {"force", names.force},
+          {"unitWeight", unitSystem == kUnitSystemSI ? kEnteredUnitWeightSI : names.unitWeight},
+          {"settlement", names.settlement}};
+}
+
+DoubleJson pointsMember(const StudyStatistics& statistics) {
+  DoubleJson points = DoubleJson::array();
+  for (const PointStatistics& point : statistics.points) {
+    DoubleJson exceedance = DoubleJson::array();
+    for (const double share : point.exceedance) exceedance.push_back(doubleValue(share));
+    points.push_back({{"position", point.position},
+                      {"pointNo", point.pointNo},
+                      {"mean", doubleValue(point.mean)},
+                      {"sd", doubleValue(point.sd)},
+                      {"p5", doubleValue(point.p5)},
+                      {"p50", doubleValue(point.p50)},
+                      {"p95", doubleValue(point.p95)},
+                      {"min", doubleValue(point.min)},
+                      {"max", doubleValue(point.max)},
+                      {"exceedance", std::move(exceedance)}});
+  }
+  return points;
+}
+
+DoubleJson pairsMember(const ProblemData& base, const StudyStatistics& statistics) {
+  DoubleJson pairs = DoubleJson::array();
+  for (const PairStatistics& pair : statistics.pairs) {
+    DoubleJson shares = DoubleJson::object();
+    for (const DistortionCategory category : kCategories) {
+      shares[categoryName(category)] =
+          doubleValue(pair.categoryShare[static_cast<std::size_t>(category)]);
+    }
+    pairs.push_back({{"first", pair.first},
+                     {"second", pair.second},
+                     {"firstPointNo", base.points[pair.first].pointNo},
+                     {"secondPointNo", base.points[pair.second].pointNo},
+                     {"distance", doubleValue(pair.distance)},
+                     {"shares", std::move(shares)}});
+  }
+  return pairs;
+}
+
+DoubleJson correlationsMember(const StudyInput& study, const StudyStatistics& statistics) {
+  DoubleJson correlations = DoubleJson::array();
+  if (statistics.points.empty()) return correlations;
+  for (std::size_t v = 0; v < study.variables.size(); ++v) {
+    DoubleJson spearman = DoubleJson::array();
+    for (const PointStatistics& point : statistics.points) {
+      const std::optional<double> r = v < point.spearman.size() ? point.spearman[v] : std::nullopt;
+      spearman.push_back(r ? doubleValue(*r) : DoubleJson(nullptr));
+    }
+    correlations.push_back({{"variable", static_cast<int32_t>(v + 1)},
+                            {"item", study.variables[v].item},
+                            {"spearman", std::move(spearman)}});
+  }
+  return correlations;
+}
+
+FloatJson chosenMember(const ProblemData& base, const StudyStatistics& statistics) {
+  FloatJson chosen = FloatJson::array();
+  for (const int32_t p : statistics.chosenPoints) {
+    chosen.push_back({{"position", p}, {"pointNo", base.points[p].pointNo}});
+  }
+  return chosen;
+}
+
+}  // namespace
+
+const char* studyItemUnit(const StudyVariable& variable, int32_t unitSystemCode) {
+  const UnitNames names = unitNamesFor(unitSystemCode);
+  switch (variable.field) {
+    case StudyField::loading:
+      return variable.table == StudyTable::pile ? names.force : names.pressure;
+    case StudyField::x:
+    case StudyField::y:
+    case StudyField::xlen:
+    case StudyField::ylen:
+    case StudyField::bottom:
+      return names.length;
+    case StudyField::slope:
+      return "tangent";
+    case StudyField::unitWeight:
+      return unitSystemCode == kUnitSystemSI ? kEnteredUnitWeightSI : names.unitWeight;
+    case StudyField::strainFactor:
+      return "factor";
+  }
+  return "";
+}
+
+const char* studyMethodName(SamplingMethod method) {
+  switch (method) {
+    case SamplingMethod::sweep:
+      return "sweep";
+    case SamplingMethod::monteCarlo:
+      return "monte-carlo";
+    case SamplingMethod::latinHypercube:
+      return "latin-hypercube";
+  }
+  return "";
+}
+
+const char* studyDistributionName(Distribution distribution) {
+  switch (distribution) {
+    case Distribution::normal:
+      return "normal";
+    case Distribution::lognormal:
+      return "lognormal";
+    case Distribution::uniform:
+      return "uniform";
+    case Distribution::triangular:
+      return "triangular";
+  }
+  return "";
+}
+
+std::string studySamplesCsv(const ProblemData& base, const StudyInput& study,
+                            const StudyResults& results) {
+  const int32_t unitSystem = base.control.unitSystem;
+  const char* settlementUnit = unitNamesFor(unitSystem).settlement;
+  std::string csv = "sample";
+  for (const StudyVariable& variable : study.variables) {
+    csv += ',';
+    csv += withUnit(variable.item, studyItemUnit(variable, unitSystem));
+  }
+  for (int32_t p = 1; p <= results.pointCount; ++p) {
+    csv += ',';
+    csv += pointColumn(base, p, settlementUnit);
+  }
+  csv += ",end\n";
+  for (std::uint64_t k = 1; k <= results.sampleCount; ++k) {
+    csv += std::to_string(k);
+    for (std::size_t v = 0; v < results.variableCount; ++v) {
+      csv += ',';
+      csv += floatText(results.value(k, v));
+    }
+    // A sample that did not end normally has no settlement; an empty field
+    // cannot be mistaken for one of zero.
+    const bool settled = results.ends[k - 1] == SampleEnd::normal;
+    for (int32_t p = 1; p <= results.pointCount; ++p) {
+      csv += ',';
+      if (settled) csv += floatText(results.pointSettlement(k, p));
+    }
+    csv += ',';
+    csv += csvField(endText(results, k));
+    csv += '\n';
+  }
+  return csv;
+}
+
+std::string studyJson(const ProblemData& base, const StudyInput& study,
+                      const StudyStatistics& statistics) {
+  const int32_t unitSystem = base.control.unitSystem;
+  ObjectText document;
+  document.member("format", FloatJson{{"name", "fsa-study"}, {"version", kFormatVersion}});
+  document.member("studyFile", FloatJson(study.fileName));
+  document.member("deck", FloatJson(study.deckName));
+  document.member("method", FloatJson(studyMethodName(study.method)));
+  document.member(
+      "seed", study.method == SamplingMethod::sweep ? FloatJson(nullptr) : FloatJson(study.seed));
+  document.member("samples",
+                  FloatJson{{"count", statistics.normalSamples + statistics.dataConditionSamples +
+                                          statistics.refusedSamples},
+                            {"normal", statistics.normalSamples},
+                            {"dataCondition", statistics.dataConditionSamples},
+                            {"refused", statistics.refusedSamples}});
+  document.member("units", unitsMember(unitSystem));
+  FloatJson variables = FloatJson::array();
+  for (const StudyVariable& variable : study.variables) {
+    variables.push_back(variableMember(study, variable, unitSystem));
+  }
+  document.member("variables", variables);
+  FloatJson limits = FloatJson::array();
+  for (const float limit : study.limits) limits.push_back(floatValue(limit));
+  document.member("limits", limits);
+  document.member("points", pointsMember(statistics));
+  document.member("pairs", pairsMember(base, statistics));
+  document.member("correlations", correlationsMember(study, statistics));
+  document.member("chosenPoints", chosenMember(base, statistics));
+  return document.finish() + "\n";
+}
+
+std::string studySummaryCsv(const ProblemData& base, const StudyInput& study,
+                            const StudyStatistics& statistics) {
+  const UnitNames units = unitNamesFor(base.control.unitSystem);
+  std::string csv = "samples,normal,data condition,refused\n";
+  csv += std::to_string(statistics.normalSamples + statistics.dataConditionSamples +
+                        statistics.refusedSamples) +
+         ',' + std::to_string(statistics.normalSamples) + ',' +
+         std::to_string(statistics.dataConditionSamples) + ',' +
+         std::to_string(statistics.refusedSamples) + '\n';
+
+  csv += "\nposition,point number";
+  for (const char* column : {"mean", "sd", "p5", "p50", "p95", "min", "max"}) {
+    csv += ',';
+    csv += withUnit(column, units.settlement);
+  }
+  for (const float limit : study.limits) {
+    csv += ',';
+    csv += limitColumn(limit, units.settlement);
+  }
+  csv += '\n';
+  for (const PointStatistics& point : statistics.points) {
+    csv += std::to_string(point.position) + ',' + std::to_string(point.pointNo);
+    std::vector<std::string> fields;
+    for (const double value :
+         {point.mean, point.sd, point.p5, point.p50, point.p95, point.min, point.max}) {
+      fields.push_back(doubleText(value));
+    }
+    for (const double share : point.exceedance) fields.push_back(doubleText(share));
+    appendFields(csv, fields);
+    csv += '\n';
+  }
+
+  csv += "\nfirst position,second position,first point number,second point number,";
+  csv += withUnit("distance", units.length);
+  for (const DistortionCategory category : kCategories) {
+    csv += ",P(";
+    csv += categoryName(category);
+    csv += ')';
+  }
+  csv += '\n';
+  for (const PairStatistics& pair : statistics.pairs) {
+    csv += std::to_string(pair.first) + ',' + std::to_string(pair.second) + ',' +
+           std::to_string(base.points[pair.first].pointNo) + ',' +
+           std::to_string(base.points[pair.second].pointNo) + ',' + doubleText(pair.distance);
+    std::vector<std::string> fields;
+    for (const double share : pair.categoryShare) fields.push_back(doubleText(share));
+    appendFields(csv, fields);
+    csv += '\n';
+  }
+
+  csv += "\nposition,point number";
+  for (const StudyVariable& variable : study.variables) {
+    csv += ",Spearman ";
+    csv += variable.item;
+  }
+  csv += '\n';
+  for (const PointStatistics& point : statistics.points) {
+    csv += std::to_string(point.position) + ',' + std::to_string(point.pointNo);
+    for (std::size_t v = 0; v < study.variables.size(); ++v) {
+      csv += ',';
+      if (v < point.spearman.size() && point.spearman[v]) csv += doubleText(*point.spearman[v]);
+    }
+    csv += '\n';
+  }
+  return csv;
+}
+
+void writeStudySamplesCsv(const ProblemData& base, const StudyInput& study,
+                          const StudyResults& results, const std::filesystem::path& file) {
+  writeExportFile(file, studySamplesCsv(base, study, results));
+}
+
+void writeStudyJson(const ProblemData& base, const StudyInput& study,
+                    const StudyStatistics& statistics, const std::filesystem::path& file) {
+  writeExportFile(file, studyJson(base, study, statistics));
+}
+
+void writeStudySummaryCsv(const ProblemData& base, const StudyInput& study,
+                          const StudyStatistics& statistics, const std::filesystem::path& file) {
+  writeExportFile(file, studySummaryCsv(base, study, statistics));
+}
+
+void writeStudyOutputs(const ProblemData& base, const StudyInput& study,
+                       const StudyResults& results, const StudyStatistics& statistics,
+                       const std::filesystem::path& stem) {
+  const auto named = [&stem](const char* suffix) {
+    std::filesystem::path file = stem;
+    file += suffix;
+    return file;
+  };
+  writeStudySamplesCsv(base, study, results, named("-samples.csv"));
+  writeStudyJson(base, study, statistics, named("-study.json"));
+  writeStudySummaryCsv(base, study, statistics, named("-study-summary.csv"));
+}
+
+}  // namespace fsa

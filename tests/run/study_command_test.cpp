@@ -1,0 +1,172 @@
+// `fsa study STUDY` from the command line: what a study writes, the deck of
+// one sample, and how a bad study file, a bad item or a bad deck ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/program_runner.hpp"
+#include "support/fixture_decks.hpp"
+
+namespace fsa {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::kSmallDeck;
+using testing_support::readFile;
+using testing_support::runProgram;
+using testing_support::ScratchDirectory;
+
+/// A Monte Carlo study of kSmallDeck: the rectangle's pressure and the
+/// clay's compressibility.
+const std::string kSmallStudy =
+    "deck = \"site.dat\"\n"
+    "limits = [0.5]\n"
+    "[sampling]\n"
+    "method = \"monte-carlo\"\n"
+    "samples = 200\n"
+    "seed = 7\n"
+    "[[variable]]\n"
+    "item = \"area.1.loading\"\n"
+    "distribution = \"normal\"\n"
+    "mean = 1.0\n"
+    "sd = 0.2\n"
+    "min = 0.0\n"
+    "[[variable]]\n"
+    "item = \"curve.1.strain_factor\"\n"
+    "distribution = \"lognormal\"\n"
+    "mean = 1.0\n"
+    "sd = 0.3\n";
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> fields(const std::string& row) {
+  std::vector<std::string> out;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, ',');) out.push_back(field);
+  return out;
+}
+
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    files[fs::relative(entry.path(), root).string()] =
+        entry.is_directory() ? "/" : readFile(entry.path());
+  }
+  return files;
+}
+
+TEST(StudyCommand, WritesItsFilesTheSameOnAnyNumberOfThreads) {
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("risk.toml", kSmallStudy);
+  auto one = runProgram(dir.path(), {"study", "risk.toml", "-j", "1", "-o", "one"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.err,
+            "study risk.toml: 200 samples of deck site.dat, 200 ended normally; files in one\n");
+  auto two = runProgram(dir.path(), {"-j", "2", "study", "risk.toml", "--output-dir", "two"});
+  ASSERT_EQ(two.status, 0) << two.err;
+  const auto first = snapshot(dir.path() / "one");
+  const auto second = snapshot(dir.path() / "two");
+  EXPECT_EQ(first, second) << "no output depends on the threads";
+  for (const char* made : {"risk-samples.csv", "risk-study.json", "risk-study-summary.csv",
+                           "risk-histogram-1.png", "risk-histogram-2.svg", "risk-tornado.png"}) {
+    EXPECT_EQ(first.count(made), 1u) << made;
+  }
+  const std::vector<std::string> rows = lines(first.at("risk-samples.csv"));
+  ASSERT_EQ(rows.size(), 201u);
+  EXPECT_EQ(rows[0],
+            "sample,area.1.loading (ksf),curve.1.strain_factor (factor),position 1 point 1 (in),"
+            "position 2 point 2 (in),end");
+  EXPECT_EQ(fields(rows[200]).front(), "200");
+  EXPECT_EQ(fields(rows[200]).back(), "normal");
+}
+
+TEST(StudyCommand, TheDeckOfASampleRunsToTheStudysSettlements) {
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("risk.toml", kSmallStudy);
+  ASSERT_EQ(runProgram(dir.path(), {"study", "risk.toml", "-q"}).status, 0);
+  const std::vector<std::string> rows = lines(dir.read("risk-samples.csv"));
+  for (const int k : {1, 77, 200}) {
+    const std::string number = std::to_string(k);
+    auto written = runProgram(dir.path(), {"study", "risk.toml", "--write-deck", number, "decks"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.err,
+              "wrote decks/risk-" + number + ".dat, the deck of sample " + number + "\n");
+    const std::string deck = "decks/risk-" + number + ".dat";
+    ASSERT_EQ(runProgram(dir.path(), {deck, "-q", "--csv", "csv"}).status, 0);
+    const std::vector<std::string> points = lines(dir.read("csv/risk-" + number + "-points.csv"));
+    const std::vector<std::string> sample = fields(rows[static_cast<std::size_t>(k)]);
+    ASSERT_EQ(points.size(), 3u);
+    // The sample's row: number, two values, then the totals of points 1 and 2.
+    EXPECT_EQ(fields(points[1]).back(), sample[3]) << "sample " << k;
+    EXPECT_EQ(fields(points[2]).back(), sample[4]) << "sample " << k;
+  }
+  auto beyond = runProgram(dir.path(), {"study", "risk.toml", "--write-deck", "201", "decks"});
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_EQ(beyond.err,
+            "fsa: --write-deck 201: study risk.toml has samples 1 to 200; nothing was written\n");
+}
+
+TEST(StudyCommand, FaultsEndWithOneLineBeforeAnySampleRuns) {
+  struct Case {
+    std::string study;
+    std::string diagnostic;
+    int status = 2;
+  };
+  const std::string head = "[sampling]\nmethod = \"sweep\"\n[[variable]]\n";
+  const Case cases[] = {
+      {"deck = \"nowhere.dat\"\n" + head + "item = \"area.1.loading\"\nvalues = [1.0]\n",
+       "fsa: risk.toml:1:8: cannot open nowhere.dat: No such file or directory (deck)\n"},
+      {"deck = \"site.dat\"\n" + head + "item = \"area.3.loading\"\nvalues = [1.0]\n",
+       "fsa: risk.toml:5:8: area 3 is not in the deck (it has 1 loaded area) (area.3.loading)\n"},
+      {"deck = \"site.dat\"\n" + head + "item = \"area.1.loading\"\nvalues = [1.0]\nsd = 1\n",
+       "fsa: risk.toml:7:1: a sweep variable takes no sd: it takes values (variable.sd)\n"},
+      {"deck = \"bad.dat\"\n" + head + "item = \"area.1.loading\"\nvalues = [1.0]\n",
+       "fsa: bad.dat:11:3: list-directed I/O syntax error, unit 5, file bad.dat: 'O' is not a "
+       "number ('O' cannot be part of one) (settlement point 1: x)\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    dir.write("site.dat", kSmallDeck);
+    dir.write("bad.dat", testing_support::replaced(kSmallDeck, "1 0.0 0.0 1\n", "1 O 0.0 1\n"));
+    dir.write("risk.toml", c.study);
+    const auto before = snapshot(dir.path());
+    auto run = runProgram(dir.path(), {"study", "risk.toml"});
+    EXPECT_EQ(run.status, c.status) << c.study;
+    EXPECT_EQ(run.err, c.diagnostic);
+    EXPECT_EQ(snapshot(dir.path()), before) << "a refused study touches nothing";
+  }
+}
+
+TEST(StudyCommand, EarlierFilesOfTheStudyGoAndNoneMayOverwriteAnInput) {
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("risk.toml", kSmallStudy);
+  dir.write("risk-histogram-9.png", "an earlier picture");
+  ASSERT_EQ(runProgram(dir.path(), {"study", "risk.toml", "-q"}).status, 0);
+  EXPECT_FALSE(dir.exists("risk-histogram-9.png")) << "every picture comes from the last study";
+
+  // A deck named like the study's samples file.
+  dir.write("risk-samples.csv", kSmallDeck);
+  dir.write("clash.toml", testing_support::replaced(kSmallStudy, "deck = \"site.dat\"",
+                                                    "deck = \"clash-samples.csv\""));
+  fs::copy_file(dir.path() / "risk-samples.csv", dir.path() / "clash-samples.csv");
+  auto clash = runProgram(dir.path(), {"study", "clash.toml"});
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_EQ(clash.err,
+            "fsa: deck clash-samples.csv would be overwritten by ./clash-samples.csv; nothing was "
+            "run\n");
+}
+
+}  // namespace
+}  // namespace fsa

@@ -1,0 +1,329 @@
+// The study's files: the samples and summary CSV texts, the JSON document
+// against its statistics and the published schema, and a write that fails.
+#include "studies/study_outputs.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exports/json_values.hpp"
+#include "records/run_end.hpp"
+#include "support/fixture_decks.hpp"
+#include "support/in_memory_run.hpp"
+
+namespace fsa {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Two points, U.S. units: point 1 at (0, 0), point 2 at (2, 1).
+const ProblemData& smallDeck() {
+  static const std::unique_ptr<MemoryRun> run =
+      testing_support::computedRun(testing_support::kSmallDeck);
+  return *run->data;
+}
+
+StudyVariable variable(const char* item, StudyTable table, std::int32_t entry, StudyField field) {
+  StudyVariable v;
+  v.item = item;
+  v.table = table;
+  v.entry = entry;
+  v.field = field;
+  return v;
+}
+
+/// A sweep over the area's loading and every layer's unit weight, with two
+/// limits.
+StudyInput sweepStudy() {
+  StudyInput study;
+  study.fileName = "studies/raft.toml";
+  study.deckName = "deck.dat";
+  study.method = SamplingMethod::sweep;
+  study.limits = {0.1f, 2.5f};
+  study.variables = {
+      variable("area.1.loading", StudyTable::area, 1, StudyField::loading),
+      variable("layer.*.unit_weight", StudyTable::layer, kEveryEntry, StudyField::unitWeight)};
+  study.variables[0].values = {1.0f, 1.5f};
+  study.variables[1].values = {110.0f, 120.0f};
+  study.sampleCount = 4;
+  return study;
+}
+
+/// Four samples of sweepStudy: three normal, one stopped by the data with a
+/// reason that holds a comma and quotes.
+StudyResults sweepResults() {
+  StudyResults results;
+  results.pointCount = 2;
+  results.sampleCount = 4;
+  results.variableCount = 2;
+  results.values = {1.0f, 110.0f, 1.0f, 120.0f, 1.5f, 110.0f, 1.5f, 120.0f};
+  results.settlement = {0.5f, 0.25f, 0.75f, 0.25f, 0.0f, 0.0f, 1.25f, 0.3f};
+  results.ends = {SampleEnd::normal, SampleEnd::normal, SampleEnd::dataCondition,
+                  SampleEnd::normal};
+  results.endTexts = {"", "", "point 2, sublayer 3: pressure \"0\" not above zero", ""};
+  return results;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> all;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) all.push_back(line);
+  return all;
+}
+
+TEST(StudyOutputs, ItemUnits) {
+  struct Case {
+    StudyTable table;
+    StudyField field;
+    std::int32_t units;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {StudyTable::area, StudyField::loading, 1, "ksf"},
+      {StudyTable::area, StudyField::loading, 2, "kPa"},
+      {StudyTable::pile, StudyField::loading, 1, "kip"},
+      {StudyTable::pile, StudyField::loading, 2, "kN"},
+      {StudyTable::area, StudyField::x, 1, "ft"},
+      {StudyTable::area, StudyField::ylen, 2, "m"},
+      {StudyTable::layer, StudyField::bottom, 2, "m"},
+      {StudyTable::area, StudyField::slope, 2, "tangent"},
+      {StudyTable::layer, StudyField::unitWeight, 1, "lb/ft**3"},
+      // As the S.I. deck and the study file enter it, not the mass density.
+      {StudyTable::layer, StudyField::unitWeight, 2, "kN/m**3"},
+      {StudyTable::curve, StudyField::strainFactor, 1, "factor"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(studyItemUnit(variable("", c.table, 1, c.field), c.units), c.expected)
+        << static_cast<int>(c.table) << " " << static_cast<int>(c.field) << " " << c.units;
+  }
+}
+
+TEST(StudyOutputs, SamplesCsv) {
+  StudyInput study = sweepStudy();
+  study.variables.push_back(
+      variable("curve.1.strain_factor", StudyTable::curve, 1, StudyField::strainFactor));
+  study.variables.push_back(variable("area.1.slope", StudyTable::area, 1, StudyField::slope));
+  StudyResults results = sweepResults();
+  results.variableCount = 4;
+  results.values = {1.0f, 110.0f, 0.9f, 0.1f, 1.0f, 120.0f, 1.1f, 0.0f,
+                    1.5f, 110.0f, 0.9f, 0.2f, 1.5f, 120.0f, 1.1f, -0.1f};
+  results.ends[1] = SampleEnd::refused;
+  results.endTexts[1] = "sublayers beyond the tables";
+  results.ends[3] = SampleEnd::dataCondition;
+  results.endTexts[3] = "";
+
+  const std::vector<std::string> csv = lines(studySamplesCsv(smallDeck(), study, results));
+  const std::vector<std::string> expected = {
+      "sample,area.1.loading (ksf),layer.*.unit_weight (lb/ft**3),curve.1.strain_factor "
+      "(factor),area.1.slope (tangent),position 1 point 1 (in),position 2 point 2 (in),end",
+      "1,1.0,110.0,0.9,0.1,0.5,0.25,normal",
+      // Neither a refused sample nor a stopped one has settlements to show.
+      "2,1.0,120.0,1.1,0.0,,,sublayers beyond the tables",
+      "3,1.5,110.0,0.9,0.2,,,\"point 2, sublayer 3: pressure \"\"0\"\" not above zero\"",
+      "4,1.5,120.0,1.1,-0.1,,,data condition"};
+  EXPECT_EQ(csv, expected);
+}
+
+TEST(StudyOutputs, SummaryCsvBlocks) {
+  const ProblemData& base = smallDeck();
+  const StudyInput study = sweepStudy();
+  const StudyStatistics statistics = studyStatistics(base, study, sweepResults());
+  const std::vector<std::string> csv = lines(studySummaryCsv(base, study, statistics));
+  // Point 1 settles 0.5, 0.75, 1.25 and point 2 0.25, 0.25, 0.3 in the
+  // normal samples: both medians are a middle value, every sample exceeds
+  // 0.1 and none 2.5. Every sample tilts the pair far beyond 1/150.
+  const std::vector<std::string> expected = {
+      "samples,normal,data condition,refused", "4,3,1,0", "",
+      "position,point number,mean (in),sd (in),p5 (in),p50 (in),p95 (in),min (in),max (in),"
+      "P(> 0.1 in),P(> 2.5 in)",
+      "1,1," + doubleText(statistics.points[0].mean) + "," + doubleText(statistics.points[0].sd) +
+          "," + doubleText(statistics.points[0].p5) + ",0.75," +
+          doubleText(statistics.points[0].p95) + ",0.5,1.25,1.0,0.0",
+      "2,2," + doubleText(statistics.points[1].mean) + "," + doubleText(statistics.points[1].sd) +
+          ",0.25,0.25," + doubleText(statistics.points[1].p95) + ",0.25," +
+          doubleText(static_cast<double>(0.3f)) + ",1.0,0.0",
+      "",
+      "first position,second position,first point number,second point number,distance (ft),"
+      "P(none),P(machinery),P(beyond-safe-limit),P(panel-cracking),P(structural),P(undefined)",
+      "1,2,1,2," + doubleText(std::sqrt(5.0)) + ",0.0,0.0,0.0,0.0,1.0,0.0", "",
+      "position,point number,Spearman area.1.loading,Spearman layer.*.unit_weight",
+      // Ranks 1.5 1.5 3 and 1 2.5 2.5 of the values against 1 2 3 (point 1)
+      // and 1.5 1.5 3 (point 2): sqrt(3) / 2, and 1 and 1 / 2.
+      "1,1,0.8660254037844387,0.8660254037844387", "2,2,1.0,0.5"};
+  EXPECT_EQ(csv, expected);
+}
+
+TEST(StudyOutputs, SummaryWithoutNormalSamplesKeepsItsHeaders) {
+  const ProblemData& base = smallDeck();
+  const StudyInput study = sweepStudy();
+  StudyResults results = sweepResults();
+  results.ends.assign(4, SampleEnd::refused);
+  const std::vector<std::string> csv =
+      lines(studySummaryCsv(base, study, studyStatistics(base, study, results)));
+  ASSERT_EQ(csv.size(), 8u);
+  EXPECT_EQ(csv[1], "4,0,0,4");
+  EXPECT_EQ(csv[2], "");
+  EXPECT_EQ(csv[3].rfind("position,point number,mean (in)", 0), 0u);
+  EXPECT_EQ(csv[4], "");
+  EXPECT_EQ(csv[5].rfind("first position", 0), 0u);
+  EXPECT_EQ(csv[6], "");
+  EXPECT_EQ(csv[7], "position,point number,Spearman area.1.loading,Spearman layer.*.unit_weight");
+}
+
+TEST(StudyOutputs, JsonDocument) {
+  const ProblemData& base = smallDeck();
+  const StudyInput study = sweepStudy();
+  const StudyStatistics statistics = studyStatistics(base, study, sweepResults());
+  const std::string text = studyJson(base, study, statistics);
+  const auto document = nlohmann::ordered_json::parse(text);
+
+  std::vector<std::string> members;
+  for (const auto& [key, value] : document.items()) members.push_back(key);
+  EXPECT_EQ(members, (std::vector<std::string>{"format", "studyFile", "deck", "method", "seed",
+                                               "samples", "units", "variables", "limits", "points",
+                                               "pairs", "correlations", "chosenPoints"}));
+  EXPECT_EQ(document["format"],
+            nlohmann::ordered_json::parse(R"({"name": "fsa-study", "version": 1})"));
+  EXPECT_EQ(document["studyFile"], "studies/raft.toml");
+  EXPECT_EQ(document["method"], "sweep");
+  EXPECT_TRUE(document["seed"].is_null());
+  EXPECT_EQ(document["samples"],
+            nlohmann::ordered_json::parse(
+                R"({"count": 4, "normal": 3, "dataCondition": 1, "refused": 0})"));
+  EXPECT_EQ(document["units"]["unitWeight"], "lb/ft**3");
+  EXPECT_EQ(document["variables"][1]["item"], "layer.*.unit_weight");
+  EXPECT_EQ(document["variables"][1]["unit"], "lb/ft**3");
+
+  // Floats held are written as their shortest decimal, statistics in double
+  // in full: the same texts the run's own files use.
+  EXPECT_NE(text.find("\"limits\": [\n    0.1,\n    2.5\n  ]"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"mean\": " + doubleText(statistics.points[1].mean)), std::string::npos);
+  const auto& point = document["points"][0];
+  EXPECT_EQ(point["position"], 1);
+  EXPECT_EQ(point["mean"].get<double>(), statistics.points[0].mean);
+  EXPECT_EQ(point["exceedance"], nlohmann::ordered_json::parse("[1.0, 0.0]"));
+  const auto& pair = document["pairs"][0];
+  EXPECT_EQ(pair["shares"]["structural"], 1.0);
+  EXPECT_EQ(pair["shares"].size(), 6u);
+  EXPECT_EQ(document["correlations"][1]["item"], "layer.*.unit_weight");
+  EXPECT_EQ(document["correlations"][1]["spearman"][1], 0.5);
+  EXPECT_EQ(document["chosenPoints"],
+            nlohmann::ordered_json::parse(
+                R"([{"position": 1, "pointNo": 1}, {"position": 2, "pointNo": 2}])"));
+}
+
+TEST(StudyOutputs, RandomVariablesAsTheStudyFileGivesThem) {
+  StudyInput study = sweepStudy();
+  study.method = SamplingMethod::latinHypercube;
+  study.seed = 42;
+  StudyVariable& load = study.variables[0];
+  load.distribution = Distribution::lognormal;
+  load.mean = 1.2f;
+  load.sd = 0.2f;
+  load.hasMax = true;
+  load.max = 2.0f;
+  StudyVariable& weight = study.variables[1];
+  weight.distribution = Distribution::triangular;
+  weight.min = 100.0f;
+  weight.mode = 115.0f;
+  weight.max = 125.0f;
+  const auto document = nlohmann::ordered_json::parse(
+      studyJson(smallDeck(), study, studyStatistics(smallDeck(), study, sweepResults())));
+  EXPECT_EQ(document["method"], "latin-hypercube");
+  EXPECT_EQ(document["seed"], 42);
+  EXPECT_EQ(document["variables"][0].dump(),
+            R"({"item":"area.1.loading","unit":"ksf","distribution":"lognormal","mean":1.2,)"
+            R"("sd":0.2,"max":2.0})");
+  EXPECT_EQ(document["variables"][1].dump(),
+            R"({"item":"layer.*.unit_weight","unit":"lb/ft**3","distribution":"triangular",)"
+            R"("min":100.0,"mode":115.0,"max":125.0})");
+}
+
+class StudyFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "fsa-study-outputs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(StudyFiles, WritesTheThreeFilesAndEndsTheRunWhenItCannot) {
+  const ProblemData& base = smallDeck();
+  const StudyInput study = sweepStudy();
+  const StudyResults results = sweepResults();
+  const StudyStatistics statistics = studyStatistics(base, study, results);
+  writeStudyOutputs(base, study, results, statistics, folder_ / "raft");
+  EXPECT_TRUE(fs::exists(folder_ / "raft-samples.csv"));
+  EXPECT_TRUE(fs::exists(folder_ / "raft-study.json"));
+  EXPECT_TRUE(fs::exists(folder_ / "raft-study-summary.csv"));
+  EXPECT_EQ(fs::file_size(folder_ / "raft-samples.csv"),
+            studySamplesCsv(base, study, results).size());
+
+  try {
+    writeStudyOutputs(base, study, results, statistics, folder_ / "missing" / "raft");
+    FAIL() << "a file in a missing folder was written";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.status, kExitRefused);
+    EXPECT_EQ(end.message.rfind(
+                  "cannot write " + (folder_ / "missing/raft-samples.csv").string() + ": ", 0),
+              0u)
+        << end.message;
+  }
+}
+
+// Documents of every shape a study makes validate against the schema, and
+// the schema rejects faulty copies of one (python3-jsonschema, hence the
+// system interpreter).
+TEST_F(StudyFiles, DocumentsValidateAgainstTheSchema) {
+  const ProblemData& base = smallDeck();
+  const StudyInput sweep = sweepStudy();
+  const StudyResults results = sweepResults();
+  std::vector<fs::path> written;
+  const auto write = [&](const char* name, const StudyInput& study,
+                         const StudyStatistics& statistics) {
+    written.push_back(folder_ / name);
+    writeStudyJson(base, study, statistics, written.back());
+  };
+  write("sweep.json", sweep, studyStatistics(base, sweep, results));
+
+  StudyInput random = sweep;
+  random.method = SamplingMethod::monteCarlo;
+  random.seed = std::numeric_limits<std::uint64_t>::max();
+  random.variables[0].distribution = Distribution::normal;
+  random.variables[0].mean = 1.2f;
+  random.variables[0].sd = 0.1f;
+  random.variables[0].hasMin = true;
+  random.variables[1].distribution = Distribution::uniform;
+  random.variables[1].min = 100.0f;
+  random.variables[1].max = 125.0f;
+  random.points = {{2, {}}};
+  write("random.json", random, studyStatistics(base, random, results));
+
+  StudyResults stopped = results;
+  stopped.ends.assign(4, SampleEnd::dataCondition);
+  write("stopped.json", sweep, studyStatistics(base, sweep, stopped));
+
+  StudyResults odd = results;
+  odd.settlement[0] = std::numeric_limits<float>::quiet_NaN();
+  odd.settlement[1] = std::numeric_limits<float>::infinity();
+  write("non-finite.json", sweep, studyStatistics(base, sweep, odd));
+
+  std::string command = "/usr/bin/python3 " FSA_TEST_DATA
+                        "/../studies/validate_study_json.py " FSA_DOCS "/study.schema.json";
+  for (const fs::path& file : written) command += " " + file.string();
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+}  // namespace
+}  // namespace fsa
