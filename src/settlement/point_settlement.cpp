@@ -6,8 +6,12 @@
 
 namespace fsa {
 
-SublayerCompression compressSublayer(const ProblemData& data, const Sublayer& sub,
-                                     float stressIncrease) noexcept {
+namespace {
+
+/// The compression, the strain under load read by `strainAt(curve, p1)`.
+template <typename StrainAt>
+SublayerCompression compress(const ProblemData& data, const Sublayer& sub, float stressIncrease,
+                             const StrainAt& strainAt) noexcept {
   const CompressibilityCurve& curve = data.curves[sub.curveIndex];
   const double p0 = sub.overburdenPressure;
   const double dp = stressIncrease;
@@ -26,13 +30,30 @@ SublayerCompression compressSublayer(const ProblemData& data, const Sublayer& su
     return {((thickness * std::fabs(slope)) * dp) * toReportUnit, CurveSide::onCurve};
   }
 
-  const CurveStrain loaded = curveStrainAt(curve, p1);
+  const CurveStrain loaded = strainAt(curve, p1);
   CurveSide side = CurveSide::onCurve;
   if (loaded.where == StrainCase::belowFirstPoint) side = CurveSide::belowCurve;
   if (loaded.where == StrainCase::aboveLastPoint) side = CurveSide::aboveCurve;
   const double f0 = sub.initialStrain;
   return {(((static_cast<double>(loaded.strain) - f0) * thickness) / (1.0 - f0)) * toReportUnit,
           side};
+}
+
+}  // namespace
+
+SublayerCompression compressSublayer(const ProblemData& data, const Sublayer& sub,
+                                     float stressIncrease) noexcept {
+  return compress(data, sub, stressIncrease, [](const CompressibilityCurve& curve, float p) {
+    return curveStrainAt(curve, p);
+  });
+}
+
+SublayerCompression compressSublayer(const ProblemData& data, const CurveSegmentTable& segments,
+                                     const Sublayer& sub, float stressIncrease) noexcept {
+  return compress(data, sub, stressIncrease,
+                  [&segments, &sub](const CompressibilityCurve& curve, float p) {
+                    return curveStrainAt(curve, segments[sub.curveIndex], p);
+                  });
 }
 
 }  // namespace fsa

@@ -20,6 +20,7 @@
 #include "loads/load_rules.hpp"
 #include "records/run_end.hpp"
 #include "settlement/point_settlement.hpp"
+#include "soil/curve_strain.hpp"
 #include "soil/soil_state.hpp"
 #include "stress/load_entry_stress.hpp"
 #include "studies/study_file.hpp"
@@ -189,6 +190,9 @@ struct Scratch {
   std::unique_ptr<ProblemData> data;
   std::unique_ptr<DepthTable> column = std::make_unique<DepthTable>();
   std::vector<LoadEntryPlan> plans;  ///< by entry: the sample's plans of the live entries
+  /// The slopes of the sample's point curves: each sublayer of each point
+  /// reads a strain off them, so they are worked out once a sample.
+  std::unique_ptr<CurveSegmentTable> segments = std::make_unique<CurveSegmentTable>();
 };
 
 class SampleRunner {
@@ -247,7 +251,7 @@ class SampleRunner {
       if (reach_.soil) settleSoil(data);
       if (reach_.firstVaried > 0) sumStresses(scratch);
     }
-    settle(data, k);
+    settle(scratch, k);
   }
 
  private:
@@ -318,12 +322,18 @@ class SampleRunner {
     }
   }
 
-  void settle(ProblemData& data, std::uint64_t k) const {
+  void settle(Scratch& scratch, std::uint64_t k) const {
+    ProblemData& data = *scratch.data;
+    CurveSegmentTable& segments = *scratch.segments;
+    for (int32_t c = 1; c <= data.control.curveCount; ++c) {
+      if (data.curves[c].pointCount >= 2) segments[c] = curveSegments(data.curves[c]);
+    }
     const auto points = static_cast<std::uint64_t>(results_.pointCount);
     float* totals = results_.settlement.data() + (k - 1) * points;
     for (int32_t p = 1; p <= data.control.pointCount; ++p) {
-      totals[p - 1] = settlePoint(data, data.points[p].startSublayer, data.averageStress[p],
-                                  data.sublayerSettlement[p], [](CurveSide, int32_t) {});
+      totals[p - 1] = settlePoint(
+          data, data.points[p].startSublayer, data.averageStress[p], data.sublayerSettlement[p],
+          [](CurveSide, int32_t) {}, &segments);
     }
   }
 
