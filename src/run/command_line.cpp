@@ -40,7 +40,11 @@ constexpr const char* kDescription =
     "fsa check DECK... reads each deck, runs nothing, writes nothing, and\n"
     "lists what reads but is most likely a slip (a decimal comma, values left\n"
     "over on a line, a byte-order mark, ...) as FILE:LINE:COL: warning: TEXT.\n"
-    "A deck literally named check is given as ./check.";
+    "A deck literally named check is given as ./check.\n"
+    "\n"
+    "fsa study STUDY runs the samples of a design sweep or a probabilistic study\n"
+    "of one deck (a TOML study file, docs/studies.md), every sample exact, and\n"
+    "writes their statistics and pictures (fsa study --help).";
 
 constexpr const char* kFooter =
     "Exit status: 0 normal end; 1 the data stopped the run (a curve with more\n"
