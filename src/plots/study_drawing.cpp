@@ -290,14 +290,22 @@ std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const 
               n;
     }
     const std::string value = withUnit(studyValueText(study.limits[i]), unit);
+    // No sample above a limit is not a probability of zero: say of how many.
+    std::string shareText = percentText(share);
+    std::string keyText = shareText;
+    if (study.method != SamplingMethod::sweep && (share == 0.0 || share == 1.0)) {
+      const std::string samples = std::to_string(static_cast<long long>(n));
+      shareText += std::string(share == 0.0 ? " (none of " : " (all ") + samples + " samples)";
+      keyText = std::string(share == 0.0 ? "none of " : "all ") + samples;
+    }
     const std::string label = study.method == SamplingMethod::sweep
                                   ? value + " exceeded in " + percentText(share) + " of cases"
-                                  : "P(s > " + value + ") = " + percentText(share);
+                                  : "P(s > " + value + ") = " + shareText;
     if (limit >= low - reach && limit <= high + reach) {
       axisLow = std::min(axisLow, limit);
       axisHigh = std::max(axisHigh, limit);
       limitMarks.push_back({MarkKind::limit, limit, label});
-      limitKeys.push_back({KeySample::limit, "Limit " + value + ": " + percentText(share)});
+      limitKeys.push_back({KeySample::limit, "Limit " + value + ": " + keyText});
     } else {
       drawing.notes.push_back(std::string("Limit ") + value + ", far " +
                               (limit > high ? "above" : "below") +
