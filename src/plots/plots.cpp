@@ -39,16 +39,26 @@ void writeWhole(const std::filesystem::path& path, std::string_view bytes) {
 
 }  // namespace
 
-void writePicture(const std::filesystem::path& folder, const std::string& base, int width,
+void writePicture(const PictureTarget& target, const std::string& base, int32_t position, int width,
                   int height, const std::function<void()>& draw) {
-  for (PictureFormat format : {PictureFormat::svg, PictureFormat::png}) {
-    const std::filesystem::path path = folder / (base + "." + pictureExtension(format));
-    writeWhole(path, renderPicture(format, width, height, path.string(), draw));
+  if (!target.folder && !target.drawn) return;
+  const std::string what =
+      target.folder ? (*target.folder / (base + ".svg")).string() : base + ".svg";
+  std::string svg = renderPicture(PictureFormat::svg, width, height, what, draw);
+  if (target.folder) {
+    writeWhole(*target.folder / (base + ".svg"), svg);
+    const std::filesystem::path png = *target.folder / (base + ".png");
+    writeWhole(png, renderPicture(PictureFormat::png, width, height, png.string(), draw));
   }
+  if (target.drawn) target.drawn->push_back(DrawnPicture{base, position, std::move(svg)});
 }
 
-std::vector<GridNodeSettlement> drawPlots(const ProblemData& data,
-                                          const std::filesystem::path& folder,
+void writePicture(const std::filesystem::path& folder, const std::string& base, int width,
+                  int height, const std::function<void()>& draw) {
+  writePicture(PictureTarget{folder, nullptr}, base, 0, width, height, draw);
+}
+
+std::vector<GridNodeSettlement> drawPlots(const ProblemData& data, const PictureTarget& target,
                                           const std::string& stem, const PlotOptions& options) {
   PlanFieldRequest request = planFieldRequest(data, options.gridNodes);
   request.extent = options.extent;
@@ -58,13 +68,19 @@ std::vector<GridNodeSettlement> drawPlots(const ProblemData& data,
   PlanField field = planField(data, request);
   std::vector<GridNodeSettlement> nodes = field.computed;
   const PlanDrawing plan = planDrawing(data, std::move(field), options.gridLayer);
-  writePicture(folder, stem + "-plan", kPlanWidth, kPlanHeight, [&] { drawPlanPicture(plan); });
+  writePicture(target, stem + "-plan", 0, kPlanWidth, kPlanHeight, [&] { drawPlanPicture(plan); });
 
   for (const ProfileDrawing& profile : profileDrawings(data, options.profileScaleEach)) {
-    writePicture(folder, stem + "-profile-" + std::to_string(profile.position), kProfileWidth,
-                 kProfileHeight, [&] { drawProfilePicture(profile); });
+    writePicture(target, stem + "-profile-" + std::to_string(profile.position), profile.position,
+                 kProfileWidth, kProfileHeight, [&] { drawProfilePicture(profile); });
   }
   return nodes;
+}
+
+std::vector<GridNodeSettlement> drawPlots(const ProblemData& data,
+                                          const std::filesystem::path& folder,
+                                          const std::string& stem, const PlotOptions& options) {
+  return drawPlots(data, PictureTarget{folder, nullptr}, stem, options);
 }
 
 }  // namespace fsa

@@ -2,6 +2,7 @@
 /// settlement contours, and the depth profile of every settlement point.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -29,6 +30,26 @@ struct PlotOptions {
   bool profileScaleEach = false;
 };
 
+/// A picture as drawn, for a page that embeds it.
+struct DrawnPicture {
+  std::string base;      ///< "STEM-plan", "STEM-profile-3", "STEM-time"
+  int32_t position = 0;  ///< the profile's point (1..NP); 0 for the plan and the time picture
+  std::string svg;       ///< the SVG text, as STEM-....svg holds it
+};
+
+/// Where the pictures go: files in a folder (SVG and PNG), the SVG texts
+/// in memory, or both.
+struct PictureTarget {
+  std::optional<std::filesystem::path> folder;
+  std::vector<DrawnPicture>* drawn = nullptr;
+};
+
+/// Draws the plan and every profile as the overload below does, into the
+/// target: the folder's files, and each picture's SVG appended to
+/// target.drawn (the plan first, then the profiles in point order).
+std::vector<GridNodeSettlement> drawPlots(const ProblemData& data, const PictureTarget& target,
+                                          const std::string& stem, const PlotOptions& options);
+
 /// Writes STEM-plan.svg/.png and STEM-profile-P.svg/.png (P = point position
 /// 1..NP) into folder, which must exist. Throws RunEnd{kExitRefused, ...}
 /// (records/run_end.hpp, endRun) when a file cannot be written or PLplot
@@ -43,6 +64,12 @@ std::vector<GridNodeSettlement> drawPlots(const ProblemData& data,
 /// PLplot calls) and writes folder/BASE.svg and folder/BASE.png. Throws
 /// RunEnd{kExitRefused, ...} as drawPlots does.
 void writePicture(const std::filesystem::path& folder, const std::string& base, int width,
+                  int height, const std::function<void()>& draw);
+
+/// The same into a target: both files in its folder, if any, and the SVG
+/// appended to its list, if any (with `position`). Draws nothing for an
+/// empty target.
+void writePicture(const PictureTarget& target, const std::string& base, int32_t position, int width,
                   int height, const std::function<void()>& draw);
 
 }  // namespace fsa

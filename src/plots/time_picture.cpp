@@ -418,10 +418,15 @@ void drawTimePicture(const TimeDrawing& drawing) {
 }
 
 void drawTimePlot(const ProblemData& data, const TimeSettlement& history,
-                  const std::filesystem::path& folder, const std::string& stem) {
+                  const PictureTarget& target, const std::string& stem) {
   const TimeDrawing drawing = timeDrawing(data, history, showsSecondaryCompression(data, history));
-  writePicture(folder, stem + "-time", kTimeWidth, kTimeHeight,
+  writePicture(target, stem + "-time", 0, kTimeWidth, kTimeHeight,
                [&drawing] { drawTimePicture(drawing); });
+}
+
+void drawTimePlot(const ProblemData& data, const TimeSettlement& history,
+                  const std::filesystem::path& folder, const std::string& stem) {
+  drawTimePlot(data, history, PictureTarget{folder, nullptr}, stem);
 }
 
 }  // namespace fsa

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/problem_data.hpp"
+#include "plots/plots.hpp"
 #include "plots/time_drawing.hpp"
 #include "time/time_settlement.hpp"
 
@@ -23,5 +24,9 @@ void drawTimePicture(const TimeDrawing& drawing);
 /// drawPlots does. The caller holds the plotting lock: PLplot has one state.
 void drawTimePlot(const ProblemData& data, const TimeSettlement& history,
                   const std::filesystem::path& folder, const std::string& stem);
+
+/// The same into a target (plots/plots.hpp): its folder's files and its list.
+void drawTimePlot(const ProblemData& data, const TimeSettlement& history,
+                  const PictureTarget& target, const std::string& stem);
 
 }  // namespace fsa

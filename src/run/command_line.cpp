@@ -61,7 +61,9 @@ constexpr const char* kFooter =
     "grid of points (--grid nodes along the longer side), and a depth profile\n"
     "per point. A full-capacity deck at the default grid takes minutes even on\n"
     "two cores (about 1.5e9 evaluations); a coarser --grid, such as 31, takes\n"
-    "seconds. --json and --csv write every value of the results.\n"
+    "seconds. --json and --csv write every value of the results. --html writes\n"
+    "STEM.html, the report as one page to read or print (summary, tables,\n"
+    "pictures, warnings, angular distortion), and with several decks index.html.\n"
     "\n"
     "--time FILE adds the settlement of every point with time (one-dimensional\n"
     "consolidation of each layer, a loading ramp, secondary compression):\n"
@@ -231,6 +233,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
   std::string plotsDir;
   std::string jsonDir;
   std::string csvDir;
+  std::string htmlDir;
   std::string gridNodes;
   std::string gridLayer;
   // Every value option may be given once; a second is refused by name below.
@@ -253,6 +256,10 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       "--csv", csvDir,
       "Folder for STEM-points.csv, STEM-sublayers.csv, STEM-summary.csv, STEM-pairs.csv and, "
       "with --plots, STEM-grid.csv (created if missing)");
+  CLI::Option* htmlOption = folderOption(
+      "--html", htmlDir,
+      "Folder for STEM.html, the report as one self-contained page with its pictures, and with "
+      "several decks index.html (created if missing)");
   CLI::Option* gridOption = valueOption(
       "--grid", gridNodes,
       "Fineness of the plan: picture nodes along the longer side, and at most N*N/3 computed "
@@ -362,7 +369,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
              name;
     }
     for (const CLI::Option* extra :
-         {plotsOption, jsonOption, csvOption, gridOption, gridLayerOption, extentOption,
+         {plotsOption, jsonOption, csvOption, htmlOption, gridOption, gridLayerOption, extentOption,
           profileScaleOption, timeOption}) {
       if (extra->count() > 0) return extra->get_name() + " does not go with " + name;
     }
@@ -434,7 +441,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
   }
   for (auto [option, value, target] : {std::tuple{plotsOption, &plotsDir, &line.extras.plotsDir},
                                        std::tuple{jsonOption, &jsonDir, &line.extras.jsonDir},
-                                       std::tuple{csvOption, &csvDir, &line.extras.csvDir}}) {
+                                       std::tuple{csvOption, &csvDir, &line.extras.csvDir},
+                                       std::tuple{htmlOption, &htmlDir, &line.extras.htmlDir}}) {
     if (auto why = takeFolder(option, *value, *target)) return refuse(*why);
   }
   for (auto [option, value, low, high, target] :

@@ -15,6 +15,8 @@ struct ExtraOutputs {
   std::optional<std::string> plotsDir;
   std::optional<std::string> jsonDir;
   std::optional<std::string> csvDir;
+  /// STEM.html, the report as one page (and, for several decks, index.html).
+  std::optional<std::string> htmlDir;
   int gridNodes = 81;  ///< plan grid nodes along the longer side
   int gridLayer = 1;   ///< layer at which the plan's virtual points start
   /// The plan's frame set by hand (xmin, xmax, ymin, ymax, in the deck's
@@ -25,7 +27,9 @@ struct ExtraOutputs {
   /// pictures, JSON and CSV asked for, and its largest t90 on the console.
   std::optional<std::string> timeFile;
 
-  bool any() const { return plotsDir || jsonDir || csvDir || timeFile; }
+  bool any() const { return plotsDir || jsonDir || csvDir || htmlDir || timeFile; }
+  /// The plan and profiles are drawn: for their files, or for the page.
+  bool drawsPictures() const { return plotsDir || htmlDir; }
 };
 
 /// What the program was asked to do.

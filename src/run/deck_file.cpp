@@ -16,7 +16,7 @@ DeckFile readDeckFile(const std::string& name) {
 
 std::string gridLayerRefusal(const ExtraOutputs& extras, const std::string& deckName,
                              const std::string& bytes) {
-  if (!extras.plotsDir || extras.gridLayer <= 1) return {};
+  if (!extras.drawsPictures() || extras.gridLayer <= 1) return {};
   MemoryRun memory(bytes);
   RunContext run = memory.context();
   try {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/fork_join.hpp"
+#include "html/html_index.hpp"
 #include "records/channels.hpp"
 #include "records/run_end.hpp"
 #include "run/check_run.hpp"
@@ -43,8 +44,18 @@ struct DeckRun {
   std::string strictLines;            ///< the warnings that made --strict refuse it
   OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
   RunOutcome outcome;
+  std::optional<HtmlIndexEntry> page;  ///< its row of index.html, once its page is written
   TbbHandOver handOver;
 };
+
+/// Several decks with --html also write an index of their pages.
+bool writesIndex(const CommandLine& line) {
+  return line.extras.htmlDir && line.decks.size() > 1;
+}
+
+fs::path indexFile(const CommandLine& line) {
+  return fs::path(*line.extras.htmlDir) / "index.html";
+}
 
 /// Opens the deck and checks what must hold before its run creates a file.
 void prepareDeck(const CommandLine& line, const FileSet& files, DeckRun& run) {
@@ -83,6 +94,11 @@ DeckPlan planDeckRuns(const CommandLine& line) {
     plan.runs.push_back(
         FileSet{deck, output("-report.txt"), output("-results.txt"), output("-progress.txt")});
     plan.stems.push_back(stem);
+    if (writesIndex(line) && stem == "index") {
+      plan.refusal = "deck " + deck + " would write index.html, the index of the pages of the " +
+                     "decks; rename the deck; nothing was run";
+      return plan;
+    }
   }
   for (std::size_t a = 0; a < plan.runs.size(); ++a) {
     for (std::size_t b = 0; b < plan.runs.size(); ++b) {
@@ -120,6 +136,7 @@ DeckPlan planDeckRuns(const CommandLine& line) {
   }
   std::vector<WrittenFile> written;
   std::vector<ProfilePattern> profiles;
+  if (writesIndex(line)) written.push_back({indexFile(line).string(), "the index of the pages", 0});
   for (std::size_t k = 0; k < plan.runs.size(); ++k) {
     const FileSet& files = plan.runs[k];
     const std::string of = " of deck " + files.deck;
@@ -179,8 +196,11 @@ int runDeckList(const CommandLine& line) {
     options.deckBytes = &*run.bytes;
     options.freshOutputs = true;
     if (line.extras.any()) {
-      options.afterNormalEnd = [&line, &files, &plan, k, timeInput](const ProblemData& data) {
-        return writeExtraOutputs(data, files.deck, plan.stems[k], line.extras, timeInput);
+      options.afterNormalEnd = [&line, &files, &plan, &run, k, timeInput](const ProblemData& data) {
+        std::string notice =
+            writeExtraOutputs(data, files.deck, plan.stems[k], line.extras, timeInput);
+        if (writesIndex(line)) run.page = htmlIndexEntry(data, files.deck, plan.stems[k] + ".html");
+        return notice;
       };
       const std::string why = removeEarlierExtras(line.extras, plan.stems[k]);
       if (!why.empty()) return RunOutcome{kExitRefused, why + "; nothing was run", {}};
@@ -258,6 +278,27 @@ int runDeckList(const CommandLine& line) {
   for (std::size_t k = 0; k < runs.size(); ++k) {
     status = std::max(status, runs[k].outcome.status);
     ends.push_back({plan.runs[k].deck, runs[k].outcome.status});
+  }
+  if (writesIndex(line) &&
+      std::any_of(runs.begin(), runs.end(), [](const DeckRun& run) { return !run.refused; })) {
+    std::vector<HtmlIndexEntry> entries;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const RunOutcome& outcome = runs[k].outcome;
+      if (outcome.status == kExitNormal && runs[k].page) {
+        entries.push_back(*runs[k].page);
+      } else {
+        HtmlIndexEntry failed;
+        failed.deck = plan.runs[k].deck;
+        failed.failure = "fsa: " + outcome.diagnostic;
+        entries.push_back(failed);
+      }
+    }
+    try {
+      writeHtmlIndex(indexFile(line), entries, FSA_VERSION);
+    } catch (const RunEnd& end) {
+      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+      status = std::max(status, end.status);
+    }
   }
   if (const std::string failed = failedDecksLine(ends); !failed.empty()) {
     std::fprintf(stderr, "fsa: %s\n", failed.c_str());

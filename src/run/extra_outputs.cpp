@@ -14,6 +14,7 @@
 #include "exports/export_units.hpp"
 #include "exports/results_csv.hpp"
 #include "exports/results_json.hpp"
+#include "html/html_page.hpp"
 #include "plots/plots.hpp"
 #include "plots/time_picture.hpp"
 #include "records/run_end.hpp"
@@ -92,8 +93,12 @@ std::string writeExtraOutputs(const ProblemData& data, const std::string& deckNa
     writePairsCsv(data, folder / (stem + "-pairs.csv"));
     if (history) writeTimeCsv(data, *history, folder / (stem + "-time.csv"));
   }
-  if (extras.plotsDir) {
-    const fs::path folder = madeFolder(*extras.plotsDir);
+  if (extras.drawsPictures()) {
+    // The page embeds the same drawings as the picture files, drawn once.
+    PictureTarget target;
+    if (extras.plotsDir) target.folder = madeFolder(*extras.plotsDir);
+    std::vector<DrawnPicture> drawn;
+    if (extras.htmlDir) target.drawn = &drawn;
     PlotOptions options;
     options.gridNodes = extras.gridNodes;
     options.gridLayer = extras.gridLayer;
@@ -106,12 +111,19 @@ std::string writeExtraOutputs(const ProblemData& data, const std::string& deckNa
     std::vector<GridNodeSettlement> nodes;
     {
       std::lock_guard<std::mutex> drawing(plottingLock());
-      nodes = drawPlots(data, folder, stem, options);
-      if (history) drawTimePlot(data, *history, folder, stem);
+      nodes = drawPlots(data, target, stem, options);
+      if (history) drawTimePlot(data, *history, target, stem);
     }
     // The nodes the engine computed for the plan, for a script to contour
     // or check on its own.
-    if (extras.csvDir) writeGridCsv(data, nodes, fs::path(*extras.csvDir) / (stem + "-grid.csv"));
+    if (extras.csvDir && extras.plotsDir) {
+      writeGridCsv(data, nodes, fs::path(*extras.csvDir) / (stem + "-grid.csv"));
+    }
+    if (extras.htmlDir) {
+      HtmlPageSources sources{deckName, FSA_VERSION, history ? &*history : nullptr,
+                              std::move(drawn)};
+      writeHtmlPage(madeFolder(*extras.htmlDir) / (stem + ".html"), data, sources);
+    }
   }
   return history ? largestT90Line(data, deckName, *history) : std::string();
 }

@@ -14,7 +14,8 @@ namespace fsa {
 
 /// Writes STEM.json; STEM-points.csv, STEM-sublayers.csv, STEM-summary.csv,
 /// STEM-pairs.csv (and STEM-grid.csv, the plan's computed nodes, with the
-/// pictures); and the plan and profile pictures, into the folders asked for
+/// pictures); the plan and profile pictures; and STEM.html, the report as
+/// one page with those pictures inside, into the folders asked for
 /// (created if missing). With a time file (read beforehand), first computes
 /// the settlement with time, then adds STEM-time.csv, STEM-time.svg/.png and
 /// the JSON's time section, and returns the console's line on the largest

@@ -159,7 +159,8 @@ int runWithNamesList(const CommandLine& line) {
 
   // A deck that does not open is left to the run, which creates it empty
   // and ends at its first read, as without options.
-  const DeckFile deck = line.strict || line.extras.plotsDir ? readDeckFile(files.deck) : DeckFile{};
+  const DeckFile deck =
+      line.strict || line.extras.drawsPictures() ? readDeckFile(files.deck) : DeckFile{};
   if (deck.bytes) {
     if (std::string why = gridLayerRefusal(line.extras, files.deck, *deck.bytes); !why.empty()) {
       std::fprintf(stderr, "fsa: %s\n", why.c_str());

@@ -79,6 +79,10 @@ std::vector<WrittenFile> extraOutputFiles(const ExtraOutputs& extras, const std:
       files.push_back({(folder / (stem + "-time.csv")).string(), "the time CSV" + of, deck});
     }
   }
+  if (extras.htmlDir) {
+    files.push_back(
+        {(fs::path(*extras.htmlDir) / (stem + ".html")).string(), "the HTML report" + of, deck});
+  }
   if (extras.plotsDir) {
     const fs::path folder(*extras.plotsDir);
     files.push_back({(folder / (stem + "-plan.svg")).string(), "the plan picture" + of, deck});
@@ -124,7 +128,8 @@ std::string prepareOutputFolders(const CommandLine& line) {
       {"--output-dir", &line.outputDir},
       {"--plots", &line.extras.plotsDir},
       {"--json", &line.extras.jsonDir},
-      {"--csv", &line.extras.csvDir}};
+      {"--csv", &line.extras.csvDir},
+      {"--html", &line.extras.htmlDir}};
   // A file in the way of any folder refuses the run before a folder is made.
   for (const auto& [option, folder] : folders) {
     if (!*folder) continue;

@@ -53,7 +53,7 @@ std::string findOverwrite(const std::vector<ReadFile>& read,
                           const std::vector<ProfilePattern>& profiles);
 
 /// Creates the output folders given on the command line (-o, --plots,
-/// --json, --csv) and checks that each can take files. Returns the refusal
+/// --json, --csv, --html) and checks that each can take files. Returns the refusal
 /// ("--plots: plots is a file") or empty.
 std::string prepareOutputFolders(const CommandLine& line);
 

@@ -1,0 +1,439 @@
+#include "html/html_page.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "exports/export_file.hpp"
+#include "exports/export_units.hpp"
+#include "exports/off_curve_sublayers.hpp"
+#include "exports/results_summary.hpp"
+#include "html/html_numbers.hpp"
+#include "html/page_template.hpp"
+#include "html/svg_embedding.hpp"
+#include "plots/plan_picture.hpp"
+#include "plots/profile_picture.hpp"
+#include "plots/time_picture.hpp"
+#include "settlement/angular_distortion.hpp"
+
+namespace fsa {
+
+namespace {
+
+using kainjow::mustache::data;
+using kainjow::mustache::list;
+
+std::string text(int32_t value) {
+  return std::to_string(value);
+}
+
+std::string trimmedText(std::string_view value) {
+  const std::size_t first = value.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = value.find_last_not_of(' ');
+  return std::string(value.substr(first, last - first + 1));
+}
+
+/// What each category means for a framed building (the limits' meaning).
+const char* categoryMeaning(DistortionCategory category) {
+  switch (category) {
+    case DistortionCategory::none:
+      return "up to 1/750: no difficulty expected, even for machinery sensitive to settlement";
+    case DistortionCategory::machinery:
+      return "up to 1/500: within the safe limit for buildings where no cracking is permissible";
+    case DistortionCategory::beyondSafeLimit:
+      return "up to 1/300: beyond the safe limit; first cracks in panel walls to be expected";
+    case DistortionCategory::panelCracking:
+      return "up to 1/150: considerable cracking of panel and brick walls";
+    case DistortionCategory::structural:
+      return "above 1/150: structural damage of general buildings to be feared";
+    case DistortionCategory::undefined:
+      break;
+  }
+  return "no finite angular distortion (two points at one place, or a value that is not a number)";
+}
+
+data pointSettlementData(const ProblemData& problem, const std::optional<PointSettlement>& point) {
+  if (!point) return data(false);
+  data entry;
+  entry.set("point", text(point->pointNo));
+  entry.set("value", reportDecimals(point->settlement, 3));
+  (void)problem;
+  return entry;
+}
+
+data pairData(const ProblemData& problem, const PointPair& pair) {
+  data entry;
+  entry.set("first", text(problem.points[pair.first].pointNo));
+  entry.set("second", text(problem.points[pair.second].pointNo));
+  entry.set("distance", reportDecimals(static_cast<float>(pair.distance), 2));
+  entry.set("differential", reportDecimals(static_cast<float>(std::fabs(pair.differential)), 3));
+  entry.set("ratio", oneInText(pair.beta));
+  entry.set("category", categoryName(pair.category));
+  entry.set("meaning", categoryMeaning(pair.category));
+  return entry;
+}
+
+data summaryData(const ProblemData& problem, const ResultsSummary& summary,
+                 const std::vector<OffCurveSublayer>& offCurve, const TimeSettlement* history) {
+  const UnitNames units = unitNamesFor(problem.control.unitSystem);
+  data entry;
+  entry.set("largest", pointSettlementData(problem, summary.largestSettlement));
+  entry.set("smallest", pointSettlementData(problem, summary.smallestSettlement));
+  entry.set("differential", summary.largestDifferential
+                                ? pairData(problem, *summary.largestDifferential)
+                                : data(false));
+  entry.set("beta", summary.largestBeta ? pairData(problem, *summary.largestBeta) : data(false));
+  entry.set("neighbourPairs", text(summary.neighbourPairs));
+  entry.set("warnings", text(static_cast<int32_t>(offCurve.size())));
+  entry.set("belowCurve", text(summary.belowCurve));
+  entry.set("aboveCurve", text(summary.aboveCurve));
+  entry.set("layers", text(problem.control.layerCount));
+  entry.set("sublayers", text(problem.sublayerCount));
+  entry.set("points", text(problem.control.pointCount));
+  entry.set("areas", text(problem.control.areaCount));
+  entry.set("piles", text(problem.pileFoundation.pileCount));
+  data t90(false);
+  if (history && history->largestT90Point > 0) {
+    const int32_t p = history->largestT90Point;
+    t90 = data();
+    t90.set("value",
+            significantTime(history->points[static_cast<std::size_t>(p - 1)].t90.value_or(0.0f)));
+    t90.set("unit", units.time);
+    t90.set("point", text(problem.points[p].pointNo));
+  }
+  entry.set("t90", t90);
+  entry.set("timed", history != nullptr);
+  return entry;
+}
+
+data nameValue(const char* name, const std::string& value) {
+  data row;
+  row.set("name", name);
+  row.set("value", value);
+  return row;
+}
+
+list controlRows(const ProblemData& problem) {
+  const ProblemControl& control = problem.control;
+  list rows;
+  rows.push_back(nameValue(
+      "Computation units",
+      text(control.unitSystem) +
+          (control.unitSystem == 2 ? " (S.I. absolute system)" : " (U.S. gravitational system)")));
+  rows.push_back(nameValue("Soil layers", text(control.layerCount)));
+  rows.push_back(nameValue("Soil compressibilities", text(control.curveCount)));
+  rows.push_back(nameValue("Settlement points", text(control.pointCount)));
+  rows.push_back(nameValue("Loaded areas", text(control.areaCount)));
+  rows.push_back(nameValue("Piles", text(problem.pileFoundation.pileCount)));
+  rows.push_back(nameValue("Sublayers", text(problem.sublayerCount)));
+  return rows;
+}
+
+list layerRows(const ProblemData& problem) {
+  list rows;
+  for (int32_t l = 1; l <= problem.control.layerCount; ++l) {
+    const SoilLayer& layer = problem.layers[l];
+    // The sublayer grid is independent of the layer boundaries: a
+    // sublayer belongs to the layer that holds its centre.
+    const float top = problem.layerBoundaryDepth[l - 1];
+    const float bottom = problem.layerBoundaryDepth[l];
+    int32_t count = 0;
+    for (int32_t j = 1; j <= problem.sublayerCount; ++j) {
+      const float centre = problem.sublayers[j].centerDepth;
+      if (centre > top && centre <= bottom) ++count;
+    }
+    data row;
+    row.set("number", text(layer.number));
+    row.set("top", reportDecimals(top, 2));
+    row.set("bottom", reportDecimals(layer.bottomDepth, 2));
+    row.set("unitWeight", reportDecimals(layer.unitWeight, 2));
+    row.set("curve", text(problem.curves[layer.curveIndex].number));
+    row.set("factor", reportDecimals(layer.thicknessFactor, 2));
+    row.set("sublayers", text(count));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+list curveData(const ProblemData& problem) {
+  list curves;
+  for (int32_t c = 1; c <= problem.control.curveCount; ++c) {
+    const CompressibilityCurve& curve = problem.curves[c];
+    data entry;
+    entry.set("number", text(curve.number));
+    const std::string title = trimmedText(curve.title.view());
+    entry.set("title", title);
+    entry.set("hasTitle", !title.empty());
+    entry.set("pointCurve", curve.pointCount >= 2);
+    if (curve.pointCount >= 2) {
+      list rows;
+      for (int32_t k = 1; k <= curve.pointCount; ++k) {
+        data row;
+        row.set("strain", reportDecimals(curve.strain[k], 3, 2));
+        row.set("pressure", reportDecimals(curve.pressure[k], 3));
+        rows.push_back(row);
+      }
+      entry.set("points", rows);
+      entry.set("slope", false);
+    } else {
+      // As entered, in percent: positive per log cycle of pressure,
+      // negative per unit of pressure.
+      const float slope = static_cast<float>(static_cast<double>(curve.slope) * 100.0);
+      data slopeEntry;
+      slopeEntry.set("value", reportDecimals(slope >= 0.0f ? slope : -slope, 3));
+      slopeEntry.set("logarithmic", slope >= 0.0f);
+      entry.set("points", false);
+      entry.set("slope", slopeEntry);
+    }
+    curves.push_back(entry);
+  }
+  return curves;
+}
+
+list pointRows(const ProblemData& problem) {
+  list rows;
+  for (int32_t p = 1; p <= problem.control.pointCount; ++p) {
+    const SettlementPoint& point = problem.points[p];
+    data row;
+    row.set("no", text(point.pointNo));
+    row.set("x", reportDecimals(point.x, 2));
+    row.set("y", reportDecimals(point.y, 2));
+    row.set("firstLayer", text(point.firstLayer));
+    row.set("total", reportDecimals(problem.totalSettlement[p], 3));
+    row.set("anchor", "point-" + text(p));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+const char* shapeName(int32_t shape) {
+  return shape == 1 ? "rectangle" : shape == 2 ? "circle" : "other";
+}
+
+list areaRows(const ProblemData& problem) {
+  list rows;
+  for (int32_t m = 1; m <= problem.control.areaCount; ++m) {
+    const LoadedArea& area = problem.areas[m];
+    data row;
+    row.set("id", trimmedText(area.id.view()));
+    row.set("shape", text(area.shape) + " " + shapeName(area.shape));
+    row.set("x", reportDecimals(area.centerX, 2));
+    row.set("y", reportDecimals(area.centerY, 2));
+    row.set("xlen", reportDecimals(area.xlen, 2));
+    row.set("ylen", reportDecimals(area.ylen, 2));
+    row.set("slope", reportDecimals(area.slope, 3));
+    row.set("loading", reportDecimals(area.loading, 3));
+    row.set("elevation", reportDecimals(area.elevation, 2));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+const char* pileKindNote(int32_t kind) {
+  if (kind == 1) return "friction piles, the fictitious footing on top of the friction zone";
+  if (kind == 2) {
+    return "friction piles, the fictitious footing at one third of the depth of the friction zone";
+  }
+  return "end-bearing piles, the fictitious footing at the top of the firm strata";
+}
+
+data pileData(const ProblemData& problem) {
+  const int32_t piles = problem.pileFoundation.pileCount;
+  if (piles <= 0) return data(false);
+  data entry;
+  entry.set("kind", text(problem.pileFoundation.pileKind));
+  entry.set("note", pileKindNote(problem.pileFoundation.pileKind));
+  list rows;
+  for (int32_t k = 1; k <= piles; ++k) {
+    const LoadedArea& pile = problem.areas[problem.control.areaCount + k];
+    data row;
+    row.set("no", text(k));
+    row.set("x", reportDecimals(pile.centerX, 2));
+    row.set("y", reportDecimals(pile.centerY, 2));
+    row.set("xlen", reportDecimals(pile.xlen, 2));
+    row.set("ylen", reportDecimals(pile.ylen, 2));
+    row.set("cap", reportDecimals(pile.elevation, 2));
+    row.set("noFriction", reportDecimals(pile.noFrictionDepth, 2));
+    row.set("length", reportDecimals(pile.pileLength, 2));
+    row.set("load", reportDecimals(pile.loading, 2));
+    rows.push_back(row);
+  }
+  entry.set("rows", rows);
+  return entry;
+}
+
+list pointDetails(const ProblemData& problem) {
+  list points;
+  for (int32_t p = 1; p <= problem.control.pointCount; ++p) {
+    const SettlementPoint& point = problem.points[p];
+    list rows;
+    for (int32_t j = std::max(1, point.startSublayer); j <= problem.sublayerCount; ++j) {
+      const Sublayer& sub = problem.sublayers[j];
+      data row;
+      row.set("number", text(sub.number));
+      row.set("depth", reportDecimals(sub.centerDepth, 2));
+      row.set("thickness", reportDecimals(sub.thickness, 2));
+      row.set("overburden", reportDecimals(sub.overburdenPressure, 3));
+      row.set("strain", reportDecimals(sub.initialStrain, 3, 2));
+      row.set("stress", reportDecimals(problem.averageStress[p][j], 3));
+      row.set("settlement", reportDecimals(problem.sublayerSettlement[p][j], 3));
+      rows.push_back(row);
+    }
+    data entry;
+    entry.set("no", text(point.pointNo));
+    entry.set("anchor", "point-" + text(p));
+    entry.set("total", reportDecimals(problem.totalSettlement[p], 3));
+    entry.set("rows", rows);
+    points.push_back(entry);
+  }
+  return points;
+}
+
+list warningRows(const ProblemData& problem, const std::vector<OffCurveSublayer>& offCurve) {
+  list rows;
+  for (const OffCurveSublayer& warning : offCurve) {
+    const bool below = warning.side == CurveSide::belowCurve;
+    data row;
+    row.set("side", curveSideName(warning.side));
+    row.set("point", text(problem.points[warning.point].pointNo));
+    row.set("sublayer", text(problem.sublayers[warning.sublayer].number));
+    row.set("depth", reportDecimals(problem.sublayers[warning.sublayer].centerDepth, 2));
+    row.set("curve", text(problem.curves[warning.curve].number));
+    row.set("meaning",
+            below ? "the final pressure is below the curve's first point: the strain is held at "
+                    "that point's, so the settlement may be underestimated; add pressure data"
+                  : "the final pressure is above the curve's last point: the last segment is "
+                    "extended beyond the data");
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+/// Neighbour pairs, the worst first; pairs without a finite β last, in
+/// pair order, so that nothing unknown hides among the known.
+list pairRows(const ProblemData& problem) {
+  std::vector<PointPair> pairs = nearestNeighbourPairs(problem);
+  std::stable_sort(pairs.begin(), pairs.end(), [](const PointPair& a, const PointPair& b) {
+    const bool aKnown = a.category != DistortionCategory::undefined;
+    const bool bKnown = b.category != DistortionCategory::undefined;
+    if (aKnown != bKnown) return aKnown;
+    return aKnown && *a.beta > *b.beta;
+  });
+  list rows;
+  for (const PointPair& pair : pairs) rows.push_back(pairData(problem, pair));
+  return rows;
+}
+
+/// A picture's width on paper at most, in mm, such that it fits the
+/// printable height of both A4 and Letter with its caption.
+std::string printWidth(int width, int height) {
+  constexpr double kPrintableHeight = 205.0;  // mm
+  constexpr double kPrintableWidth = 180.0;
+  const double fit = std::min(kPrintableWidth, kPrintableHeight * width / height);
+  return std::to_string(static_cast<int>(fit)) + "mm";
+}
+
+list figureData(const ProblemData& problem, const HtmlPageSources& sources) {
+  const UnitNames units = unitNamesFor(problem.control.unitSystem);
+  list figures;
+  int number = 0;
+  for (const DrawnPicture& picture : sources.pictures) {
+    ++number;
+    std::string caption;
+    std::string alt;
+    std::string width;
+    if (picture.position > 0) {
+      const std::string point = text(problem.points[picture.position].pointNo);
+      caption = "Profile of point " + point +
+                ": average stress increase, overburden and final pressure, and settlement "
+                "accumulated from the bottom, against depth.";
+      alt = "Depth profile of settlement point " + point + " (total " +
+            reportDecimals(problem.totalSettlement[picture.position], 3) + " " + units.settlement +
+            ")";
+      width = printWidth(kProfileWidth, kProfileHeight);
+    } else if (picture.base.size() >= 5 && picture.base.ends_with("-time")) {
+      caption = "Settlement of every point against time (" + std::string(units.time) + ").";
+      alt = "Settlement of each settlement point against time";
+      width = printWidth(kTimeWidth, kTimeHeight);
+    } else {
+      caption =
+          "Plan: loaded areas, pile footings and settlement points with contours of total "
+          "settlement (" +
+          std::string(units.settlement) +
+          "); lines join neighbouring points in the colour of their angular distortion.";
+      alt = "Plan of the loads and settlement points with settlement contours";
+      width = printWidth(kPlanWidth, kPlanHeight);
+    }
+    const std::string id = "f" + std::to_string(number);
+    data entry;
+    entry.set("id", id);
+    entry.set("number", std::to_string(number));
+    entry.set("caption", caption);
+    entry.set("width", width);
+    entry.set("svg", embeddedSvg(picture.svg, id + "-", alt));
+    figures.push_back(entry);
+  }
+  return figures;
+}
+
+}  // namespace
+
+std::string renderTemplate(const std::string& source, const kainjow::mustache::data& values) {
+  kainjow::mustache::mustache engine(source);
+  if (!engine.is_valid()) throw std::logic_error("HTML template: " + engine.error_message());
+  std::string page = engine.render(values);
+  if (!engine.is_valid()) throw std::logic_error("HTML template: " + engine.error_message());
+  return page;
+}
+
+data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
+  const UnitNames units = unitNamesFor(problem.control.unitSystem);
+  const std::vector<OffCurveSublayer> offCurve = offCurveSublayers(problem);
+  const ResultsSummary summary = resultsSummary(problem, offCurve);
+
+  data page;
+  page.set("title1", trimmedText(problem.control.title[0].view()));
+  page.set("title2", trimmedText(problem.control.title[1].view()));
+  page.set("deckFile", std::filesystem::path(sources.deckName).filename().string());
+  page.set("version", sources.version);
+  page.set("unitSystem", problem.control.unitSystem == 2 ? "S.I." : "U.S.");
+  data unitNames;
+  unitNames.set("length", units.length);
+  unitNames.set("pressure", units.pressure);
+  unitNames.set("force", units.force);
+  unitNames.set("unitWeight", unitText(units.unitWeight));
+  unitNames.set("settlement", units.settlement);
+  unitNames.set("time", units.time);
+  page.set("units", unitNames);
+  page.set("summary", summaryData(problem, summary, offCurve, sources.history));
+  page.set("control", controlRows(problem));
+  page.set("layers", layerRows(problem));
+  page.set("curves", curveData(problem));
+  page.set("points", pointRows(problem));
+  const list areas = areaRows(problem);
+  page.set("hasAreas", !areas.empty());
+  page.set("areas", areas);
+  page.set("piles", pileData(problem));
+  page.set("details", pointDetails(problem));
+  page.set("figures", figureData(problem, sources));
+  const list warnings = warningRows(problem, offCurve);
+  page.set("hasWarnings", !warnings.empty());
+  page.set("warnings", warnings);
+  const list pairs = pairRows(problem);
+  page.set("hasPairs", !pairs.empty());
+  page.set("pairs", pairs);
+  page.set("style", pageStyle());
+  return page;
+}
+
+std::string htmlPage(const ProblemData& problem, const HtmlPageSources& sources) {
+  return renderTemplate(pageTemplate(), htmlPageData(problem, sources));
+}
+
+void writeHtmlPage(const std::filesystem::path& file, const ProblemData& problem,
+                   const HtmlPageSources& sources) {
+  writeExportFile(file, htmlPage(problem, sources));
+}
+
+}  // namespace fsa

@@ -1,0 +1,18 @@
+/// \brief The Mustache templates of the HTML report and its index, and the
+/// style sheet they share.
+#pragma once
+
+#include <string>
+
+namespace fsa {
+
+/// The page of one deck (html_page.cpp fills it).
+const std::string& pageTemplate();
+
+/// The index of several decks' pages (html_index.cpp fills it).
+const std::string& indexTemplate();
+
+/// The style sheet, screen and print, put inline in both.
+const std::string& pageStyle();
+
+}  // namespace fsa

@@ -1,0 +1,163 @@
+// `--html DIR` from the command line: the page of each deck, the index of
+// several, the checks made before anything runs, and what it leaves as it
+// was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "run/program_runner.hpp"
+#include "support/fixture_decks.hpp"
+
+namespace fsa {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::kSmallDeck;
+using testing_support::readFile;
+using testing_support::replaced;
+using testing_support::runProgram;
+using testing_support::ScratchDirectory;
+
+std::size_t count(const std::string& text, const std::string& word) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+TEST(HtmlOption, SeveralDecksGetAPageEachAndAnIndexThatListsTheFailedOne) {
+  ScratchDirectory dir;
+  fs::copy(fs::path(FSA_EXAMPLES) / "warehouse-us" / "deck.dat", dir.path() / "site.dat");
+  dir.write("small.dat", kSmallDeck);
+  dir.write("broken.dat", replaced(kSmallDeck, "1 1 2 1\n", "1 1 2 x\n"));
+  const auto run =
+      runProgram(dir.path(), {"-q", "site.dat", "broken.dat", "small.dat", "--html", "pages"});
+  ASSERT_NE(run.status, 0);
+  EXPECT_TRUE(dir.exists("pages/site.html"));
+  EXPECT_TRUE(dir.exists("pages/small.html"));
+  EXPECT_FALSE(dir.exists("pages/broken.html"));
+  const std::string index = dir.read("pages/index.html");
+  EXPECT_NE(index.find("<a href=\"site.html\">site.dat</a>"), std::string::npos) << index;
+  EXPECT_NE(index.find("<a href=\"small.html\">small.dat</a>"), std::string::npos) << index;
+  // The failed deck's own diagnostic, as the console gave it.
+  std::smatch line;
+  ASSERT_TRUE(std::regex_search(run.err, line, std::regex("fsa: broken\\.dat[^\\n]*"))) << run.err;
+  std::string escaped = line.str();
+  escaped = std::regex_replace(escaped, std::regex("'"), "&apos;");
+  EXPECT_NE(index.find(escaped), std::string::npos) << escaped << "\n" << index;
+  // Rows in command-line order, with the title and the summary's values.
+  EXPECT_LT(index.find("site.dat"), index.find("broken.dat"));
+  EXPECT_LT(index.find("broken.dat"), index.find("small.dat"));
+  EXPECT_NE(index.find("ACME DISTRIBUTION CENTER, LOT 7"), std::string::npos);
+  EXPECT_NE(index.find("4.956 in at point 5"), std::string::npos) << index;
+  EXPECT_NE(index.find("1/55 (structural), points 5 and 6"), std::string::npos) << index;
+}
+
+TEST(HtmlOption, OneDeckGetsNoIndexAndMayBeCalledIndex) {
+  ScratchDirectory dir;
+  dir.write("index.dat", kSmallDeck);
+  const auto run = runProgram(dir.path(), {"-q", "index.dat", "--html", "pages"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(dir.exists("pages/index.html"));
+  EXPECT_NE(dir.read("pages/index.html").find("SMALL DECK"), std::string::npos);
+}
+
+TEST(HtmlOption, RefusalsComeBeforeAnythingRuns) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* diagnostic;
+  };
+  const Case cases[] = {
+      {"a deck named index beside the index",
+       {"index.dat", "small.dat", "--html", "pages"},
+       "fsa: deck index.dat would write index.html, the index of the pages of the decks"},
+      {"a file where the folder goes",
+       {"small.dat", "--html", "taken"},
+       "fsa: --html: taken is a file, not a folder; nothing was run"},
+      {"a page over a deck",
+       {"small.html", "--html", "."},
+       "deck small.html would be overwritten by ./small.html, the HTML report of deck small.html"},
+      {"the option twice", {"small.dat", "--html", "a", "--html", "b"}, "--html"},
+      {"with check", {"check", "small.dat", "--html", "a"}, "--html"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    dir.write("index.dat", kSmallDeck);
+    dir.write("small.dat", kSmallDeck);
+    dir.write("small.html", kSmallDeck);
+    dir.write("taken", "a file");
+    const auto run = runProgram(dir.path(), c.arguments);
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_NE(run.err.find(c.diagnostic), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_FALSE(dir.exists("small-report.txt")) << c.what;
+    EXPECT_FALSE(dir.exists("pages")) << c.what;
+    EXPECT_EQ(dir.read("small.html"), kSmallDeck) << c.what;
+  }
+}
+
+TEST(HtmlOption, SameDeckSameBytesAndTheReportAsWithout) {
+  ScratchDirectory dir;
+  const fs::path example = fs::path(FSA_EXAMPLES) / "bridge-pier-si";
+  fs::copy(example / "deck.dat", dir.path() / "pier.dat");
+  fs::copy(example / "time.toml", dir.path() / "time.toml");
+  const auto plain = runProgram(dir.path(), {"-q", "pier.dat", "-o", "plain"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* folder : {"one", "two"}) {
+    const auto run = runProgram(dir.path(), {"-q", "pier.dat", "-o", folder, "--html", folder,
+                                             "--plots", folder, "--time", "time.toml"});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const std::string page = dir.read("one/pier.html");
+  EXPECT_EQ(page, dir.read("two/pier.html"));
+  for (const char* suffix : {"-report.txt", "-results.txt", "-progress.txt"}) {
+    EXPECT_EQ(dir.read(std::string("one/pier") + suffix),
+              dir.read(std::string("plain/pier") + suffix))
+        << suffix;
+  }
+  // Every picture of --plots is on the page: the plan, 7 profiles, time.
+  std::size_t pictures = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "one")) {
+    if (entry.path().extension() == ".svg") ++pictures;
+  }
+  EXPECT_EQ(pictures, 9u);
+  EXPECT_EQ(count(page, "<svg"), pictures);
+  EXPECT_EQ(count(page, "<figcaption>"), pictures);
+  EXPECT_EQ(page.find("<?xml"), std::string::npos);
+  EXPECT_EQ(page.find(dir.path().string()), std::string::npos) << "a path on the page";
+  EXPECT_NE(page.find("Largest time to 90 % consolidation"), std::string::npos);
+}
+
+TEST(HtmlOption, DeckTextIsEscapedEverywhere) {
+  ScratchDirectory dir;
+  std::string deck = replaced(kSmallDeck, "SMALL DECK\n", "<script>alert(1)</script> & \"A\"\n");
+  deck = replaced(deck, "RECT\n", "<&'>\n");
+  deck = replaced(deck, "CLAY\n", "</td><b>CLAY\n");
+  dir.write("marked.dat", deck);
+  const auto run = runProgram(dir.path(), {"-q", "marked.dat", "--html", "pages"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = dir.read("pages/marked.html");
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("<b>"), std::string::npos);
+  EXPECT_NE(page.find("<h1>&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;A&quot;</h1>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td>&lt;&amp;&apos;&gt;</td>"), std::string::npos);
+  EXPECT_NE(page.find("&lt;/td&gt;&lt;b&gt;CLAY"), std::string::npos);
+}
+
+TEST(HtmlOption, AnEarlierPageGoesWhenTheRunEndsEarly) {
+  ScratchDirectory dir;
+  dir.write("small.dat", kSmallDeck);
+  ASSERT_EQ(runProgram(dir.path(), {"-q", "small.dat", "--html", "pages"}).status, 0);
+  ASSERT_TRUE(dir.exists("pages/small.html"));
+  dir.write("small.dat", replaced(kSmallDeck, "1 1 2 1\n", "1 1 2 x\n"));
+  const auto run = runProgram(dir.path(), {"-q", "small.dat", "--html", "pages"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_FALSE(dir.exists("pages/small.html"));
+}
+
+}  // namespace
+}  // namespace fsa
