@@ -22,44 +22,6 @@ namespace {
 /// goes away, not when one is added.
 constexpr int kFormatVersion = 1;
 
-/// Titles, labels and identifiers are fixed-length texts of any bytes; a
-/// byte that is not UTF-8 becomes U+FFFD in the document.
-constexpr auto kInvalidText = FloatJson::error_handler_t::replace;
-
-/// An object written member by member so that members of both json types
-/// stand in it, each indented as if the object were dumped whole.
-class ObjectText {
- public:
-  template <typename Json>
-  void member(std::string_view key, const Json& value) {
-    written(key, value.dump(2, ' ', false, kInvalidText));
-  }
-
-  /// A member whose value is already text, laid out as a json dump(2) at
-  /// the top level lays it out (an object of mixed members, finished).
-  void written(std::string_view key, std::string_view value) {
-    text_ += first_ ? "{\n  \"" : ",\n  \"";
-    first_ = false;
-    text_ += key;
-    text_ += "\": ";
-    // Strings escape their line ends, so every line end here is the layout's.
-    for (const char c : value) {
-      text_ += c;
-      if (c == '\n') text_ += "  ";
-    }
-  }
-
-  /// The object, without a line end after it.
-  std::string finish() {
-    text_ += first_ ? "{}" : "\n}";
-    return std::move(text_);
-  }
-
- private:
-  std::string text_;
-  bool first_ = true;
-};
-
 template <typename Text>
 std::string text(const Text& held) {
   return std::string(held.trimmed());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "records/field_format.hpp"
 
@@ -236,6 +237,45 @@ void labelOnWhite(const WorldBox& box, double x, double y, const std::string& te
   outlineBox(box, kPenGrey, 0.5);
   plcol0(kPenBlack);
   writeText(x, y, 0.5, text);
+}
+
+void onPage() {
+  plvpor(0.0, 1.0, 0.0, 1.0);
+  plwind(0.0, 1.0, 0.0, 1.0);
+}
+
+void segment(double x0, double y0, double x1, double y1) {
+  PLFLT xs[2] = {x0, x1};
+  PLFLT ys[2] = {y0, y1};
+  plline(2, xs, ys);
+}
+
+void brokenLine(const std::vector<PLFLT>& xs, const std::vector<PLFLT>& ys) {
+  std::size_t begin = 0;
+  while (begin < xs.size()) {
+    while (begin < xs.size() && !(std::isfinite(xs[begin]) && std::isfinite(ys[begin]))) ++begin;
+    std::size_t end = begin;
+    while (end < xs.size() && std::isfinite(xs[end]) && std::isfinite(ys[end])) ++end;
+    if (end - begin >= 2) plline(static_cast<PLINT>(end - begin), &xs[begin], &ys[begin]);
+    begin = end;
+  }
+}
+
+void ringedDot(const WorldText& sizes, double x, double y, double radiusMm, double ringMm,
+               int sides, Pen pen) {
+  std::vector<PLFLT> xs(static_cast<std::size_t>(sides));
+  std::vector<PLFLT> ys(static_cast<std::size_t>(sides));
+  for (const auto& [grow, fill] : {std::pair{ringMm, kPenWhite}, std::pair{0.0, pen}}) {
+    for (int k = 0; k < sides; ++k) {
+      const double angle = 2.0 * M_PI * k / sides;
+      xs[static_cast<std::size_t>(k)] =
+          x + (radiusMm + grow) * std::fabs(sizes.perMmX()) * std::cos(angle);
+      ys[static_cast<std::size_t>(k)] =
+          y + (radiusMm + grow) * std::fabs(sizes.perMmY()) * std::sin(angle);
+    }
+    plcol0(fill);
+    plfill(sides, xs.data(), ys.data());
+  }
 }
 
 }  // namespace fsa

@@ -131,4 +131,19 @@ void fillBox(const WorldBox& box, Pen fill);
 /// Draws the border of a box with a pen of the given width.
 void outlineBox(const WorldBox& box, Pen pen, double width);
 
+/// The whole page as the viewport, with a window of 0..1 both ways.
+void onPage();
+
+/// A straight line from (x0, y0) to (x1, y1) in the current window.
+void segment(double x0, double y0, double x1, double y1);
+
+/// A line through the points, broken where a value is not finite.
+void brokenLine(const std::vector<PLFLT>& xs, const std::vector<PLFLT>& ys);
+
+/// A filled dot of `radiusMm` in the current window, drawn as a polygon of
+/// `sides`, with a white ring `ringMm` wide that keeps it apart from the
+/// lines under it.
+void ringedDot(const WorldText& sizes, double x, double y, double radiusMm, double ringMm,
+               int sides, Pen pen);
+
 }  // namespace fsa

@@ -49,18 +49,6 @@ std::string lengthText(double value) {
   return text;
 }
 
-/// A line through the points, broken where a value is not finite.
-void polyline(const std::vector<PLFLT>& xs, const std::vector<PLFLT>& ys) {
-  std::size_t begin = 0;
-  while (begin < xs.size()) {
-    while (begin < xs.size() && !(std::isfinite(xs[begin]) && std::isfinite(ys[begin]))) ++begin;
-    std::size_t end = begin;
-    while (end < xs.size() && std::isfinite(xs[end]) && std::isfinite(ys[end])) ++end;
-    if (end - begin >= 2) plline(static_cast<PLINT>(end - begin), &xs[begin], &ys[begin]);
-    begin = end;
-  }
-}
-
 void horizontal(double x0, double x1, double depth) {
   PLFLT xs[2] = {x0, x1};
   PLFLT ys[2] = {depth, depth};
@@ -193,7 +181,7 @@ void drawStressPanel(const ProfileDrawing& profile) {
   }
   plcol0(kPenRed);
   plwidth(2.5);
-  polyline(xs, ys);
+  brokenLine(xs, ys);
 
   plschr(0.0, kLoadScale);
   const WorldText sizes;
@@ -256,10 +244,10 @@ void drawPressurePanel(const ProfileDrawing& profile) {
   }
   plcol0(kPenBlack);
   plwidth(2.5);
-  polyline(xs, ys);
+  brokenLine(xs, ys);
   plcol0(kPenGreen);
   plwidth(2.0);
-  polyline(finals, ys);
+  brokenLine(finals, ys);
 
   const WorldText sizes;
   for (std::size_t j = 0; j < profile.marks.size(); ++j) {
@@ -304,10 +292,10 @@ void drawSettlementPanel(const ProfileDrawing& profile) {
   }
   plcol0(kPenBlue);
   plwidth(2.5);
-  polyline(solidX, solidY);
+  brokenLine(solidX, solidY);
   if (profile.incompleteAbove > 0.0) {
     pllsty(2);
-    polyline(dashedX, dashedY);
+    brokenLine(dashedX, dashedY);
     pllsty(1);
     const WorldText sizes;
     for (std::size_t j = 0; j < profile.marks.size(); ++j) {

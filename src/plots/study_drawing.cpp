@@ -14,20 +14,6 @@ namespace fsa {
 
 namespace {
 
-/// Distinct on white and from one another, none of them grey: the colours
-/// of the time picture's largest settlements, so that a point looks alike
-/// in both.
-constexpr std::array<Rgb, kMostDesignCurves> kCurveColours = {{
-    {0.12, 0.47, 0.71},
-    {1.00, 0.50, 0.05},
-    {0.17, 0.63, 0.17},
-    {0.84, 0.15, 0.16},
-    {0.58, 0.40, 0.74},
-    {0.55, 0.34, 0.29},
-    {0.89, 0.47, 0.76},
-    {0.58, 0.58, 0.05},
-}};
-
 /// The longest reason for a left-out sample quoted in a note: one line
 /// under the frame.
 constexpr std::size_t kLongestReason = 90;
@@ -489,7 +475,7 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
       }
       DesignSeries series = curve(every, chosen[r]);
       series.label = "point " + std::to_string(base.points[chosen[r]].pointNo);
-      series.colour = kCurveColours[r];
+      series.colour = kCategoricalColours[r];
       drawing.series.push_back(std::move(series));
     }
   } else {

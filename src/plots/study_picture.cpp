@@ -74,46 +74,6 @@ struct Frame {
   }
 };
 
-void onPage() {
-  plvpor(0.0, 1.0, 0.0, 1.0);
-  plwind(0.0, 1.0, 0.0, 1.0);
-}
-
-void segment(double x0, double y0, double x1, double y1) {
-  PLFLT xs[2] = {x0, x1};
-  PLFLT ys[2] = {y0, y1};
-  plline(2, xs, ys);
-}
-
-/// A line through the points, broken where a value is not finite.
-void polyline(const std::vector<double>& xs, const std::vector<double>& ys) {
-  std::size_t begin = 0;
-  while (begin < xs.size()) {
-    while (begin < xs.size() && !(std::isfinite(xs[begin]) && std::isfinite(ys[begin]))) ++begin;
-    std::size_t end = begin;
-    while (end < xs.size() && std::isfinite(xs[end]) && std::isfinite(ys[end])) ++end;
-    if (end - begin >= 2) plline(static_cast<PLINT>(end - begin), &xs[begin], &ys[begin]);
-    begin = end;
-  }
-}
-
-/// A filled dot in the current window with a white ring that keeps it
-/// apart from the lines under it.
-void dot(const WorldText& sizes, double x, double y, double radiusMm, Pen pen) {
-  constexpr int kSides = 20;
-  for (const auto& [grow, fill] : {std::pair{0.4, kPenWhite}, std::pair{0.0, pen}}) {
-    PLFLT xs[kSides];
-    PLFLT ys[kSides];
-    for (int k = 0; k < kSides; ++k) {
-      const double angle = 2.0 * M_PI * k / kSides;
-      xs[k] = x + (radiusMm + grow) * std::fabs(sizes.perMmX()) * std::cos(angle);
-      ys[k] = y + (radiusMm + grow) * std::fabs(sizes.perMmY()) * std::sin(angle);
-    }
-    plcol0(fill);
-    plfill(kSides, xs, ys);
-  }
-}
-
 /// A line of text on the page at `scale`, smaller where it would be wider
 /// than `room` (an item's name can be long); the scale is left as it was.
 void writeWithin(double x, double y, double just, double room, double scale,
@@ -377,7 +337,7 @@ void drawHistogramPicture(const HistogramDrawing& drawing) {
   shares.enter();
   plcol0(kPenBlack);
   plwidth(2.0);
-  polyline(drawing.distributionX, drawing.distributionShare);
+  brokenLine(drawing.distributionX, drawing.distributionShare);
   plwidth(1.0);
   plbox("", 0.0, 0, "cst", 0.2, 0);
   double widest = 0.0;
@@ -561,10 +521,10 @@ void drawDesignPicture(const DesignDrawing& drawing) {
     setPen(kPenCurve, series.colour);
     plcol0(kPenCurve);
     plwidth(2.2);
-    polyline(series.x, series.settlement);
+    brokenLine(series.x, series.settlement);
     for (std::size_t k = 0; k < series.x.size(); ++k) {
       if (std::isfinite(series.settlement[k])) {
-        dot(sizes, series.x[k], series.settlement[k], kDotMm, kPenCurve);
+        ringedDot(sizes, series.x[k], series.settlement[k], kDotMm, 0.4, 20, kPenCurve);
       }
     }
   }
@@ -600,7 +560,7 @@ void drawDesignPicture(const DesignDrawing& drawing) {
     plcol0(kPenCurve);
     plwidth(2.2);
     segment(kDesignKeyLeft, y, kDesignKeyLeft + kKeySampleWidth, y);
-    dot(keySizes, kDesignKeyLeft + 0.5 * kKeySampleWidth, y, kDotMm, kPenCurve);
+    ringedDot(keySizes, kDesignKeyLeft + 0.5 * kKeySampleWidth, y, kDotMm, 0.4, 20, kPenCurve);
     plcol0(kPenBlack);
     writeText(kDesignKeyLeft + kKeySampleWidth + 0.012, y - 0.35 * keySizes.halfHeight(), 0.0,
               series.label);

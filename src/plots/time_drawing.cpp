@@ -14,20 +14,6 @@ namespace fsa {
 
 namespace {
 
-/// Distinct on white and from one another, none of them grey (the colour
-/// of the other points): the usual ten-colour categorical set without its
-/// grey and with its olive darkened to read on white.
-constexpr std::array<Rgb, kTimeColouredCurves> kCurveColours = {{
-    {0.12, 0.47, 0.71},
-    {1.00, 0.50, 0.05},
-    {0.17, 0.63, 0.17},
-    {0.84, 0.15, 0.16},
-    {0.58, 0.40, 0.74},
-    {0.55, 0.34, 0.29},
-    {0.89, 0.47, 0.76},
-    {0.58, 0.58, 0.05},
-}};
-
 /// Most labelled ticks on the time axis.
 constexpr int kMostTimeTicks = 10;
 
@@ -273,7 +259,7 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
   }
   for (std::size_t r = 0; r < candidates.size(); ++r) {
     curves[candidates[r]].rank = static_cast<int32_t>(r) + 1;
-    curves[candidates[r]].colour = kCurveColours[r];
+    curves[candidates[r]].colour = kCategoricalColours[r];
   }
   const int32_t slowest = history.largestT90Point;
   const bool hasT90 = slowest >= 1 && slowest <= data.control.pointCount &&

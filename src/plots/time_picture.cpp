@@ -62,49 +62,9 @@ struct Frame {
   }
 };
 
-void onPage() {
-  plvpor(0.0, 1.0, 0.0, 1.0);
-  plwind(0.0, 1.0, 0.0, 1.0);
-}
-
 void inFrame(const Frame& frame) {
   plvpor(kFrameLeft, kFrameRight, frame.bottom, kFrameTop);
   plwind(frame.logLow, frame.logHigh, frame.settlement.high, frame.settlement.low);
-}
-
-void segment(double x0, double y0, double x1, double y1) {
-  PLFLT xs[2] = {x0, x1};
-  PLFLT ys[2] = {y0, y1};
-  plline(2, xs, ys);
-}
-
-/// A line through the points, broken where a value is not finite.
-void polyline(const std::vector<PLFLT>& xs, const std::vector<PLFLT>& ys) {
-  std::size_t begin = 0;
-  while (begin < xs.size()) {
-    while (begin < xs.size() && !(std::isfinite(xs[begin]) && std::isfinite(ys[begin]))) ++begin;
-    std::size_t end = begin;
-    while (end < xs.size() && std::isfinite(xs[end]) && std::isfinite(ys[end])) ++end;
-    if (end - begin >= 2) plline(static_cast<PLINT>(end - begin), &xs[begin], &ys[begin]);
-    begin = end;
-  }
-}
-
-/// A filled dot of `radiusMm` in the current window, with a white ring that
-/// keeps it apart from the curves under it.
-void dot(const WorldText& sizes, double x, double y, double radiusMm, Pen pen) {
-  constexpr int kSides = 24;
-  for (const auto& [grow, fill] : {std::pair{0.5, kPenWhite}, std::pair{0.0, pen}}) {
-    PLFLT xs[kSides];
-    PLFLT ys[kSides];
-    for (int k = 0; k < kSides; ++k) {
-      const double angle = 2.0 * M_PI * k / kSides;
-      xs[k] = x + (radiusMm + grow) * std::fabs(sizes.perMmX()) * std::cos(angle);
-      ys[k] = y + (radiusMm + grow) * std::fabs(sizes.perMmY()) * std::sin(angle);
-    }
-    plcol0(fill);
-    plfill(kSides, xs, ys);
-  }
 }
 
 void useColour(const TimeCurve& curve) {
@@ -213,7 +173,7 @@ void drawCurves(const TimeDrawing& drawing, const Frame& frame) {
       useColour(curve);
       plwidth(2.6);
     }
-    polyline(xs, curve.settlement);
+    brokenLine(xs, curve.settlement);
   }
 }
 
@@ -240,9 +200,9 @@ void drawMarkLines(const TimeDrawing& drawing, const Frame& frame) {
                      [&](const TimeCurve& c) { return c.position == drawing.t90->position; });
     if (curve != drawing.curves.end() && curve->rank > 0) {
       setPen(kPenCurve, curve->colour);
-      dot(sizes, x, drawing.t90->settlement, kDotMm, kPenCurve);
+      ringedDot(sizes, x, drawing.t90->settlement, kDotMm, 0.5, 24, kPenCurve);
     } else {
-      dot(sizes, x, drawing.t90->settlement, kDotMm, kPenBlack);
+      ringedDot(sizes, x, drawing.t90->settlement, kDotMm, 0.5, 24, kPenBlack);
     }
   }
 }
@@ -371,7 +331,7 @@ void drawKey(const TimeDrawing& drawing) {
       pllsty(2);
       segment(0.5 * (a + b), at - 0.4 * kKeyPitch, 0.5 * (a + b), at + 0.4 * kKeyPitch);
       pllsty(1);
-      dot(sizes, 0.5 * (a + b), at, kDotMm, kPenBlack);
+      ringedDot(sizes, 0.5 * (a + b), at, kDotMm, 0.5, 24, kPenBlack);
     });
     y += 0.4 * kKeyPitch;
     entry("final primary settlement", [](double, double, double) {});

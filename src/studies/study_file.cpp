@@ -19,32 +19,6 @@ namespace {
 // on one bound: almost surely a slip (a min above the mean by many sd).
 constexpr double kLeastShareKept = 1e-6;
 
-std::string methodName(SamplingMethod method) {
-  switch (method) {
-    case SamplingMethod::sweep:
-      return "sweep";
-    case SamplingMethod::monteCarlo:
-      return "monte-carlo";
-    case SamplingMethod::latinHypercube:
-      return "latin-hypercube";
-  }
-  return "";
-}
-
-std::string distributionName(Distribution distribution) {
-  switch (distribution) {
-    case Distribution::normal:
-      return "normal";
-    case Distribution::lognormal:
-      return "lognormal";
-    case Distribution::uniform:
-      return "uniform";
-    case Distribution::triangular:
-      return "triangular";
-  }
-  return "";
-}
-
 std::optional<SamplingMethod> methodNamed(std::string_view name) {
   if (name == "sweep") return SamplingMethod::sweep;
   if (name == "monte-carlo") return SamplingMethod::monteCarlo;
@@ -281,7 +255,8 @@ class StudyFileReader : private TomlReader {
     }
     if (method && !sweep && !sampling.contains("samples")) {
       missing(position(sampling),
-              "a " + methodName(*method) + " study needs samples: the number of samples to run",
+              std::string("a ") + studyMethodName(*method) +
+                  " study needs samples: the number of samples to run",
               "sampling.samples");
     }
     return method;
@@ -380,7 +355,7 @@ class StudyFileReader : private TomlReader {
   /// relations between them.
   void readDistribution(const toml::table& table, Distribution distribution,
                         std::array<Parameter, 5>& parameters, StudyVariable& variable) {
-    const std::string name = distributionName(distribution);
+    const std::string name = studyDistributionName(distribution);
     const bool bell =
         distribution == Distribution::normal || distribution == Distribution::lognormal;
     const auto takes = [&](std::string_view parameter) {
@@ -487,7 +462,7 @@ class StudyFileReader : private TomlReader {
                                             {"max", nullptr, {}, std::nullopt}}};
     const bool sweep = method == SamplingMethod::sweep;
     const bool random = method.has_value() && !sweep;
-    const std::string methodText = method ? methodName(*method) : "";
+    const std::string methodText = method ? studyMethodName(*method) : "";
     bool usable = true;
     StudyVariable values;
     for (auto&& [key, node] : table) {
@@ -711,6 +686,32 @@ std::string studyPointRefusal(const ProblemData& data, const StudyPoint& point) 
   }
   return "point " + std::to_string(point.number) + " is not in the deck (no settlement point " +
          "of its " + countOf(data.control.pointCount, "point", "points") + " has that number)";
+}
+
+const char* studyMethodName(SamplingMethod method) {
+  switch (method) {
+    case SamplingMethod::sweep:
+      return "sweep";
+    case SamplingMethod::monteCarlo:
+      return "monte-carlo";
+    case SamplingMethod::latinHypercube:
+      return "latin-hypercube";
+  }
+  return "";
+}
+
+const char* studyDistributionName(Distribution distribution) {
+  switch (distribution) {
+    case Distribution::normal:
+      return "normal";
+    case Distribution::lognormal:
+      return "lognormal";
+    case Distribution::uniform:
+      return "uniform";
+    case Distribution::triangular:
+      return "triangular";
+  }
+  return "";
 }
 
 }  // namespace fsa

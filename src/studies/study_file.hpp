@@ -32,4 +32,10 @@ std::string studyItemRefusal(const ProblemData& data, const StudyVariable& varia
 /// Why `point` names no settlement point of the deck, or an empty text.
 std::string studyPointRefusal(const ProblemData& data, const StudyPoint& point);
 
+/// "sweep", "monte-carlo" or "latin-hypercube", as the study file names it.
+const char* studyMethodName(SamplingMethod method);
+
+/// "normal", "lognormal", "uniform" or "triangular".
+const char* studyDistributionName(Distribution distribution);
+
 }  // namespace fsa

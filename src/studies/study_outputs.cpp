@@ -6,7 +6,9 @@
 #include "exports/export_file.hpp"
 #include "exports/export_units.hpp"
 #include "exports/json_values.hpp"
+#include "model/unit_system.hpp"
 #include "settlement/angular_distortion.hpp"
+#include "studies/study_file.hpp"
 
 namespace fsa {
 
@@ -15,9 +17,6 @@ namespace {
 /// The document's version; it changes when a member changes its meaning or
 /// goes away, not when one is added.
 constexpr int kFormatVersion = 1;
-
-/// File names may hold any bytes; one that is not UTF-8 becomes U+FFFD.
-constexpr auto kInvalidText = FloatJson::error_handler_t::replace;
 
 constexpr DistortionCategory kCategories[] = {DistortionCategory::none,
                                               DistortionCategory::machinery,
@@ -29,35 +28,6 @@ constexpr DistortionCategory kCategories[] = {DistortionCategory::none,
 /// The S.I. deck enters unit weights in kN/m**3 and holds them as mass
 /// densities; a study varies the value as entered.
 constexpr const char* kEnteredUnitWeightSI = "kN/m**3";
-constexpr int32_t kUnitSystemSI = 2;
-
-/// An object written member by member so that members of both json types
-/// stand in it, each indented as if the object were dumped whole.
-class ObjectText {
- public:
-  template <typename Json>
-  void member(std::string_view key, const Json& value) {
-    text_ += first_ ? "{\n  \"" : ",\n  \"";
-    first_ = false;
-    text_ += key;
-    text_ += "\": ";
-    // Strings escape their line ends, so every line end here is the layout's.
-    for (const char c : value.dump(2, ' ', false, kInvalidText)) {
-      text_ += c;
-      if (c == '\n') text_ += "  ";
-    }
-  }
-
-  /// The object, without a line end after it.
-  std::string finish() {
-    text_ += first_ ? "{}" : "\n}";
-    return std::move(text_);
-  }
-
- private:
-  std::string text_;
-  bool first_ = true;
-};
 
 std::string withUnit(std::string_view column, std::string_view unit) {
   std::string text(column);
@@ -227,32 +197,6 @@ const char* studyItemUnit(const StudyVariable& variable, int32_t unitSystemCode)
       return unitSystemCode == kUnitSystemSI ? kEnteredUnitWeightSI : names.unitWeight;
     case StudyField::strainFactor:
       return "factor";
-  }
-  return "";
-}
-
-const char* studyMethodName(SamplingMethod method) {
-  switch (method) {
-    case SamplingMethod::sweep:
-      return "sweep";
-    case SamplingMethod::monteCarlo:
-      return "monte-carlo";
-    case SamplingMethod::latinHypercube:
-      return "latin-hypercube";
-  }
-  return "";
-}
-
-const char* studyDistributionName(Distribution distribution) {
-  switch (distribution) {
-    case Distribution::normal:
-      return "normal";
-    case Distribution::lognormal:
-      return "lognormal";
-    case Distribution::uniform:
-      return "uniform";
-    case Distribution::triangular:
-      return "triangular";
   }
   return "";
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "model/problem_data.hpp"
+#include "studies/study_file.hpp"
 #include "studies/study_input.hpp"
 #include "studies/study_results.hpp"
 #include "studies/study_statistics.hpp"
@@ -24,12 +25,6 @@ namespace fsa {
 /// "lb/ft**3" or "kN/m**3" for a unit weight (the S.I. deck's entered unit,
 /// not the mass density it is held as) and "factor" for a strain factor.
 const char* studyItemUnit(const StudyVariable& variable, int32_t unitSystemCode);
-
-/// "sweep", "monte-carlo" or "latin-hypercube", as the study file names it.
-const char* studyMethodName(SamplingMethod method);
-
-/// "normal", "lognormal", "uniform" or "triangular".
-const char* studyDistributionName(Distribution distribution);
 
 /// STEM-samples.csv: a header row, then one row per sample 1..N: the sample
 /// number, each variable's value (header "area.3.loading (ksf)"), each

@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::runProgram;
+using testing_support::snapshot;
 
 const std::string& kGoodDeck = testing_support::kSmallDeck;
 using testing_support::ScratchDirectory;
@@ -37,15 +38,6 @@ const std::string kZeroDeck = withLine(9, "3,0 1.0");
 // A one-line title: the unit system is read from the counts and the deck
 // falls out of step until a word meets a number.
 const std::string kOneLineTitle = kGoodDeck.substr(kGoodDeck.find('\n') + 1);
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    files[fs::relative(entry.path(), root).string()] =
-        entry.is_directory() ? "/" : readFile(entry.path());
-  }
-  return files;
-}
 
 TEST(CheckCommand, ReportsOnStandardOutputAndWritesNothing) {
   struct Case {

@@ -19,9 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::kSmallDeck;
+using testing_support::lines;
 using testing_support::readFile;
 using testing_support::runProgram;
 using testing_support::ScratchDirectory;
+using testing_support::snapshot;
 
 /// Every deck that a names.dat lists among the fixtures and examples.
 std::vector<fs::path> fixtureFolders() {
@@ -42,28 +44,10 @@ std::vector<std::string> namesIn(const fs::path& namesFile) {
   return names;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 std::string withPointLine(const std::string& line) {
   std::string deck = kSmallDeck;
   const std::string from = "2 2.0 1.0 1\n";
   return deck.replace(deck.find(from), from.size(), line + "\n");
-}
-
-/// Every file and folder below a directory with what it holds ("/" for a
-/// folder): a run that touches nothing leaves it equal.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).string();
-    files[name] = entry.is_directory() ? "/" : readFile(entry.path());
-  }
-  return files;
 }
 
 /// A deck that reads but whose loaded area stands off every layer boundary:

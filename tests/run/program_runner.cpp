@@ -78,4 +78,27 @@ ProgramResult runProgram(const fs::path& directory, const std::vector<std::strin
   return result;
 }
 
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> fields(const std::string& row) {
+  std::vector<std::string> out;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, ',');) out.push_back(field);
+  return out;
+}
+
+std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    files[std::filesystem::relative(entry.path(), root).string()] =
+        entry.is_directory() ? "/" : readFile(entry.path());
+  }
+  return files;
+}
+
 }  // namespace fsa::testing_support

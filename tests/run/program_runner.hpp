@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,15 @@ ProgramResult runProgram(const std::filesystem::path& directory,
                          const std::vector<std::string>& arguments = {});
 
 std::string readFile(const std::filesystem::path& file);
+
+/// The lines of a text, without their line ends.
+std::vector<std::string> lines(const std::string& text);
+
+/// The comma-separated fields of a CSV row that quotes none.
+std::vector<std::string> fields(const std::string& row);
+
+/// Every file and folder below a directory with what it holds ("/" for a
+/// folder): a run that touches nothing leaves it equal.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& root);
 
 }  // namespace fsa::testing_support

@@ -15,10 +15,13 @@ namespace fsa {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::fields;
 using testing_support::kSmallDeck;
+using testing_support::lines;
 using testing_support::readFile;
 using testing_support::runProgram;
 using testing_support::ScratchDirectory;
+using testing_support::snapshot;
 
 /// A Monte Carlo study of kSmallDeck: the rectangle's pressure and the
 /// clay's compressibility.
@@ -40,29 +43,6 @@ const std::string kSmallStudy =
     "distribution = \"lognormal\"\n"
     "mean = 1.0\n"
     "sd = 0.3\n";
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> fields(const std::string& row) {
-  std::vector<std::string> out;
-  std::istringstream in(row);
-  for (std::string field; std::getline(in, field, ',');) out.push_back(field);
-  return out;
-}
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    files[fs::relative(entry.path(), root).string()] =
-        entry.is_directory() ? "/" : readFile(entry.path());
-  }
-  return files;
-}
 
 TEST(StudyCommand, WritesItsFilesTheSameOnAnyNumberOfThreads) {
   ScratchDirectory dir;

@@ -15,39 +15,19 @@ namespace fsa {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::fields;
 using testing_support::kSmallDeck;
+using testing_support::lines;
 using testing_support::readFile;
 using testing_support::runProgram;
 using testing_support::ScratchDirectory;
+using testing_support::snapshot;
 
 /// kSmallDeck's one layer as a consolidating clay drained at its top.
 const std::string kSmallTime =
     "[layer.1]\n"
     "cv = 0.5\n"
     "bottom = \"impermeable\"\n";
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> fields(const std::string& row) {
-  std::vector<std::string> out;
-  std::istringstream in(row);
-  for (std::string field; std::getline(in, field, ',');) out.push_back(field);
-  return out;
-}
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    files[fs::relative(entry.path(), root).string()] =
-        entry.is_directory() ? "/" : readFile(entry.path());
-  }
-  return files;
-}
 
 TEST(TimeOption, AddsItsOutputsAndLeavesTheRunFilesAsTheyAre) {
   ScratchDirectory dir;
