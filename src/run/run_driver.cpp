@@ -38,7 +38,7 @@ void runProblem(RunContext& run) {
   writeReportEnd(run);
 }
 
-int runFsa(int argc, char** argv) {
+int runFsa(int argc, char** argv, const StartRanks& startRanks) {
   ParsedCommandLine parsed = parseCommandLine(argc, argv);
   if (!parsed.run) {
     if (parsed.status == kExitNormal) {
@@ -50,7 +50,7 @@ int runFsa(int argc, char** argv) {
   }
   const CommandLine& line = *parsed.run;
   if (line.command == Command::check) return runDeckChecks(line);
-  if (line.command == Command::study) return runStudyCommand(line);
+  if (line.command == Command::study) return runStudyCommand(line, startRanks);
   return line.decks.empty() ? runWithNamesList(line) : runDeckList(line);
 }
 

@@ -1,6 +1,7 @@
 /// \brief The run driver: names.dat, the file set, the steps, the ends.
 #pragma once
 
+#include "cluster/study_ranks.hpp"
 #include "model/run_context.hpp"
 
 namespace fsa {
@@ -10,7 +11,9 @@ namespace fsa {
 /// it. Returns the exit status (0 normal end, 1 a data condition ended the
 /// run, 2 refused input or an I/O failure; the highest of several decks).
 /// Every non-zero end writes one line "fsa: ..." on the standard error stream.
-int runFsa(int argc, char** argv);
+/// `fsa study` runs on the ranks `startRanks` starts (an MPI build passes
+/// its own); nothing else uses them.
+int runFsa(int argc, char** argv, const StartRanks& startRanks = startSingleRank);
 
 /// The main sequence on an open file set: reads the deck, computes and
 /// writes every table. Ends early by throwing RunEnd.

@@ -1,15 +1,16 @@
 #include "run/study_command.hpp"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "cluster/study_ranks.hpp"
 #include "engine/fork_join.hpp"
 #include "plots/study_picture.hpp"
 #include "records/run_end.hpp"
@@ -112,20 +113,29 @@ std::string removeEarlierStudy(const fs::path& folder, const std::string& stem) 
 }
 
 /// Samples done of all, the rate and the time left, rewritten in place on a
-/// terminal.
+/// terminal. On a cluster it is rank 0's block that it counts; the blocks are
+/// of one size, so its time left is the job's.
 class ProgressLine {
  public:
-  explicit ProgressLine(std::uint64_t samples)
-      : samples_(samples), start_(std::chrono::steady_clock::now()) {}
+  ProgressLine(std::uint64_t samples, std::uint64_t ofStudy, int ranks)
+      : samples_(samples),
+        ofStudy_(ofStudy),
+        ranks_(ranks),
+        start_(std::chrono::steady_clock::now()) {}
 
   void show(std::uint64_t done) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
     const double left = rate > 0.0 ? static_cast<double>(samples_ - done) / rate : 0.0;
-    std::fprintf(stderr, "\rsamples %llu of %llu, %.0f a second, %.0f s left   ",
+    std::string share;
+    if (ofStudy_ > 0) {
+      share =
+          " on rank 0 (" + std::to_string(ofStudy_) + " on " + std::to_string(ranks_) + " ranks)";
+    }
+    std::fprintf(stderr, "\rsamples %llu of %llu%s, %.0f a second, %.0f s left   ",
                  static_cast<unsigned long long>(done), static_cast<unsigned long long>(samples_),
-                 rate, left);
+                 share.c_str(), rate, left);
     std::fflush(stderr);
     shown_ = true;
   }
@@ -135,104 +145,197 @@ class ProgressLine {
 
  private:
   std::uint64_t samples_;
+  std::uint64_t ofStudy_;
+  int ranks_;
   std::chrono::steady_clock::time_point start_;
   bool shown_ = false;
 };
 
-int refused(const std::string& message, int status = kExitRefused) {
-  std::fprintf(stderr, "fsa: %s\n", message.c_str());
-  return status;
+/// What every rank reads before a sample runs: the study, its deck's base
+/// run and the sampling plan.
+struct StudySetup {
+  std::optional<StudyInput> study;
+  StudyDeck deck;
+  std::optional<SamplingPlan> plan;
+  std::string stem;
+};
+
+RankOutcome refusal(std::string message, int status = kExitRefused) {
+  return RankOutcome{status, std::move(message), 0};
+}
+
+/// A step's outcome, whichever way it ends.
+template <typename Step>
+RankOutcome guarded(Step&& step) {
+  try {
+    return step();
+  } catch (const RunEnd& end) {
+    return refusal(end.message, end.status);
+  } catch (const SampleFailure& failure) {
+    return RankOutcome{kExitRefused, std::string(failure.what()) + "; no study files were written",
+                       failure.sample()};
+  } catch (const std::exception& error) {
+    return refusal(error.what());
+  }
+}
+
+/// Rank 0 reports the first failure of a step, once for the job; every rank
+/// takes rank 0's status.
+int agree(StudyRanks& ranks, const RankOutcome& mine) {
+  const std::vector<RankOutcome> outcomes = ranks.gatherOutcomes(mine);
+  int status = kExitNormal;
+  if (ranks.rank() == 0) {
+    const RankOutcome end = jobOutcome(outcomes);
+    if (end.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+    status = end.status;
+  }
+  return ranks.shareStatus(status);
+}
+
+RankOutcome readStudy(const CommandLine& line, StudySetup& setup) {
+  const StudyInput& study = setup.study.emplace(readStudyFile(line.study.file));
+  const DeckFile deckFile = readDeckFile(study.deckPath);
+  if (!deckFile.bytes) {
+    return refusal(studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
+  }
+  setup.deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
+  const ProblemData& base = *setup.deck.data;
+  for (const StudyVariable& variable : study.variables) {
+    if (std::string why = studyItemRefusal(base, variable); !why.empty()) {
+      return refusal(studyPlace(study, variable.where) + why + " (" + variable.item + ")");
+    }
+  }
+  for (const StudyPoint& point : study.points) {
+    if (std::string why = studyPointRefusal(base, point); !why.empty()) {
+      return refusal(studyPlace(study, point.where) + why + " (points)");
+    }
+  }
+  setup.plan.emplace(study);
+  setup.stem = fs::path(study.fileName).stem().string();
+  return {};
+}
+
+RankOutcome writeSampleDeck(const CommandLine& line, const StudySetup& setup) {
+  const StudyInput& study = *setup.study;
+  const StudyDeckRequest& request = *line.study.writeDeck;
+  if (request.sample > setup.plan->sampleCount()) {
+    return refusal("--write-deck " + std::to_string(request.sample) + ": study " + study.fileName +
+                   " has samples 1 to " + std::to_string(setup.plan->sampleCount()) +
+                   "; nothing was written");
+  }
+  const fs::path file =
+      fs::path(request.folder) / (setup.stem + "-" + std::to_string(request.sample) + ".dat");
+  if (std::string why = overwriteRefusal(study, request.folder, setup.stem, file.string());
+      !why.empty()) {
+    return refusal(why);
+  }
+  if (std::string why = madeFolder(request.folder, "--write-deck"); !why.empty()) {
+    return refusal(why);
+  }
+  const std::string text = sampleDeckText(setup.deck, study, *setup.plan, request.sample);
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+      std::fclose(out) != 0) {
+    return refusal("cannot write " + file.string());
+  }
+  std::fprintf(stderr, "wrote %s, the deck of sample %llu\n", file.c_str(),
+               static_cast<unsigned long long>(request.sample));
+  return {};
+}
+
+fs::path outputFolder(const CommandLine& line, const StudyInput& study) {
+  if (line.outputDir) return fs::path(*line.outputDir);
+  const fs::path parent = fs::path(study.fileName).parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+/// The output folder made, with nothing of an earlier run of this study left
+/// in it.
+RankOutcome prepareFolder(const StudySetup& setup, const fs::path& folder) {
+  if (std::string why = overwriteRefusal(*setup.study, folder, setup.stem, std::nullopt);
+      !why.empty()) {
+    return refusal(why);
+  }
+  if (std::string why = madeFolder(folder, "--output-dir"); !why.empty()) return refusal(why);
+  if (std::string why = removeEarlierStudy(folder, setup.stem); !why.empty()) {
+    return refusal(why);
+  }
+  return {};
+}
+
+/// This rank's block of samples on `--jobs` threads; rank 0 shows its
+/// progress on a terminal.
+RankOutcome runBlock(const CommandLine& line, const StudySetup& setup, StudyRanks& ranks,
+                     RunThreads& threads, StudyResults& results) {
+  const std::uint64_t samples = setup.plan->sampleCount();
+  const SampleBlock block = sampleBlock(samples, ranks.rank(), ranks.count());
+  const bool showProgress = ranks.rank() == 0 && !line.quiet && ranks.consoleIsTerminal();
+  ProgressLine progress(block.count(), ranks.count() > 1 ? samples : 0, ranks.count());
+  executeInArena(threads.arena, [&] {
+    results = runStudySamples(setup.deck, *setup.study, *setup.plan, block.first, block.last,
+                              [&](std::uint64_t done) {
+                                if (showProgress) progress.show(done);
+                              });
+  });
+  progress.finish();
+  return {};
+}
+
+/// Rank 0, with every sample's results: the statistics, the files, the
+/// pictures and the console line.
+RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results,
+                       const fs::path& folder) {
+  const StudyInput& study = *setup.study;
+  const ProblemData& base = *setup.deck.data;
+  const StudyStatistics statistics = studyStatistics(base, study, results);
+  writeStudyOutputs(base, study, results, statistics, folder / setup.stem);
+  drawStudyPlots(base, study, results, statistics, folder, setup.stem);
+
+  std::string stopped;
+  if (statistics.dataConditionSamples + statistics.refusedSamples > 0) {
+    stopped = ", " + std::to_string(statistics.dataConditionSamples + statistics.refusedSamples) +
+              " stopped (see the end column of " + setup.stem + "-samples.csv)";
+  }
+  std::fprintf(stderr, "study %s: %llu samples of deck %s, %llu ended normally%s; files in %s\n",
+               study.fileName.c_str(), static_cast<unsigned long long>(results.sampleCount),
+               study.deckName.c_str(), static_cast<unsigned long long>(statistics.normalSamples),
+               stopped.c_str(), folder.string().c_str());
+  return {};
 }
 
 }  // namespace
 
-int runStudyCommand(const CommandLine& line) {
-  try {
-    const StudyInput study = readStudyFile(line.study.file);
-    const DeckFile deckFile = readDeckFile(study.deckPath);
-    if (!deckFile.bytes) {
-      return refused(studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
-    }
-    const StudyDeck deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
-    const ProblemData& base = *deck.data;
-    for (const StudyVariable& variable : study.variables) {
-      if (std::string why = studyItemRefusal(base, variable); !why.empty()) {
-        return refused(studyPlace(study, variable.where) + why + " (" + variable.item + ")");
-      }
-    }
-    for (const StudyPoint& point : study.points) {
-      if (std::string why = studyPointRefusal(base, point); !why.empty()) {
-        return refused(studyPlace(study, point.where) + why + " (points)");
-      }
-    }
-    const SamplingPlan plan(study);
-    const std::string stem = fs::path(study.fileName).stem().string();
-
-    if (line.study.writeDeck) {
-      const StudyDeckRequest& request = *line.study.writeDeck;
-      if (request.sample > plan.sampleCount()) {
-        return refused("--write-deck " + std::to_string(request.sample) + ": study " +
-                       study.fileName + " has samples 1 to " + std::to_string(plan.sampleCount()) +
-                       "; nothing was written");
-      }
-      const fs::path file =
-          fs::path(request.folder) / (stem + "-" + std::to_string(request.sample) + ".dat");
-      if (std::string why = overwriteRefusal(study, request.folder, stem, file.string());
-          !why.empty()) {
-        return refused(why);
-      }
-      if (std::string why = madeFolder(request.folder, "--write-deck"); !why.empty()) {
-        return refused(why);
-      }
-      const std::string text = sampleDeckText(deck, study, plan, request.sample);
-      std::FILE* out = std::fopen(file.c_str(), "wb");
-      if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
-          std::fclose(out) != 0) {
-        return refused("cannot write " + file.string());
-      }
-      std::fprintf(stderr, "wrote %s, the deck of sample %llu\n", file.c_str(),
-                   static_cast<unsigned long long>(request.sample));
-      return kExitNormal;
-    }
-
-    const fs::path folder = line.outputDir ? fs::path(*line.outputDir)
-                                           : (fs::path(study.fileName).parent_path().empty()
-                                                  ? fs::path(".")
-                                                  : fs::path(study.fileName).parent_path());
-    if (std::string why = overwriteRefusal(study, folder, stem, std::nullopt); !why.empty()) {
-      return refused(why);
-    }
-    if (std::string why = madeFolder(folder, "--output-dir"); !why.empty()) return refused(why);
-    if (std::string why = removeEarlierStudy(folder, stem); !why.empty()) return refused(why);
-
-    const bool showProgress = !line.quiet && ::isatty(STDERR_FILENO) == 1;
-    ProgressLine progress(plan.sampleCount());
-    StudyResults results;
-    RunThreads threads(line.jobs);
-    executeInArena(threads.arena, [&] {
-      results = runStudy(deck, study, plan, [&](std::uint64_t done) {
-        if (showProgress) progress.show(done);
-      });
-    });
-    progress.finish();
-
-    const StudyStatistics statistics = studyStatistics(base, study, results);
-    writeStudyOutputs(base, study, results, statistics, folder / stem);
-    drawStudyPlots(base, study, results, statistics, folder, stem);
-
-    std::string stopped;
-    if (statistics.dataConditionSamples + statistics.refusedSamples > 0) {
-      stopped = ", " + std::to_string(statistics.dataConditionSamples + statistics.refusedSamples) +
-                " stopped (see the end column of " + stem + "-samples.csv)";
-    }
-    std::fprintf(stderr, "study %s: %llu samples of deck %s, %llu ended normally%s; files in %s\n",
-                 study.fileName.c_str(), static_cast<unsigned long long>(plan.sampleCount()),
-                 study.deckName.c_str(), static_cast<unsigned long long>(statistics.normalSamples),
-                 stopped.c_str(), folder.string().c_str());
-    return kExitNormal;
-  } catch (const RunEnd& end) {
-    return refused(end.message, end.status);
+int runStudyCommand(const CommandLine& line, const StartRanks& startRanks) {
+  const std::unique_ptr<StudyRanks> ranks = startRanks();
+  const bool lead = ranks->rank() == 0;
+  // The deck's own run as well as the samples keeps to --jobs threads: on a
+  // shared machine or a cluster node that is the share the job was given.
+  RunThreads threads(line.jobs);
+  StudySetup setup;
+  // Every rank reads the study and its deck: on a cluster they may reach
+  // the files by other paths, and a rank that cannot is named.
+  RankOutcome read;
+  executeInArena(threads.arena, [&] { read = guarded([&] { return readStudy(line, setup); }); });
+  if (const int status = agree(*ranks, read); status != kExitNormal) return status;
+  if (line.study.writeDeck) {
+    return agree(*ranks,
+                 lead ? guarded([&] { return writeSampleDeck(line, setup); }) : RankOutcome{});
   }
+  const fs::path folder = outputFolder(line, *setup.study);
+  if (const int status = agree(
+          *ranks, lead ? guarded([&] { return prepareFolder(setup, folder); }) : RankOutcome{});
+      status != kExitNormal) {
+    return status;
+  }
+  StudyResults results;
+  if (const int status =
+          agree(*ranks, guarded([&] { return runBlock(line, setup, *ranks, threads, results); }));
+      status != kExitNormal) {
+    return status;
+  }
+  ranks->gatherResults(results, setup.plan->sampleCount());
+  return agree(*ranks,
+               lead ? guarded([&] { return writeStudy(setup, results, folder); }) : RankOutcome{});
 }
 
 }  // namespace fsa

@@ -15,25 +15,29 @@ namespace fsa {
 /// the statistics; it never ends the study.
 enum class SampleEnd : std::uint8_t { normal, dataCondition, refused };
 
+/// The samples firstSample..firstSample+sampleCount-1 of a study: the whole
+/// study (firstSample 1), or the block one process of a cluster ran.
+/// Below, j = k - firstSample is sample k's place in the block.
 struct StudyResults {
   std::int32_t pointCount = 0;    ///< NP of the deck
-  std::uint64_t sampleCount = 0;  ///< samples 1..sampleCount
+  std::uint64_t firstSample = 1;  ///< the first sample held
+  std::uint64_t sampleCount = 0;  ///< how many samples are held
   std::size_t variableCount = 0;
-  /// values[(k-1)*variableCount + v]: the deck value sample k gave variable
-  /// v, as stored (the nearest float to the drawn value).
+  /// values[j*variableCount + v]: the deck value sample k gave variable v,
+  /// as stored (the nearest float to the drawn value).
   std::vector<float> values;
-  /// settlement[(k-1)*pointCount + (p-1)]: the total settlement of point p
+  /// settlement[j*pointCount + (p-1)]: the total settlement of point p
   /// (position 1..NP) in sample k, inches or mm; 0 for a sample that did
   /// not end normally.
   std::vector<float> settlement;
-  std::vector<SampleEnd> ends;        ///< ends[k-1]
-  std::vector<std::string> endTexts;  ///< endTexts[k-1]: why it did not end normally; "" if it did
+  std::vector<SampleEnd> ends;        ///< ends[j]
+  std::vector<std::string> endTexts;  ///< endTexts[j]: why it did not end normally; "" if it did
 
   float value(std::uint64_t sample, std::size_t variable) const {
-    return values[(sample - 1) * variableCount + variable];
+    return values[(sample - firstSample) * variableCount + variable];
   }
   float pointSettlement(std::uint64_t sample, std::int32_t point) const {
-    return settlement[(sample - 1) * static_cast<std::uint64_t>(pointCount) +
+    return settlement[(sample - firstSample) * static_cast<std::uint64_t>(pointCount) +
                       static_cast<std::uint64_t>(point - 1)];
   }
 };

@@ -225,7 +225,8 @@ class SampleRunner {
 
   void run(Scratch& scratch, std::uint64_t k) const {
     const std::size_t variables = study_.variables.size();
-    const std::span<float> values(results_.values.data() + (k - 1) * variables, variables);
+    const std::span<float> values(results_.values.data() + (k - results_.firstSample) * variables,
+                                  variables);
     for (std::size_t v = 0; v < variables; ++v) values[v] = sampleValue(plan_, v, k);
     ProblemData& data = *scratch.data;
     const std::string refusal = sampleValueRefusal(data, study_, values);
@@ -256,10 +257,11 @@ class SampleRunner {
 
  private:
   void end(std::uint64_t k, SampleEnd how, std::string text) const {
-    results_.ends[k - 1] = how;
-    results_.endTexts[k - 1] = std::move(text);
+    const std::uint64_t j = k - results_.firstSample;
+    results_.ends[j] = how;
+    results_.endTexts[j] = std::move(text);
     const auto points = static_cast<std::uint64_t>(results_.pointCount);
-    std::fill_n(results_.settlement.begin() + static_cast<std::ptrdiff_t>((k - 1) * points), points,
+    std::fill_n(results_.settlement.begin() + static_cast<std::ptrdiff_t>(j * points), points,
                 0.0f);
   }
 
@@ -329,7 +331,7 @@ class SampleRunner {
       if (data.curves[c].pointCount >= 2) segments[c] = curveSegments(data.curves[c]);
     }
     const auto points = static_cast<std::uint64_t>(results_.pointCount);
-    float* totals = results_.settlement.data() + (k - 1) * points;
+    float* totals = results_.settlement.data() + (k - results_.firstSample) * points;
     for (int32_t p = 1; p <= data.control.pointCount; ++p) {
       totals[p - 1] = settlePoint(
           data, data.points[p].startSublayer, data.averageStress[p], data.sublayerSettlement[p],
@@ -378,8 +380,17 @@ class ProgressGate {
 
 }  // namespace
 
+SampleFailure::SampleFailure(std::uint64_t sample, const std::string& what)
+    : std::runtime_error(what), sample_(sample) {}
+
 StudyResults runStudy(const StudyDeck& deck, const StudyInput& study, const SamplingPlan& plan,
                       const StudyProgress& progress) {
+  return runStudySamples(deck, study, plan, 1, plan.sampleCount(), progress);
+}
+
+StudyResults runStudySamples(const StudyDeck& deck, const StudyInput& study,
+                             const SamplingPlan& plan, std::uint64_t first, std::uint64_t last,
+                             const StudyProgress& progress) {
   const ProblemData& base = *deck.data;
   for (const StudyVariable& variable : study.variables) {
     const std::string refusal = studyItemRefusal(base, variable);
@@ -388,13 +399,18 @@ StudyResults runStudy(const StudyDeck& deck, const StudyInput& study, const Samp
 
   StudyResults results;
   results.pointCount = base.control.pointCount;
-  results.sampleCount = plan.sampleCount();
+  results.firstSample = first;
+  results.sampleCount = last >= first ? last - first + 1 : 0;
   results.variableCount = study.variables.size();
   const std::uint64_t samples = results.sampleCount;
   results.values.assign(samples * results.variableCount, 0.0f);
   results.settlement.assign(samples * static_cast<std::uint64_t>(results.pointCount), 0.0f);
   results.ends.assign(samples, SampleEnd::normal);
   results.endTexts.assign(samples, std::string());
+  if (samples == 0) {
+    if (progress) progress(0);
+    return results;
+  }
 
   const SampleRunner runner(deck, study, plan, results);
   tbb::enumerable_thread_specific<Scratch> scratches([&runner] { return runner.makeScratch(); });
@@ -402,10 +418,21 @@ StudyResults runStudy(const StudyDeck& deck, const StudyInput& study, const Samp
   // Blocks of a few samples: short enough to keep both threads busy to the
   // end and the progress moving, long enough that scheduling costs nothing.
   constexpr std::uint64_t kBlock = 4;
-  forkJoinFor(tbb::blocked_range<std::uint64_t>(1, samples + 1, kBlock),
+  forkJoinFor(tbb::blocked_range<std::uint64_t>(first, last + 1, kBlock),
               [&](const tbb::blocked_range<std::uint64_t>& range) {
                 Scratch& scratch = scratches.local();
-                for (std::uint64_t k = range.begin(); k < range.end(); ++k) runner.run(scratch, k);
+                for (std::uint64_t k = range.begin(); k < range.end(); ++k) {
+                  // A sample's own ends are recorded in it; anything else
+                  // thrown (memory running out) ends the study, naming the
+                  // sample it happened in.
+                  try {
+                    runner.run(scratch, k);
+                  } catch (const SampleFailure&) {
+                    throw;
+                  } catch (const std::exception& error) {
+                    throw SampleFailure(k, error.what());
+                  }
+                }
                 gate.add(range.size());
               });
   if (progress) progress(samples);

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 #include "studies/sampling.hpp"
 #include "studies/study_deck.hpp"
@@ -43,5 +45,23 @@ using StudyProgress = std::function<void(std::uint64_t done)>;
 /// one that does not ends with RunEnd (status 2).
 StudyResults runStudy(const StudyDeck& deck, const StudyInput& study, const SamplingPlan& plan,
                       const StudyProgress& progress = {});
+
+/// Runs samples first..last only (none when last < first): the block one
+/// process of a cluster takes. The results hold those samples, each exactly
+/// as runStudy gives it; `progress` counts the block's samples.
+StudyResults runStudySamples(const StudyDeck& deck, const StudyInput& study,
+                             const SamplingPlan& plan, std::uint64_t first, std::uint64_t last,
+                             const StudyProgress& progress = {});
+
+/// Something other than the sample's own data ended a sample (memory ran
+/// out): the study cannot be completed. Carries the sample's number.
+class SampleFailure : public std::runtime_error {
+ public:
+  SampleFailure(std::uint64_t sample, const std::string& what);
+  std::uint64_t sample() const { return sample_; }
+
+ private:
+  std::uint64_t sample_;
+};
 
 }  // namespace fsa

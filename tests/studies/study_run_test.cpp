@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/memory_run.hpp"
@@ -247,6 +249,50 @@ TEST(StudyRun, SamplesDoNotDependOnTheNumberOfThreads) {
     EXPECT_EQ(one.ends, two.ends);
     EXPECT_EQ(one.endTexts, two.endTexts);
   }
+}
+
+TEST(StudyRun, BlocksOfSamplesRunApartAreTheStudysOwnSamples) {
+  // What the ranks of a cluster do: each runs a block, and the blocks joined
+  // in sample order are the study. A last layer reaching below 387.5 needs
+  // more than 775 sublayers: those samples stop, so their end texts travel
+  // too. One block is empty.
+  using T = StudyTable;
+  using F = StudyField;
+  const StudyDeck deck = prepareStudyDeck(exampleDeck("warehouse-us"), kDeckName);
+  const StudyInput study =
+      randomStudy({uniform("layer.4.bottom", T::layer, 4, F::bottom, 22.0f, 500.0f),
+                   uniform("area.*.loading", T::area, kEveryEntry, F::loading, 0.2f, 3.0f),
+                   uniform("curve.2.strain_factor", T::curve, 2, F::strainFactor, 0.8f, 1.2f)},
+                  23);
+  const SamplingPlan plan(study);
+  const StudyResults whole = runStudy(deck, study, plan);
+  ASSERT_GT(std::count(whole.ends.begin(), whole.ends.end(), SampleEnd::refused), 0);
+  ASSERT_GT(std::count(whole.ends.begin(), whole.ends.end(), SampleEnd::normal), 0);
+
+  StudyResults joined;
+  std::uint64_t done = 0;
+  for (const auto& [first, last] :
+       std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 9}, {10, 9}, {10, 10}, {11, 23}}) {
+    const StudyResults block =
+        runStudySamples(deck, study, plan, first, last, [&](std::uint64_t count) { done = count; });
+    EXPECT_EQ(block.firstSample, first);
+    EXPECT_EQ(done, block.sampleCount);
+    if (block.sampleCount > 0) {
+      EXPECT_EQ(block.value(first, 1), whole.value(first, 1));
+    }
+    joined.values.insert(joined.values.end(), block.values.begin(), block.values.end());
+    joined.settlement.insert(joined.settlement.end(), block.settlement.begin(),
+                             block.settlement.end());
+    joined.ends.insert(joined.ends.end(), block.ends.begin(), block.ends.end());
+    joined.endTexts.insert(joined.endTexts.end(), block.endTexts.begin(), block.endTexts.end());
+  }
+  ASSERT_EQ(joined.settlement.size(), whole.settlement.size());
+  EXPECT_EQ(std::memcmp(joined.settlement.data(), whole.settlement.data(),
+                        whole.settlement.size() * sizeof(float)),
+            0);
+  EXPECT_EQ(joined.values, whole.values);
+  EXPECT_EQ(joined.ends, whole.ends);
+  EXPECT_EQ(joined.endTexts, whole.endTexts);
 }
 
 TEST(StudyRun, SamplesTheDataStopsAreCountedWithTheirDiagnostic) {

@@ -1,0 +1,58 @@
+#include "cluster/study_ranks.hpp"
+
+#include <unistd.h>
+
+namespace fsa {
+
+namespace {
+
+class SingleRank final : public StudyRanks {
+ public:
+  int rank() const override { return 0; }
+  int count() const override { return 1; }
+  bool consoleIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
+  std::vector<RankOutcome> gatherOutcomes(const RankOutcome& mine) override { return {mine}; }
+  int shareStatus(int status) override { return status; }
+  void gatherResults(StudyResults&, std::uint64_t) override {}
+};
+
+}  // namespace
+
+SampleBlock sampleBlock(std::uint64_t samples, int rank, int ranks) {
+  // Rank r starts after ceil(r * samples / ranks) samples, so that the first
+  // ranks take the larger blocks; the product is taken in two parts so that
+  // it cannot overflow.
+  const auto n = static_cast<std::uint64_t>(ranks);
+  auto start = [&](int r) {
+    const auto k = static_cast<std::uint64_t>(r);
+    return samples / n * k + (samples % n * k + n - 1) / n;
+  };
+  return SampleBlock{start(rank) + 1, start(rank + 1)};
+}
+
+RankOutcome jobOutcome(const std::vector<RankOutcome>& outcomes) {
+  const std::size_t ranks = outcomes.size();
+  for (std::size_t r = 0; r < ranks; ++r) {
+    if (outcomes[r].status == 0) continue;
+    RankOutcome end = outcomes[r];
+    const std::string rank = "rank " + std::to_string(r);
+    const std::string sample = std::to_string(end.sample);
+    if (end.sample != 0) {
+      end.message = (ranks == 1 ? "sample " + sample + " failed: "
+                                : rank + " failed at sample " + sample + ": ") +
+                    end.message;
+    } else if (r != 0) {
+      // Rank 0 reads the same files as every other rank, so its own
+      // message says it once for all; another rank's is named.
+      end.message = rank + ": " + end.message;
+    }
+    return end;
+  }
+  return {};
+}
+
+std::unique_ptr<StudyRanks> startSingleRank() {
+  return std::make_unique<SingleRank>();
+}
+
+}  // namespace fsa
