@@ -2,11 +2,12 @@
 # Samples per second of a geometry study at full capacity: the build without
 # MPI on its threads against the MPI build on ranks of one thread each.
 #
-# Usage: bench/mpi-study.sh [--samples N] [--small N]
+# Usage: bench/mpi-study.sh [--samples N] [--small N] [--rounds N]
 #
-#   --samples N  samples of the timed study (default 40)
+#   --samples N  samples of the timed study (default 20)
 #   --small N    samples of the short study whose time is taken off, so
-#                that what is left is the samples alone (default 8)
+#                that what is left is the samples alone (default 4)
+#   --rounds N   rounds of every way, interleaved (default 3)
 #
 # The study moves the bottom of layer 6 of bench/decks/circles.dat (150
 # tanks, 150 points, 775 sublayers): every sample is a whole run. Each way
@@ -14,25 +15,32 @@
 # rate is the difference in samples over the difference in seconds, so the
 # deck's own run, the start of MPI and the writing of the files drop out.
 # The ways: fsa_without_mpi --jobs 2; mpirun -n 1 fsa --jobs 1; mpirun -n 2
-# fsa --jobs 1 (one rank a core). Needs the release build (FSA_WITH_MPI ON,
-# which builds fsa_without_mpi beside fsa). Every run's files must be those
-# of the build without MPI; the exit status is 1 when any differs.
+# fsa --jobs 1 (one rank a core). A shared virtual machine's speed drifts
+# by 10 to 30 % over minutes, so the ways take turns within each round and
+# each round gives the MPI ways' rates over the threads' rate of the same
+# round. The medians over the rounds are printed last, with the CPU seconds
+# a sample costs each way (time stolen by other machines on the same host
+# does not count there). Needs the release build (FSA_WITH_MPI ON, which
+# builds fsa_without_mpi beside fsa). Every run's files must be those of
+# the build without MPI; the exit status is 1 when any differs.
 
 set -euo pipefail
 
-samples=40
-small=8
+samples=20
+small=4
+rounds=3
 while [ $# -gt 0 ]; do
   case $1 in
     --samples) samples=$2; shift 2 ;;
     --small) small=$2; shift 2 ;;
-    -h | --help) sed -n '2,18s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    -h | --help) sed -n '2,25s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1 (try --help)" >&2; exit 2 ;;
   esac
 done
-for count in "$samples" "$small"; do
+for count in "$samples" "$small" "$rounds"; do
   case $count in
-    '' | *[!0-9]* | 0) echo "--samples and --small need positive whole numbers" >&2; exit 2 ;;
+    '' | *[!0-9]* | 0) echo "--samples, --small and --rounds need positive whole numbers" >&2; exit 2 ;;
   esac
 done
 if [ "$small" -ge "$samples" ]; then
@@ -66,34 +74,62 @@ max = 270.0
 EOF
 done
 
-# seconds COMMAND...: the wall time of a whole process.
+# seconds COMMAND...: the wall time and the CPU time (user and system, of
+# the process and everything it started: mpirun reaps its ranks) of a whole
+# process.
 seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 2; }
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
+    { cat "$work/stderr" >&2; exit 2; }
+  awk '{ print $1, $2 + $3 }' "$work/time"
 }
 
 status=0
-printf '%-34s %10s %10s %12s\n' "way" "$small s" "$samples s" "samples/s"
-for way in "threads" "mpi-1" "mpi-2"; do
-  case $way in
-    threads) run=("$build/fsa_without_mpi") jobs=2 label="without MPI, --jobs 2" ;;
-    mpi-1) run=(mpirun -n 1 "$build/fsa") jobs=1 label="mpirun -n 1, --jobs 1" ;;
-    mpi-2) run=(mpirun -n 2 "$build/fsa") jobs=1 label="mpirun -n 2, --jobs 1" ;;
-  esac
-  short=$(seconds "${run[@]}" study "$work/move-$small.toml" -o "$work/$way-$small" -j $jobs)
-  long=$(seconds "${run[@]}" study "$work/move-$samples.toml" -o "$work/$way-$samples" -j $jobs)
-  rate=$(echo "($samples - $small) / ($long - $short)" | bc -l)
-  printf '%-34s %10.1f %10.1f %12.3f\n' "$label" "$short" "$long" "$rate"
-  if [ "$way" != threads ]; then
-    for count in "$samples" "$small"; do
-      if ! diff -r -q "$work/threads-$count" "$work/$way-$count" >/dev/null; then
-        echo "the files of $label differ from those without MPI ($count samples)" >&2
-        status=1
-      fi
-    done
-  fi
+declare -A rates cpu
+printf '%-6s %-24s %7s %7s %10s %8s %12s\n' round way "$small s" "$samples s" samples/s "÷threads" "CPU s/sample"
+for ((round = 1; round <= rounds; round++)); do
+  for way in threads mpi-1 mpi-2; do
+    case $way in
+      threads) run=("$build/fsa_without_mpi") jobs=2 label="without MPI, --jobs 2" ;;
+      mpi-1) run=(mpirun -n 1 "$build/fsa") jobs=1 label="mpirun -n 1, --jobs 1" ;;
+      mpi-2) run=(mpirun -n 2 "$build/fsa") jobs=1 label="mpirun -n 2, --jobs 1" ;;
+    esac
+    read -r short short_cpu < <(seconds "${run[@]}" study "$work/move-$small.toml" -o "$work/$way-$small" -j $jobs)
+    read -r long long_cpu < <(seconds "${run[@]}" study "$work/move-$samples.toml" -o "$work/$way-$samples" -j $jobs)
+    rate=$(echo "($samples - $small) / ($long - $short)" | bc -l)
+    rates[$way,$round]=$rate
+    cpu[$way,$round]=$(echo "($long_cpu - $short_cpu) / ($samples - $small)" | bc -l)
+    share=$(echo "$rate / ${rates[threads,$round]}" | bc -l)
+    printf '%-6s %-24s %7.1f %7.1f %10.3f %8.3f %12.2f\n' "$round" "$label" "$short" "$long" "$rate" \
+      "$share" "${cpu[$way,$round]}"
+    if [ "$way" != threads ]; then
+      for count in "$samples" "$small"; do
+        if ! diff -r -q "$work/threads-$count" "$work/$way-$count" >/dev/null; then
+          echo "the files of $label differ from those without MPI ($count samples)" >&2
+          status=1
+        fi
+      done
+    fi
+  done
+done
+
+# median KIND WAY: the median over the rounds of the way's rate (rate), of
+# its rate over the threads' rate of the same round (share) or of its CPU
+# seconds a sample (cpu).
+median() {
+  local kind=$1 way=$2 values=()
+  for ((round = 1; round <= rounds; round++)); do
+    case $kind in
+      rate) values+=("${rates[$way,$round]}") ;;
+      share) values+=("$(echo "${rates[$way,$round]} / ${rates[threads,$round]}" | bc -l)") ;;
+      cpu) values+=("${cpu[$way,$round]}") ;;
+    esac
+  done
+  printf '%s\n' "${values[@]}" | sort -g |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+echo "medians over $rounds rounds:"
+for way in threads mpi-1 mpi-2; do
+  printf '  %-8s %8.3f samples/s %8.3f of the threads %8.2f CPU s/sample\n' "$way" \
+    "$(median rate $way)" "$(median share $way)" "$(median cpu $way)"
 done
 exit $status

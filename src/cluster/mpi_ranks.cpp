@@ -1,6 +1,7 @@
 #include "cluster/mpi_ranks.hpp"
 
 #include <mpi.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,18 @@ class MpiRanks final : public StudyRanks {
   /// their standard output a terminal of its own when it has one.
   bool consoleIsTerminal() const override {
     return ::isatty(STDERR_FILENO) == 1 || ::isatty(STDOUT_FILENO) == 1;
+  }
+
+  std::string cpuShortfall(int jobs) const override {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return {};
+    const int usable = CPU_COUNT(&cpus);
+    if (usable >= jobs) return {};
+    const std::string cpusText = std::to_string(usable) + (usable == 1 ? " CPU" : " CPUs");
+    return "rank " + std::to_string(rank_) + " is bound to " + cpusText + " but runs --jobs " +
+           std::to_string(jobs) + " threads; give each rank as many (mpirun --bind-to none, or " +
+           "--map-by slot:PE=" + std::to_string(jobs) + ")";
   }
 
   std::vector<RankOutcome> gatherOutcomes(const RankOutcome& mine) override {

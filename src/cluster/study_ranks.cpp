@@ -11,6 +11,8 @@ class SingleRank final : public StudyRanks {
   int rank() const override { return 0; }
   int count() const override { return 1; }
   bool consoleIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
+  // Alone, --jobs is the user's own choice against the CPUs they gave.
+  std::string cpuShortfall(int) const override { return {}; }
   std::vector<RankOutcome> gatherOutcomes(const RankOutcome& mine) override { return {mine}; }
   int shareStatus(int status) override { return status; }
   void gatherResults(StudyResults&, std::uint64_t) override {}

@@ -55,6 +55,11 @@ class StudyRanks {
   /// that a progress line rewritten in place can be read there.
   virtual bool consoleIsTerminal() const = 0;
 
+  /// A line for the console when this rank is held to fewer CPUs than the
+  /// `jobs` threads it is to run (an MPI launcher binds each rank to a core
+  /// or a socket unless told otherwise); empty when it is not.
+  virtual std::string cpuShortfall(int jobs) const = 0;
+
   /// On rank 0: every rank's outcome, by rank. On the others: empty.
   virtual std::vector<RankOutcome> gatherOutcomes(const RankOutcome& mine) = 0;
 

@@ -270,6 +270,11 @@ RankOutcome runBlock(const CommandLine& line, const StudySetup& setup, StudyRank
   const std::uint64_t samples = setup.plan->sampleCount();
   const SampleBlock block = sampleBlock(samples, ranks.rank(), ranks.count());
   const bool showProgress = ranks.rank() == 0 && !line.quiet && ranks.consoleIsTerminal();
+  if (ranks.rank() == 0) {
+    if (const std::string shortfall = ranks.cpuShortfall(line.jobs); !shortfall.empty()) {
+      std::fprintf(stderr, "%s\n", shortfall.c_str());
+    }
+  }
   ProgressLine progress(block.count(), ranks.count() > 1 ? samples : 0, ranks.count());
   executeInArena(threads.arena, [&] {
     results = runStudySamples(setup.deck, *setup.study, *setup.plan, block.first, block.last,

@@ -159,6 +159,17 @@ class StudyOnRanks(unittest.TestCase):
                     for name in expected:
                         self.assertEqual(got[name], expected[name], name)
 
+    def test_a_rank_bound_to_fewer_cpus_than_its_jobs_is_told(self):
+        command = ["study", str(WORK / "two.toml"), "-o", str(WORK / "bound"), "-j", "2"]
+        bound = run([MPIEXEC, "--bind-to", "core", "-n", "1", FSA] + command, env=MPI_ENV)
+        self.assertEqual(bound.returncode, 0, bound.stderr)
+        self.assertIn("rank 0 is bound to 1 CPU but runs --jobs 2 threads; give each rank as "
+                      "many (mpirun --bind-to none, or --map-by slot:PE=2)\n", bound.stderr)
+        if len(os.sched_getaffinity(0)) >= 2:
+            free = run([MPIEXEC, "--bind-to", "none", "-n", "1", FSA] + command, env=MPI_ENV)
+            self.assertEqual(free.returncode, 0, free.stderr)
+            self.assertNotIn("bound to", free.stderr)
+
     def test_a_study_file_error_is_said_once_and_every_rank_ends_2(self):
         alone = run([PLAIN, "study", str(WORK / "bad.toml"), "-o", str(WORK / "bad-plain")])
         self.assertEqual(alone.returncode, 2)
