@@ -217,6 +217,18 @@ TEST(StudyRun, EverySampleIsItsOwnDeckBitForBit) {
   }
 }
 
+/// Two runs of the same samples: every value, settlement (bit for bit),
+/// end and reason alike.
+void expectSameSamples(const StudyResults& got, const StudyResults& expected) {
+  ASSERT_EQ(got.settlement.size(), expected.settlement.size());
+  EXPECT_EQ(std::memcmp(got.settlement.data(), expected.settlement.data(),
+                        expected.settlement.size() * sizeof(float)),
+            0);
+  EXPECT_EQ(got.values, expected.values);
+  EXPECT_EQ(got.ends, expected.ends);
+  EXPECT_EQ(got.endTexts, expected.endTexts);
+}
+
 TEST(StudyRun, SamplesDoNotDependOnTheNumberOfThreads) {
   using T = StudyTable;
   using F = StudyField;
@@ -241,13 +253,7 @@ TEST(StudyRun, SamplesDoNotDependOnTheNumberOfThreads) {
     };
     const StudyResults one = runOn(1);
     const StudyResults two = runOn(2);
-    ASSERT_EQ(one.settlement.size(), two.settlement.size());
-    EXPECT_EQ(std::memcmp(one.settlement.data(), two.settlement.data(),
-                          one.settlement.size() * sizeof(float)),
-              0);
-    EXPECT_EQ(one.values, two.values);
-    EXPECT_EQ(one.ends, two.ends);
-    EXPECT_EQ(one.endTexts, two.endTexts);
+    expectSameSamples(one, two);
   }
 }
 
@@ -286,13 +292,7 @@ TEST(StudyRun, BlocksOfSamplesRunApartAreTheStudysOwnSamples) {
     joined.ends.insert(joined.ends.end(), block.ends.begin(), block.ends.end());
     joined.endTexts.insert(joined.endTexts.end(), block.endTexts.begin(), block.endTexts.end());
   }
-  ASSERT_EQ(joined.settlement.size(), whole.settlement.size());
-  EXPECT_EQ(std::memcmp(joined.settlement.data(), whole.settlement.data(),
-                        whole.settlement.size() * sizeof(float)),
-            0);
-  EXPECT_EQ(joined.values, whole.values);
-  EXPECT_EQ(joined.ends, whole.ends);
-  EXPECT_EQ(joined.endTexts, whole.endTexts);
+  expectSameSamples(joined, whole);
 }
 
 TEST(StudyRun, SamplesTheDataStopsAreCountedWithTheirDiagnostic) {
