@@ -4,10 +4,10 @@
 #
 # Usage: bench/mpi-study.sh [--samples N] [--small N] [--rounds N]
 #
-#   --samples N  samples of the timed study (default 20)
+#   --samples N  samples of the timed study (default 14)
 #   --small N    samples of the short study whose time is taken off, so
-#                that what is left is the samples alone (default 4)
-#   --rounds N   rounds of every way, interleaved (default 3)
+#                that what is left is the samples alone (default 2)
+#   --rounds N   rounds of every way, interleaved (default 5; about 20 minutes)
 #
 # The study moves the bottom of layer 6 of bench/decks/circles.dat (150
 # tanks, 150 points, 775 sublayers): every sample is a whole run. Each way
@@ -26,9 +26,9 @@
 
 set -euo pipefail
 
-samples=20
-small=4
-rounds=3
+samples=14
+small=2
+rounds=5
 while [ $# -gt 0 ]; do
   case $1 in
     --samples) samples=$2; shift 2 ;;
@@ -54,7 +54,10 @@ if [ ! -x "$build/fsa_without_mpi" ]; then
   echo "build the release preset first (cmake --preset release && cmake --build --preset release)" >&2
   exit 2
 fi
-export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+# mpirun refuses to start as root unless told twice (a CI machine, a container).
+if [ "$(id -u)" -eq 0 ]; then
+  export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
