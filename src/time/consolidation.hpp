@@ -27,6 +27,12 @@ double localDegree(double z, double timeFactor) noexcept;
 /// Average degree U(Tv) = 1 - sum (2/M^2) exp(-M^2 Tv); 0 for Tv <= 0.
 double averageDegree(double timeFactor) noexcept;
 
+/// The local degree averaged over the slice Z1..Z2 of the stratum (Z as for
+/// localDegree, 0 <= Z1 <= Z2 <= 2): the degree of a sublayer that holds
+/// that slice. Over the whole stratum it is averageDegree; slices that tile
+/// the stratum average to it. The local degree at Z1 when Z1 == Z2.
+double sliceDegree(double z1, double z2, double timeFactor) noexcept;
+
 /// The time factor at which the average degree reaches `degree`, to the last
 /// bit: 0 for degree <= 0, infinity for degree >= 1.
 double timeFactorForDegree(double degree) noexcept;
@@ -38,5 +44,7 @@ double localDegreeBySeries(double z, double timeFactor) noexcept;
 double localDegreeByImages(double z, double timeFactor) noexcept;
 double averageDegreeBySeries(double timeFactor) noexcept;
 double averageDegreeByImages(double timeFactor) noexcept;
+double sliceDegreeBySeries(double z1, double z2, double timeFactor) noexcept;
+double sliceDegreeByImages(double z1, double z2, double timeFactor) noexcept;
 
 }  // namespace fsa

@@ -13,16 +13,20 @@
 namespace fsa {
 namespace {
 
-/// A whole number 1..kMaxLayers written plainly, as a layer's key must be;
-/// 0 for anything else ("01", "+1", "1.0", "26").
-int layerNumber(std::string_view key) {
-  if (key.empty() || key.size() > 2 || key[0] < '1' || key[0] > '9') return 0;
+/// A whole number 1..largest written plainly, as a layer's or a load's key
+/// must be; 0 for anything else ("01", "+1", "1.0", "26" for a layer).
+int tableNumber(std::string_view key, int largest) {
+  if (key.empty() || key.size() > 3 || key[0] < '1' || key[0] > '9') return 0;
   int number = 0;
   for (char c : key) {
     if (c < '0' || c > '9') return 0;
     number = number * 10 + (c - '0');
   }
-  return number <= kMaxLayers ? number : 0;
+  return number <= largest ? number : 0;
+}
+
+int layerNumber(std::string_view key) {
+  return tableNumber(key, kMaxLayers);
 }
 
 /// A boundary as one table states it.
@@ -31,6 +35,10 @@ struct Statement {
   const toml::node* node = nullptr;  ///< null: not stated (or not usable)
   std::string key;
 };
+
+bool before(SourcePosition a, SourcePosition b) {
+  return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
 
 enum class LayerKind : uint8_t { consolidating, freeDraining, undecided };
 
@@ -69,11 +77,101 @@ class TimeFileReader : private TomlReader {
           readLoading(*loading, input);
       } else if (key == "layer") {
         layers = tableAt(node, "layer", path);
+      } else if (key == "area" || key == "pile") {
+        if (const toml::table* loads = tableAt(node, path, path)) {
+          readLoads(*loads, key == "area" ? LoadTable::area : LoadTable::pile, path, input);
+        }
+      } else if (key == "secondary") {
+        if (const toml::table* secondary = tableAt(node, "secondary", path))
+          readSecondary(*secondary, input);
       } else {
         unknown(key, path);
       }
     }
     readLayers(layers, root, input);
+    checkRemoval(input);
+  }
+
+  void readSecondary(const toml::table& secondary, TimeInput& input) {
+    for (auto&& [key, node] : secondary) {
+      const std::string path = "secondary." + keyText(key.str());
+      if (key == "min_stress_ratio") {
+        if (auto value = real(node, "min_stress_ratio", path, Bound::zeroOrAbove)) {
+          input.minStressRatio = *value;
+          input.minStressRatioAt = position(node);
+        }
+      } else {
+        unknown(key, path);
+      }
+    }
+  }
+
+  /// The [area.K] or [pile.K] tables: K is the load's position in the deck,
+  /// which the file cannot check; the run does.
+  void readLoads(const toml::table& loads, LoadTable table, const std::string& kind,
+                 TimeInput& input) {
+    for (auto&& [key, node] : loads) {
+      const std::string path = kind + "." + keyText(key.str());
+      const int number = tableNumber(key.str(), kMaxLoadEntries);
+      if (number == 0) {
+        unknown(key, path,
+                kind + " tables are numbered 1 to " + std::to_string(kMaxLoadEntries) +
+                    " by the load's position in the deck");
+        continue;
+      }
+      const toml::table* entry = tableAt(node, path, path);
+      if (entry == nullptr) continue;
+      LoadTiming load;
+      load.table = table;
+      load.number = number;
+      load.header = position(*entry);
+      for (auto&& [field, value] : *entry) {
+        const std::string fieldPath = path + "." + keyText(field.str());
+        if (field == "start") {
+          if (auto v = real(value, "start", fieldPath, Bound::zeroOrAbove)) load.start = *v;
+        } else if (field == "duration") {
+          if (auto v = real(value, "duration", fieldPath, Bound::zeroOrAbove)) load.duration = *v;
+        } else if (field == "removed") {
+          if (auto v = real(value, "removed", fieldPath, Bound::aboveZero)) {
+            load.removed = *v;
+            load.removedAt = position(value);
+          }
+        } else {
+          unknown(field, fieldPath);
+        }
+      }
+      input.loads.push_back(load);
+    }
+  }
+
+  /// A surcharge comes off once: every temporary load of the file at one
+  /// time, after its own ramp has ended. Whether the permanent loads' ramps
+  /// have ended by then depends on the deck's loads, and is checked there.
+  void checkRemoval(const TimeInput& input) {
+    const LoadTiming* first = nullptr;
+    for (const LoadTiming& load : input.loads) {
+      if (!load.removed) continue;
+      const std::string path = loadPath(load) + ".removed";
+      const double end = static_cast<double>(load.start) +
+                         static_cast<double>(load.duration.value_or(input.constructionTime));
+      if (first != nullptr && *load.removed != *first->removed) {
+        bad(load.removedAt,
+            "a time file takes one removal time: removed = " + numberText(*load.removed) +
+                " here, but " + numberText(*first->removed) + " in [" + loadPath(*first) + "]",
+            path);
+      } else if (!(static_cast<double>(*load.removed) > end)) {
+        bad(load.removedAt,
+            "removed must be later than the end of the load's own ramp (start + duration = " +
+                numberText(end) + "), not " + numberText(*load.removed),
+            path);
+      }
+      if (first == nullptr) first = &load;
+    }
+  }
+
+  static std::string loadPath(const LoadTiming& load) {
+    return std::string(load.table == LoadTable::area ? "area." : "pile.") +
+           std::to_string(load.number);
   }
 
   void readTimes(const toml::node& node, TimeInput& input) {
@@ -145,8 +243,8 @@ class TimeFileReader : private TomlReader {
     const bool free = table["drainage"].value<std::string_view>() == "free";
     for (auto&& [key, node] : table) {
       const std::string path = layerPath + "." + keyText(key.str());
-      const bool consolidationKey =
-          key == "cv" || key == "top" || key == "bottom" || key == "c_alpha";
+      const bool consolidationKey = key == "cv" || key == "top" || key == "bottom" ||
+                                    key == "c_alpha" || key == "c_alpha_over_cc";
       if (key == "drainage") {
         if (!free) {
           bad(position(node),
@@ -161,9 +259,16 @@ class TimeFileReader : private TomlReader {
             path);
       } else if (key == "cv") {
         if (auto value = real(node, "cv", path, Bound::aboveZero)) layer.timing.cv = *value;
-      } else if (key == "c_alpha") {
-        if (auto value = real(node, "c_alpha", path, Bound::zeroOrAbove)) {
-          layer.timing.cAlpha = *value;
+      } else if (key == "c_alpha" || key == "c_alpha_over_cc") {
+        const bool ratio = key == "c_alpha_over_cc";
+        const std::string other = ratio ? "c_alpha" : "c_alpha_over_cc";
+        const toml::node* given = table.get(other);
+        if (given != nullptr && before(position(*given), position(key))) {
+          bad(position(key),
+              "a layer gives c_alpha or c_alpha_over_cc, not both: " + other + " is given above",
+              path);
+        } else if (auto value = real(node, std::string(key.str()), path, Bound::zeroOrAbove)) {
+          (ratio ? layer.timing.cAlphaOverCc : layer.timing.cAlpha) = *value;
         }
       } else if (key == "top") {
         readBoundary(node, "top", path, layer.top);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,27 @@ struct LayerTiming {
   /// impermeable.
   Drainage top = Drainage::drained;
   Drainage bottom = Drainage::drained;
-  float cAlpha = 0.0f;    ///< secondary compression, strain in percent per log10 cycle; 0: none
+  float cAlpha = 0.0f;  ///< secondary compression, strain in percent per log10 cycle; 0: none
+  /// Secondary compression as a part of the compression per log10 cycle of
+  /// pressure at the sublayer's final pressure (Cα/Cc); 0: none. A layer
+  /// gives this or cAlpha, never both.
+  float cAlphaOverCc = 0.0f;
   SourcePosition header;  ///< the table's [layer.N] line
+};
+
+/// Which of the deck's load entries a [area.K] or [pile.K] table times.
+enum class LoadTable : uint8_t { area, pile };
+
+/// One [area.K] or [pile.K] table: when that load comes on, over how long,
+/// and (for a surcharge) when it comes off.
+struct LoadTiming {
+  LoadTable table = LoadTable::area;
+  int32_t number = 0;             ///< K: the area's (or pile entry's) position in the deck
+  float start = 0.0f;             ///< when its ramp begins
+  std::optional<float> duration;  ///< its ramp; none: [loading] construction_time
+  std::optional<float> removed;   ///< a temporary load is taken off then
+  SourcePosition header;          ///< the table's line
+  SourcePosition removedAt;       ///< the removed key, where given
 };
 
 struct TimeInput {
@@ -41,6 +61,13 @@ struct TimeInput {
   std::vector<float> times;
   float constructionTime = 0.0f;    ///< the load comes on linearly over it; 0: at once
   std::vector<LayerTiming> layers;  ///< layers[i] is [layer.i+1]; one per deck layer
+  /// The loads the file times apart, in file order; every other load comes
+  /// on at 0 over constructionTime and stays.
+  std::vector<LoadTiming> loads;
+  /// A sublayer creeps only where its stress increase is at least this part
+  /// of its overburden pressure ([secondary] min_stress_ratio).
+  float minStressRatio = 0.01f;
+  SourcePosition minStressRatioAt;  ///< where given; the file's start otherwise
 };
 
 }  // namespace fsa

@@ -1,12 +1,22 @@
 #include "time/time_settlement.hpp"
 
+#include <tbb/blocked_range.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <map>
+#include <memory>
+#include <numbers>
 #include <string>
 
+#include "engine/fork_join.hpp"
 #include "input/sublayers.hpp"
 #include "records/run_end.hpp"
+#include "records/toml_reader.hpp"
+#include "settlement/point_settlement.hpp"
+#include "stress/load_entry_stress.hpp"
 #include "time/consolidation.hpp"
 
 namespace fsa {
@@ -14,16 +24,32 @@ namespace fsa {
 namespace {
 
 constexpr int kDefaultTimeCount = 40;
-constexpr double kBisectionTolerance = 1e-9;  // relative, on t50 and t90
+constexpr int kCurveTimeCount = 241;
+constexpr double kBisectionTolerance = 1e-9;  // relative, on t50, t90 and the removal time
+/// A surcharge that adds less than this part to a point's permanent final
+/// settlement does not decide when it may come off.
+constexpr double kSurchargeCounts = 0.1;
+
+/// A time or value as the file would write it: the shortest text of the float.
+std::string shortText(double value) {
+  return TomlReader::numberText(static_cast<float>(value));
+}
 
 std::string layersWord(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " layer" : " layers");
 }
 
+std::string tablePlace(const TimeInput& input, SourcePosition at) {
+  return input.fileName + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
+}
+
 std::string layerTable(const TimeInput& input, std::size_t i) {
-  const SourcePosition& at = input.layers[i].header;
-  return input.fileName + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
-         ": layer " + std::to_string(i + 1);
+  return tablePlace(input, input.layers[i].header) + "layer " + std::to_string(i + 1);
+}
+
+std::string loadName(const LoadTiming& load) {
+  return std::string(load.table == LoadTable::area ? "area." : "pile.") +
+         std::to_string(load.number);
 }
 
 /// The time file speaks of the deck's layers one by one, so a file written
@@ -94,157 +120,530 @@ std::vector<LayerDrainage> drainageOfLayers(const ProblemData& data, const TimeI
   return drainage;
 }
 
+// --- The loading: when each load entry comes on, and which come off ---------
+
+struct Ramp {
+  double start = 0.0;
+  double duration = 0.0;
+  double end() const { return start + duration; }
+  bool operator<(const Ramp& other) const {
+    if (start != other.start) return start < other.start;
+    return end() < other.end();
+  }
+  bool operator==(const Ramp& other) const = default;
+};
+
+/// A stage of the computation: a ramp, and the entries on once it has run
+/// (its own and every earlier stage's).
+struct Increment {
+  Ramp ramp;
+  std::vector<char> on;  ///< by entry 1..NE
+};
+
+struct Schedule {
+  std::vector<Ramp> ramps;      ///< by entry 1..NE
+  std::vector<char> temporary;  ///< by entry
+  std::optional<double> removal;
+  std::vector<Increment> all;        ///< every load
+  std::vector<Increment> permanent;  ///< the permanent loads alone (with a removal)
+  /// The middle of the last permanent ramp: secondary compression is counted from it.
+  double creepOrigin = 0.0;
+  double lastEnd = 0.0;  ///< of every ramp, and the removal
+  bool instant = true;   ///< every load placed at once at time 0
+};
+
+std::vector<Increment> incrementsOf(const Schedule& schedule, bool permanentOnly, int32_t entries) {
+  std::vector<Ramp> ramps;
+  for (int32_t k = 1; k <= entries; ++k) {
+    if (permanentOnly && schedule.temporary[static_cast<std::size_t>(k)]) continue;
+    ramps.push_back(schedule.ramps[static_cast<std::size_t>(k)]);
+  }
+  std::sort(ramps.begin(), ramps.end());
+  ramps.erase(std::unique(ramps.begin(), ramps.end()), ramps.end());
+  std::vector<Increment> increments;
+  for (const Ramp& ramp : ramps) {
+    Increment increment{ramp, std::vector<char>(static_cast<std::size_t>(entries) + 1, 0)};
+    for (int32_t k = 1; k <= entries; ++k) {
+      const auto at = static_cast<std::size_t>(k);
+      if (permanentOnly && schedule.temporary[at]) continue;
+      increment.on[at] = !(ramp < schedule.ramps[at]) ? 1 : 0;
+    }
+    increments.push_back(std::move(increment));
+  }
+  return increments;
+}
+
+/// The deck's entries with the file's timings: K of [area.K] counts the
+/// deck's loaded areas, K of [pile.K] its pile entries.
+Schedule scheduleOf(const ProblemData& data, const TimeInput& input) {
+  const int32_t areas = std::max(data.control.areaCount, 0);
+  const int32_t piles = std::max(data.pileFoundation.pileCount, 0);
+  const int32_t entries = areas + piles;
+  Schedule schedule;
+  const Ramp standard{0.0, std::max(0.0, static_cast<double>(input.constructionTime))};
+  schedule.ramps.assign(static_cast<std::size_t>(entries) + 1, standard);
+  schedule.temporary.assign(static_cast<std::size_t>(entries) + 1, 0);
+  std::vector<const LoadTiming*> timedBy(static_cast<std::size_t>(entries) + 1, nullptr);
+  for (const LoadTiming& load : input.loads) {
+    const bool area = load.table == LoadTable::area;
+    const int32_t count = area ? areas : piles;
+    if (load.number > count) {
+      endRun(kExitRefused, tablePlace(input, load.header) + "the deck has " +
+                               std::to_string(count) +
+                               (area ? (count == 1 ? " loaded area" : " loaded areas")
+                                     : (count == 1 ? " pile entry" : " pile entries")) +
+                               ", so there is no " + (area ? "area " : "pile entry ") +
+                               std::to_string(load.number) + " to time (" + loadName(load) + ")");
+    }
+    const auto k = static_cast<std::size_t>(area ? load.number : areas + load.number);
+    if (timedBy[k] != nullptr) {
+      endRun(kExitRefused, tablePlace(input, load.header) + loadName(load) + " is timed twice (" +
+                               loadName(load) + ")");
+    }
+    timedBy[k] = &load;
+    schedule.ramps[k] =
+        Ramp{load.start, load.duration ? static_cast<double>(*load.duration) : standard.duration};
+    if (load.removed) {
+      schedule.temporary[k] = 1;
+      schedule.removal = *load.removed;
+    }
+  }
+  bool anyPermanent = false;
+  const LoadTiming* removedBy = nullptr;
+  for (const LoadTiming& load : input.loads) {
+    if (load.removed) removedBy = &load;
+  }
+  for (int32_t k = 1; k <= entries; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    const Ramp& ramp = schedule.ramps[at];
+    schedule.lastEnd = std::max(schedule.lastEnd, ramp.end());
+    schedule.instant = schedule.instant && ramp.start == 0.0 && ramp.duration == 0.0;
+    if (schedule.temporary[at]) continue;
+    const double middle = ramp.start + ramp.duration / 2.0;
+    schedule.creepOrigin = anyPermanent ? std::max(schedule.creepOrigin, middle) : middle;
+    anyPermanent = true;
+    // Taking a surcharge off before a permanent load is fully on would
+    // leave the settlement of the part still to come undefined by this
+    // model: the removal must follow every permanent ramp.
+    if (schedule.removal && !(*schedule.removal > ramp.end())) {
+      const bool area = k <= areas;
+      const int32_t number = area ? k : k - areas;
+      endRun(kExitRefused, tablePlace(input, removedBy->removedAt) + "the surcharge comes off at " +
+                               shortText(*schedule.removal) + ", before the permanent " +
+                               (area ? "area " : "pile entry ") + std::to_string(number) +
+                               " is fully on (its ramp ends at " + shortText(ramp.end()) + ") (" +
+                               loadName(*removedBy) + ".removed)");
+    }
+  }
+  if (schedule.removal) schedule.lastEnd = std::max(schedule.lastEnd, *schedule.removal);
+  schedule.all = incrementsOf(schedule, false, entries);
+  if (schedule.removal) schedule.permanent = incrementsOf(schedule, true, entries);
+  return schedule;
+}
+
+// --- Sublayers: the slice of its layer each one holds ----------------------
+
 /// One computation sublayer as the time computation uses it.
 struct SublayerTiming {
+  int32_t layer = 0;  ///< 1..NL; 0 for none
   bool consolidates = false;
-  double z = 0.0;     ///< its centre, from the drained face over the drainage path
+  /// The slice of its layer the sublayer stands for, from the drained face
+  /// over the drainage path (0..1 single drainage, 0..2 double).
+  double z1 = 0.0;
+  double z2 = 0.0;
   double rate = 0.0;  ///< of its layer
-  /// Secondary compression per log10 cycle of time past t95 (inches or mm);
-  /// 0 for none.
-  double secondaryPerCycle = 0.0;
   double t95 = 0.0;
 };
 
-std::vector<SublayerTiming> timingOfSublayers(const ProblemData& data, const TimeInput& input,
+/// The k-th of the n sublayers a layer receives stands for the k-th n-th of
+/// its thickness. The half-unit grid does not follow the layer boundaries,
+/// so a sublayer's own depths may stand a little off its layer; the slices
+/// still tile the layer, so the layer consolidates as a whole as Terzaghi's
+/// average degree says, however few sublayers it has.
+std::vector<SublayerTiming> timingOfSublayers(const ProblemData& data,
                                               const std::vector<LayerDrainage>& layers) {
   const std::vector<int32_t> layerOf = sublayerLayers(data);
   std::vector<SublayerTiming> timing(layerOf.size());
+  std::vector<int32_t> received(layers.size() + 1, 0);
+  for (std::size_t s = 1; s < layerOf.size(); ++s) {
+    if (layerOf[s] >= 1) ++received[static_cast<std::size_t>(layerOf[s])];
+  }
+  std::vector<int32_t> seen(layers.size() + 1, 0);
   for (std::size_t s = 1; s < layerOf.size(); ++s) {
     const int32_t i = layerOf[s];
     if (i < 1) continue;
+    SublayerTiming& t = timing[s];
+    t.layer = i;
+    const int32_t k = ++seen[static_cast<std::size_t>(i)];
     const LayerDrainage& layer = layers[static_cast<std::size_t>(i - 1)];
     if (!layer.consolidates) continue;
-    const Sublayer& sub = data.sublayers[static_cast<int32_t>(s)];
-    SublayerTiming& t = timing[s];
     t.consolidates = true;
     t.rate = layer.rate;
     t.t95 = layer.t95;
-    // The half-unit grid does not follow the layer boundaries, so a centre
-    // can stand a little outside its own layer; it then counts as lying on
-    // the nearer face.
-    const double centre = sub.centerDepth;
+    const double n = received[static_cast<std::size_t>(i)];
+    const double upper = (k - 1) / n;  // from the layer's top, as parts of its thickness
+    const double lower = k / n;
     if (layer.bothFaces) {
-      t.z = std::clamp((centre - layer.top) / layer.drainagePath, 0.0, 2.0);
+      t.z1 = 2.0 * upper;
+      t.z2 = 2.0 * lower;
+    } else if (layer.drainsUp) {
+      t.z1 = upper;
+      t.z2 = lower;
     } else {
-      const double fromFace = layer.drainsUp ? centre - layer.top : layer.bottom - centre;
-      t.z = std::clamp(fromFace / layer.drainagePath, 0.0, 1.0);
-    }
-    const double cAlpha = input.layers[static_cast<std::size_t>(i - 1)].cAlpha;
-    if (cAlpha > 0.0) {
-      t.secondaryPerCycle = cAlpha / 100.0 * static_cast<double>(sub.thickness) *
-                            static_cast<double>(sub.thicknessFactor) *
-                            static_cast<double>(data.units.settlementFactor);
+      t.z1 = 1.0 - lower;
+      t.z2 = 1.0 - upper;
     }
   }
   return timing;
 }
 
-/// The load coming on linearly over the construction time acts, to within
-/// the accuracy of the method, as the whole load placed at half the time it
-/// has been coming on, times the part of it placed so far; once it is all
-/// on, as the whole load placed at the middle of the construction time.
+/// The load coming on linearly over its ramp acts, to within the accuracy
+/// of the method, as the whole load placed at half the time it has been
+/// coming on, times the part of it placed so far; once it is all on, as the
+/// whole load placed at the middle of the ramp.
 struct Loading {
   double elapsed;  ///< tau, time since the equivalent instant loading
   double scale;    ///< part of the load placed
 };
 
-Loading loadingAt(double t, double constructionTime) {
-  if (!(t > 0.0)) return {0.0, 0.0};
-  if (constructionTime > 0.0 && t < constructionTime) return {t / 2.0, t / constructionTime};
-  return {t - constructionTime / 2.0, 1.0};
+Loading loadingAt(double t, const Ramp& ramp) {
+  const double since = t - ramp.start;
+  if (!(since > 0.0)) return {0.0, 0.0};
+  if (ramp.duration > 0.0 && since < ramp.duration) return {since / 2.0, since / ramp.duration};
+  return {since - ramp.duration / 2.0, 1.0};
 }
 
-/// Local degree of a sublayer under the instant load, tau after it was placed.
+/// Degree of a sublayer, tau after an instant load was placed.
 double primaryDegree(const SublayerTiming& sub, double elapsed) {
   if (!(elapsed > 0.0)) return 0.0;
   if (!sub.consolidates) return 1.0;
-  return localDegree(sub.z, sub.rate * elapsed);
+  return sliceDegree(sub.z1, sub.z2, sub.rate * elapsed);
 }
 
-/// The same just after the instant load was placed: only what drains freely,
-/// or stands on a drained face, has settled.
-double initialDegree(const SublayerTiming& sub) {
-  return !sub.consolidates || sub.z == 0.0 || sub.z == 2.0 ? 1.0 : 0.0;
+/// The degree of each sublayer under each increment at time t, the part of
+/// the increment placed by then included: degrees[j * stride + s].
+void incrementDegrees(const std::vector<Increment>& increments,
+                      const std::vector<SublayerTiming>& sublayers, double t,
+                      std::vector<double>& degrees) {
+  const std::size_t stride = sublayers.size();
+  degrees.assign(increments.size() * stride, 0.0);
+  for (std::size_t j = 0; j < increments.size(); ++j) {
+    const Loading load = loadingAt(t, increments[j].ramp);
+    if (load.scale == 0.0) continue;
+    for (std::size_t s = 1; s < stride; ++s) {
+      degrees[j * stride + s] = primaryDegree(sublayers[s], load.elapsed) * load.scale;
+    }
+  }
 }
 
-double secondaryCompression(const SublayerTiming& sub, double elapsed) {
-  if (sub.secondaryPerCycle == 0.0 || !(elapsed > sub.t95)) return 0.0;
-  return sub.secondaryPerCycle * std::log10(elapsed / sub.t95);
+// --- Each point's sublayer settlements under each set of loads --------------
+
+/// The sublayer settlements of one point under the loads on after each
+/// increment: stage[j][s]. The last increment of every load is the run's own.
+struct PointStages {
+  std::vector<std::vector<float>> all;
+  std::vector<std::vector<float>> permanent;  ///< with a removal
+  /// The stress increase and settlement under the permanent loads at their
+  /// end: what decides where secondary compression starts.
+  std::vector<float> permanentStress;
+  std::vector<float> permanentFinal;
+  /// Secondary compression per log10 cycle of time of each sublayer; 0 where it does not creep.
+  std::vector<double> creepPerCycle;
+};
+
+/// The compression per log10 cycle of pressure at the final pressure, as a
+/// strain: a slope curve's own slope, a negative (mv) slope's |mv| p ln 10,
+/// or the slope of the point curve's segment holding the pressure (none
+/// below the first point, the last segment extended above the last), taken
+/// in the sublayer's own strain as its settlement is.
+double strainPerPressureCycle(const ProblemData& data, const Sublayer& sub, float stressIncrease) {
+  const CompressibilityCurve& curve = data.curves[sub.curveIndex];
+  const auto p1 = static_cast<float>(static_cast<double>(sub.overburdenPressure) +
+                                     static_cast<double>(stressIncrease));
+  if (curve.pointCount < 2) {
+    const double slope = curve.slope;
+    return slope >= 0.0 ? slope : std::fabs(slope) * static_cast<double>(p1) * std::numbers::ln10;
+  }
+  const int32_t n = std::min(curve.pointCount, kMaxCurvePoints);
+  if (!(p1 > curve.pressure[1])) return 0.0;
+  int32_t i = 2;
+  while (i < n && p1 > curve.pressure[i]) ++i;
+  const double p0 = curve.pressure[i - 1];
+  const double p = curve.pressure[i];
+  if (!(p > p0)) return 0.0;
+  const double slope =
+      (static_cast<double>(curve.strain[i]) - curve.strain[i - 1]) / std::log10(p / p0);
+  return std::max(0.0, slope) / (1.0 - static_cast<double>(sub.initialStrain));
+}
+
+/// A column of the point summed over the entries that are on, in deck
+/// order, then settled as the run settles it.
+void settleUnder(const ProblemData& data, const std::vector<LoadEntryPlan>& plans,
+                 const std::vector<char>& on, int32_t p, DepthTable& column, SublayerTable& average,
+                 SublayerTable& settlement) {
+  const int32_t depthCount = 2 * data.sublayerCount + 1;
+  const SettlementPoint& point = data.points[p];
+  for (int32_t i = 1; i <= depthCount; ++i) column[i] = 0.0f;
+  for (std::size_t k = 1; k < on.size(); ++k) {
+    if (on[k]) addEntryStress(plans[k], point.x, point.y, data.depthPoints, depthCount, column);
+  }
+  averageOverSublayers(column, data.sublayerCount, point.startSublayer, average);
+  settlePoint(data, point.startSublayer, average, settlement, [](CurveSide, int32_t) {});
+}
+
+bool everyEntry(const std::vector<char>& on) {
+  return std::all_of(on.begin() + 1, on.end(), [](char c) { return c != 0; });
+}
+
+std::vector<PointStages> stagesOfPoints(const ProblemData& data, const TimeInput& input,
+                                        const Schedule& schedule,
+                                        const std::vector<SublayerTiming>& sublayers) {
+  const int32_t pointCount = std::clamp(data.control.pointCount, 0, kMaxPoints);
+  const int32_t sublayerCount = static_cast<int32_t>(sublayers.size()) - 1;
+  const int32_t entries = data.loadEntryCount();
+  std::vector<LoadEntryPlan> plans(static_cast<std::size_t>(std::max(entries, 0)) + 1);
+  for (int32_t k = 1; k <= entries; ++k) {
+    plans[static_cast<std::size_t>(k)] = planLoadEntry(data.areas[k]);
+  }
+  std::vector<PointStages> stages(static_cast<std::size_t>(pointCount));
+  forkJoinFor(
+      tbb::blocked_range<int32_t>(1, pointCount + 1),
+      [&](const tbb::blocked_range<int32_t>& range) {
+        auto column = std::make_unique<DepthTable>();
+        auto average = std::make_unique<SublayerTable>();
+        auto settlement = std::make_unique<SublayerTable>();
+        auto keep = [&](const SublayerTable& table) {
+          std::vector<float> values(static_cast<std::size_t>(sublayerCount) + 1, 0.0f);
+          for (int32_t s = 1; s <= sublayerCount; ++s)
+            values[static_cast<std::size_t>(s)] = table[s];
+          return values;
+        };
+        for (int32_t p = range.begin(); p < range.end(); ++p) {
+          PointStages& point = stages[static_cast<std::size_t>(p - 1)];
+          auto under = [&](const Increment& increment) {
+            if (everyEntry(increment.on)) return keep(data.sublayerSettlement[p]);
+            settleUnder(data, plans, increment.on, p, *column, *average, *settlement);
+            return keep(*settlement);
+          };
+          for (const Increment& increment : schedule.all) point.all.push_back(under(increment));
+          if (schedule.removal) {
+            for (const Increment& increment : schedule.permanent) {
+              point.permanent.push_back(under(increment));
+            }
+            // The average stress of the last permanent set is the one just
+            // settled, unless the permanent loads are every load.
+            if (!schedule.permanent.empty() && !everyEntry(schedule.permanent.back().on)) {
+              point.permanentStress = keep(*average);
+            } else {
+              point.permanentStress = keep(data.averageStress[p]);
+            }
+            point.permanentFinal =
+                point.permanent.empty()
+                    ? std::vector<float>(static_cast<std::size_t>(sublayerCount) + 1, 0.0f)
+                    : point.permanent.back();
+          } else {
+            point.permanentStress = keep(data.averageStress[p]);
+            point.permanentFinal =
+                point.all.empty() ? keep(data.sublayerSettlement[p]) : point.all.back();
+          }
+
+          // Swelling soil does not creep downward, and a stress increase that is
+          // small beside the overburden does not start creep in a clay that has
+          // aged under it.
+          point.creepPerCycle.assign(static_cast<std::size_t>(sublayerCount) + 1, 0.0);
+          for (int32_t s = std::max(1, data.points[p].startSublayer); s <= sublayerCount; ++s) {
+            const auto at = static_cast<std::size_t>(s);
+            const SublayerTiming& sub = sublayers[at];
+            if (!sub.consolidates) continue;
+            const LayerTiming& layer = input.layers[static_cast<std::size_t>(sub.layer - 1)];
+            if (layer.cAlpha == 0.0f && layer.cAlphaOverCc == 0.0f) continue;
+            const Sublayer& soil = data.sublayers[s];
+            const double stress = point.permanentStress[at];
+            if (!(point.permanentFinal[at] > 0.0f) ||
+                !(stress >= static_cast<double>(input.minStressRatio) *
+                                static_cast<double>(soil.overburdenPressure))) {
+              continue;
+            }
+            const double strain =
+                layer.cAlpha > 0.0f
+                    ? static_cast<double>(layer.cAlpha) / 100.0
+                    : static_cast<double>(layer.cAlphaOverCc) *
+                          strainPerPressureCycle(data, soil, point.permanentStress[at]);
+            point.creepPerCycle[at] = strain * static_cast<double>(soil.thickness) *
+                                      static_cast<double>(soil.thicknessFactor) *
+                                      static_cast<double>(data.units.settlementFactor);
+          }
+        }
+      });
+  return stages;
 }
 
 int32_t firstCounted(const ProblemData& data, int32_t p) {
   return std::max(1, data.points[p].startSublayer);
 }
 
-/// Finds the times at which a point's primary settlement reaches parts of
-/// its final value. The settlement is summed in double without rounding, so
-/// it rises smoothly and the bisection can close in on the time.
-class PrimaryHistory {
+/// The degrees of every increment at one time, and of the removal.
+struct DegreesAt {
+  std::vector<double> all;
+  std::vector<double> permanent;
+};
+
+/// The primary settlement of a point's sublayers as it develops, and its
+/// secondary compression, at any time.
+class PointModel {
  public:
-  PrimaryHistory(const ProblemData& data, const std::vector<SublayerTiming>& sublayers,
-                 const std::vector<LayerDrainage>& layers, double constructionTime, int32_t p)
-      : data_(data),
-        sublayers_(sublayers),
-        constructionTime_(constructionTime),
-        point_(p),
-        last_(static_cast<int32_t>(sublayers.size()) - 1) {
-    for (int32_t s = firstCounted(data, p); s <= last_; ++s) {
-      final_ += static_cast<double>(data.sublayerSettlement[p][s]);
+  PointModel(const ProblemData& data, const Schedule& schedule,
+             const std::vector<SublayerTiming>& sublayers, const PointStages& stages, int32_t p)
+      : data_(data), schedule_(schedule), sublayers_(sublayers), stages_(stages), point_(p) {
+    last_ = static_cast<int32_t>(sublayers.size()) - 1;
+    if (schedule.removal) {
+      DegreesAt at;
+      incrementDegrees(schedule.all, sublayers, *schedule.removal, at.all);
+      atRemoval_.assign(sublayers.size(), 0.0);
+      for (int32_t s = firstCounted(data, p); s <= last_; ++s) {
+        atRemoval_[static_cast<std::size_t>(s)] = staged(stages.all, at.all, s);
+      }
     }
-    // Long enough for most of every layer to consolidate: the start of the
-    // search for a time that brackets the one sought.
-    searchFrom_ = constructionTime;
-    for (const LayerDrainage& layer : layers) searchFrom_ = std::max(searchFrom_, layer.t99);
-    if (!(searchFrom_ > 0.0)) searchFrom_ = 1.0;
   }
 
-  bool settles() const { return final_ != 0.0; }
-
-  std::optional<float> timeTo(double part) const {
-    if (constructionTime_ == 0.0 && initialPart() >= part) return 0.0f;
-    double high = searchFrom_;
-    while (partAt(high) < part) {
-      high *= 2.0;
-      if (!std::isfinite(high)) return std::nullopt;
+  /// A sublayer's primary settlement, not yet rounded.
+  double primary(const DegreesAt& degrees, double t, int32_t s) const {
+    if (schedule_.removal && t > *schedule_.removal) {
+      return std::max(atRemoval_[static_cast<std::size_t>(s)],
+                      staged(stages_.permanent, degrees.permanent, s));
     }
-    double low = 0.0;
-    while (high - low > kBisectionTolerance * high) {
-      const double middle = low + (high - low) / 2.0;
-      (partAt(middle) >= part ? high : low) = middle;
-    }
-    return static_cast<float>(high);
+    return staged(stages_.all, degrees.all, s);
   }
+
+  /// The primary settlement under every load as if none came off.
+  double unremoved(const DegreesAt& degrees, int32_t s) const {
+    return staged(stages_.all, degrees.all, s);
+  }
+
+  double secondary(double t, int32_t s) const {
+    const double perCycle = stages_.creepPerCycle[static_cast<std::size_t>(s)];
+    if (perCycle == 0.0) return 0.0;
+    const double elapsed = t - schedule_.creepOrigin;
+    const double t95 = sublayers_[static_cast<std::size_t>(s)].t95;
+    if (!(elapsed > t95)) return 0.0;
+    return perCycle * std::log10(elapsed / t95);
+  }
+
+  /// The primary settlement sum in double (no rounding), for the searches.
+  template <typename Value>
+  double sum(const Value& value) const {
+    double total = 0.0;
+    for (int32_t s = firstCounted(data_, point_); s <= last_; ++s) total += value(s);
+    return total;
+  }
+
+  double finalAfterRemoval(int32_t s) const {
+    return std::max(atRemoval_[static_cast<std::size_t>(s)],
+                    static_cast<double>(stages_.permanentFinal[static_cast<std::size_t>(s)]));
+  }
+
+  int32_t last() const { return last_; }
 
  private:
-  double partAt(double t) const {
-    const Loading load = loadingAt(t, constructionTime_);
-    double sum = 0.0;
-    for (int32_t s = firstCounted(data_, point_); s <= last_; ++s) {
-      const float value = data_.sublayerSettlement[point_][s];
-      if (value == 0.0f) continue;
-      sum += static_cast<double>(value) *
-             primaryDegree(sublayers_[static_cast<std::size_t>(s)], load.elapsed);
+  /// Sum over the increments of (S_j - S_j-1) U_j, written as sum S_j (U_j -
+  /// U_j+1) so that once every U is 1 it is the last stage's settlement
+  /// exactly, with no difference of settlements taken.
+  double staged(const std::vector<std::vector<float>>& stage, const std::vector<double>& degrees,
+                int32_t s) const {
+    const std::size_t stride = sublayers_.size();
+    const auto at = static_cast<std::size_t>(s);
+    double value = 0.0;
+    for (std::size_t j = 0; j < stage.size(); ++j) {
+      const double u = degrees[j * stride + at];
+      const double next = j + 1 < stage.size() ? degrees[(j + 1) * stride + at] : 0.0;
+      const float settlement = stage[j][at];
+      if (settlement != 0.0f) value += static_cast<double>(settlement) * (u - next);
     }
-    return load.scale * sum / final_;
-  }
-
-  double initialPart() const {
-    double sum = 0.0;
-    for (int32_t s = firstCounted(data_, point_); s <= last_; ++s) {
-      sum += static_cast<double>(data_.sublayerSettlement[point_][s]) *
-             initialDegree(sublayers_[static_cast<std::size_t>(s)]);
-    }
-    return sum / final_;
+    return value;
   }
 
   const ProblemData& data_;
+  const Schedule& schedule_;
   const std::vector<SublayerTiming>& sublayers_;
-  double constructionTime_;
+  const PointStages& stages_;
   int32_t point_;
-  int32_t last_;  ///< the last sublayer
-  double final_ = 0.0;
-  double searchFrom_ = 1.0;
+  int32_t last_ = 0;
+  std::vector<double> atRemoval_;
 };
+
+DegreesAt degreesAt(const Schedule& schedule, const std::vector<SublayerTiming>& sublayers,
+                    double t) {
+  DegreesAt degrees;
+  incrementDegrees(schedule.all, sublayers, t, degrees.all);
+  if (schedule.removal) incrementDegrees(schedule.permanent, sublayers, t, degrees.permanent);
+  return degrees;
+}
+
+/// Primary, secondary and their total at one time, each summed as Table 7
+/// sums a point's sublayers: one rounding per sublayer and per step.
+struct Rounded {
+  float primary = 0.0f;
+  float secondary = 0.0f;
+  float total = 0.0f;
+};
+
+Rounded roundedAt(const ProblemData& data, const PointModel& model, const DegreesAt& degrees,
+                  double t, int32_t p) {
+  Rounded out;
+  for (int32_t s = firstCounted(data, p); s <= model.last(); ++s) {
+    const auto primary = static_cast<float>(model.primary(degrees, t, s));
+    out.primary = static_cast<float>(static_cast<double>(out.primary) + primary);
+    const auto secondary = static_cast<float>(model.secondary(t, s));
+    out.secondary = static_cast<float>(static_cast<double>(out.secondary) + secondary);
+  }
+  out.total = static_cast<float>(static_cast<double>(out.primary) + out.secondary);
+  return out;
+}
+
+/// The earliest time at which `part(t)` reaches `target`, found by
+/// bisection; the part rises with time. None when it never does.
+template <typename Part>
+std::optional<float> timeToReach(const Part& part, double target, double searchFrom) {
+  double high = searchFrom;
+  while (part(high) < target) {
+    high *= 2.0;
+    if (!std::isfinite(high)) return std::nullopt;
+  }
+  double low = 0.0;
+  while (high - low > kBisectionTolerance * high) {
+    const double middle = low + (high - low) / 2.0;
+    (part(middle) >= target ? high : low) = middle;
+  }
+  return static_cast<float>(high);
+}
+
+/// Times spaced evenly on the log scale from the first time to the last,
+/// with the times the loading changes at (where a curve has a corner).
+std::vector<float> curveTimesOf(const std::vector<float>& times, const Schedule& schedule) {
+  std::vector<float> dense;
+  if (times.empty()) return dense;
+  const double first = times.front();
+  const double last = times.back();
+  if (first < last) {
+    const double step = std::log(last / first) / (kCurveTimeCount - 1);
+    for (int k = 0; k < kCurveTimeCount; ++k) {
+      dense.push_back(static_cast<float>(first * std::exp(k * step)));
+    }
+  }
+  dense.push_back(times.front());
+  dense.push_back(times.back());
+  auto add = [&](double t) {
+    if (t > first && t < last) dense.push_back(static_cast<float>(t));
+  };
+  for (const Increment& increment : schedule.all) {
+    add(increment.ramp.start);
+    add(increment.ramp.end());
+  }
+  if (schedule.removal) add(*schedule.removal);
+  std::sort(dense.begin(), dense.end());
+  dense.erase(std::unique(dense.begin(), dense.end()), dense.end());
+  return dense;
+}
 
 }  // namespace
 
@@ -266,9 +665,11 @@ std::vector<float> defaultTimes(const ProblemData& data, const TimeInput& input)
                              " scale to choose them from; give the times");
   }
   // From when the quickest layer has barely begun to when the slowest is
-  // long done, evenly on the logarithmic time axis of the usual plot.
+  // long done after the last load is on (or off), evenly on the logarithmic
+  // time axis of the usual plot.
+  const Schedule schedule = scheduleOf(data, input);
   const double first = 0.01 * shortest;
-  const double last = 10.0 * longest;
+  const double last = schedule.lastEnd + 10.0 * longest;
   const double step = std::log(last / first) / (kDefaultTimeCount - 1);
   std::vector<float> times(kDefaultTimeCount);
   times.front() = static_cast<float>(first);
@@ -281,70 +682,199 @@ std::vector<float> defaultTimes(const ProblemData& data, const TimeInput& input)
 
 TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
   const std::vector<LayerDrainage> layers = drainageOfLayers(data, input);
-  const std::vector<SublayerTiming> sublayers = timingOfSublayers(data, input, layers);
-  const double constructionTime = std::max(0.0, static_cast<double>(input.constructionTime));
-  const int32_t sublayerCount = static_cast<int32_t>(sublayers.size()) - 1;
+  const Schedule schedule = scheduleOf(data, input);
+  const std::vector<SublayerTiming> sublayers = timingOfSublayers(data, layers);
   const int32_t pointCount = std::clamp(data.control.pointCount, 0, kMaxPoints);
 
   TimeSettlement result;
   result.times = input.times.empty() ? defaultTimes(data, input) : input.times;
   result.constructionTime = input.constructionTime;
+  if (schedule.removal) result.removal = static_cast<float>(*schedule.removal);
   const std::size_t timeCount = result.times.size();
+  result.curveTimes = curveTimesOf(result.times, schedule);
+
+  for (const Increment& increment : schedule.all) {
+    LoadStage stage;
+    stage.start = static_cast<float>(increment.ramp.start);
+    stage.duration = static_cast<float>(increment.ramp.duration);
+    for (std::size_t k = 1; k < schedule.ramps.size(); ++k) {
+      if (schedule.ramps[k] == increment.ramp) stage.entries.push_back(static_cast<int32_t>(k));
+    }
+    stage.temporary = !stage.entries.empty() &&
+                      schedule.temporary[static_cast<std::size_t>(stage.entries.front())];
+    // Temporary and permanent loads on one ramp are two stages to the reader.
+    std::vector<int32_t> permanent;
+    std::vector<int32_t> temporary;
+    for (int32_t k : stage.entries) {
+      (schedule.temporary[static_cast<std::size_t>(k)] ? temporary : permanent).push_back(k);
+    }
+    if (!permanent.empty())
+      result.stages.push_back({stage.start, stage.duration, permanent, false});
+    if (!temporary.empty()) result.stages.push_back({stage.start, stage.duration, temporary, true});
+  }
 
   result.layers.resize(layers.size());
+  const Ramp standard{0.0, std::max(0.0, static_cast<double>(input.constructionTime))};
   for (std::size_t i = 0; i < layers.size(); ++i) {
     LayerHistory& history = result.layers[i];
     history.freeDraining = input.layers[i].freeDraining;
     history.drainagePath = static_cast<float>(layers[i].drainagePath);
     history.t95 = static_cast<float>(layers[i].t95);
     history.degree.resize(timeCount);
-  }
-  result.points.resize(static_cast<std::size_t>(pointCount));
-  for (PointHistory& point : result.points) point.settlement.resize(timeCount);
-
-  // Each sublayer's degree and creep depend on the time only, not on the
-  // point, so they are worked out once per time for every point.
-  std::vector<double> degree(sublayers.size(), 0.0);
-  std::vector<double> secondary(sublayers.size(), 0.0);
-  for (std::size_t k = 0; k < timeCount; ++k) {
-    const Loading load = loadingAt(result.times[k], constructionTime);
-    for (int32_t s = 1; s <= sublayerCount; ++s) {
-      const SublayerTiming& sub = sublayers[static_cast<std::size_t>(s)];
-      degree[static_cast<std::size_t>(s)] = primaryDegree(sub, load.elapsed);
-      secondary[static_cast<std::size_t>(s)] = secondaryCompression(sub, load.elapsed);
-    }
-    for (std::size_t i = 0; i < layers.size(); ++i) {
+    for (std::size_t k = 0; k < timeCount; ++k) {
+      const Loading load = loadingAt(result.times[k], standard);
       const double average = layers[i].consolidates ? averageDegree(layers[i].rate * load.elapsed)
                                                     : (load.elapsed > 0.0 ? 1.0 : 0.0);
-      result.layers[i].degree[k] = static_cast<float>(average * load.scale);
-    }
-    for (int32_t p = 1; p <= pointCount; ++p) {
-      // Summed as the final settlement is, one rounding per sublayer and per
-      // step, so that once every sublayer has consolidated the two agree to
-      // the last bit.
-      float total = 0.0f;
-      for (int32_t s = firstCounted(data, p); s <= sublayerCount; ++s) {
-        const float value = data.sublayerSettlement[p][s];
-        const auto at = static_cast<std::size_t>(s);
-        double term = static_cast<double>(value) * degree[at];
-        if (value != 0.0f) term += secondary[at];
-        const auto rounded = static_cast<float>(term * load.scale);
-        total = static_cast<float>(static_cast<double>(total) + static_cast<double>(rounded));
-      }
-      result.points[static_cast<std::size_t>(p - 1)].settlement[k] = total;
+      history.degree[k] = static_cast<float>(average * load.scale);
     }
   }
 
+  const std::vector<PointStages> stages = stagesOfPoints(data, input, schedule, sublayers);
+  for (const PointStages& point : stages) {
+    for (std::size_t s = 1; s < point.creepPerCycle.size(); ++s) {
+      if (point.creepPerCycle[s] == 0.0) continue;
+      const auto i = static_cast<std::size_t>(sublayers[s].layer - 1);
+      result.layers[i].creepStart = static_cast<float>(schedule.creepOrigin + layers[i].t95);
+    }
+  }
+
+  // Long enough for most of every layer to consolidate after the last
+  // load: the start of the search for a time that brackets the one sought.
+  double searchFrom = schedule.lastEnd;
+  for (const LayerDrainage& layer : layers)
+    searchFrom = std::max(searchFrom, schedule.lastEnd + layer.t99);
+  if (!(searchFrom > 0.0)) searchFrom = 1.0;
+
+  // Each sublayer's degrees depend on the time only, not on the point, so
+  // they are worked out once per time for every point.
+  auto degreesOver = [&](const std::vector<float>& times) {
+    std::vector<DegreesAt> degrees(times.size());
+    forkJoinFor(tbb::blocked_range<std::size_t>(0, times.size()),
+                [&](const tbb::blocked_range<std::size_t>& range) {
+                  for (std::size_t k = range.begin(); k < range.end(); ++k) {
+                    degrees[k] = degreesAt(schedule, sublayers, times[k]);
+                  }
+                });
+    return degrees;
+  };
+  const std::vector<DegreesAt> listed = degreesOver(result.times);
+  const std::vector<DegreesAt> dense = degreesOver(result.curveTimes);
+
+  result.points.resize(static_cast<std::size_t>(pointCount));
+  forkJoinFor(
+      tbb::blocked_range<int32_t>(1, pointCount + 1),
+      [&](const tbb::blocked_range<int32_t>& range) {
+        for (int32_t p = range.begin(); p < range.end(); ++p) {
+          const PointStages& point = stages[static_cast<std::size_t>(p - 1)];
+          PointHistory& history = result.points[static_cast<std::size_t>(p - 1)];
+          const PointModel model(data, schedule, sublayers, point, p);
+          history.settlement.resize(timeCount);
+          history.primary.resize(timeCount);
+          history.secondary.resize(timeCount);
+          for (std::size_t k = 0; k < timeCount; ++k) {
+            const Rounded at = roundedAt(data, model, listed[k], result.times[k], p);
+            history.primary[k] = at.primary;
+            history.secondary[k] = at.secondary;
+            history.settlement[k] = at.total;
+          }
+          history.curve.resize(result.curveTimes.size());
+          for (std::size_t k = 0; k < result.curveTimes.size(); ++k) {
+            history.curve[k] = roundedAt(data, model, dense[k], result.curveTimes[k], p).total;
+          }
+
+          // The finals, summed as Table 7 sums them.
+          float permanentFinal = 0.0f;
+          float afterRemoval = 0.0f;
+          for (int32_t s = firstCounted(data, p); s <= model.last(); ++s) {
+            const auto at = static_cast<std::size_t>(s);
+            permanentFinal = static_cast<float>(static_cast<double>(permanentFinal) +
+                                                static_cast<double>(point.permanentFinal[at]));
+            if (schedule.removal) {
+              afterRemoval = static_cast<float>(static_cast<double>(afterRemoval) +
+                                                static_cast<float>(model.finalAfterRemoval(s)));
+            }
+          }
+          history.finalPrimary = schedule.removal ? permanentFinal : data.totalSettlement[p];
+
+          // t50 and t90 of the primary settlement as it develops, toward its own final.
+          const double final =
+              schedule.removal ? model.sum([&](int32_t s) { return model.finalAfterRemoval(s); })
+                               : static_cast<double>(data.totalSettlement[p]);
+          if (final != 0.0) {
+            auto part = [&](double t) {
+              const DegreesAt degrees = degreesAt(schedule, sublayers, t);
+              return model.sum([&](int32_t s) { return model.primary(degrees, t, s); }) / final;
+            };
+            // Placed at once, free-draining layers settle at once.
+            auto timeTo = [&](double share) -> std::optional<float> {
+              if (schedule.instant && part(std::numeric_limits<double>::denorm_min()) >= share) {
+                return 0.0f;
+              }
+              return timeToReach(part, share, searchFrom);
+            };
+            history.t50 = timeTo(0.5);
+            history.t90 = timeTo(0.9);
+          }
+
+          if (schedule.removal) {
+            const double t = *schedule.removal;
+            const Rounded at = roundedAt(data, model, degreesAt(schedule, sublayers, t), t, p);
+            history.atRemoval = at.primary;
+            history.residualAfterRemoval =
+                static_cast<float>(static_cast<double>(afterRemoval) - at.primary);
+            const double allFinal = static_cast<double>(data.totalSettlement[p]);
+            const double permanent = static_cast<double>(permanentFinal);
+            history.surchargeCounts =
+                permanent > 0.0 && allFinal - permanent >= kSurchargeCounts * permanent;
+            if (permanent > 0.0) {
+              auto reached = [&](double time) {
+                const DegreesAt degrees = degreesAt(schedule, sublayers, time);
+                return model.sum([&](int32_t s) { return model.unremoved(degrees, s); });
+              };
+              if (allFinal >= permanent)
+                history.removalReady = timeToReach(reached, permanent, searchFrom);
+            }
+          }
+        }
+      });
+
+  // The headline: the point that settles most, and the slowest of those
+  // that settle appreciably, not the slowest of all (a point at the edge
+  // settling a few millimetres may take the longest).
+  float largest = 0.0f;
   float largestT90 = 0.0f;
   for (int32_t p = 1; p <= pointCount; ++p) {
-    const PrimaryHistory history(data, sublayers, layers, constructionTime, p);
-    if (!history.settles()) continue;
-    PointHistory& point = result.points[static_cast<std::size_t>(p - 1)];
-    point.t50 = history.timeTo(0.5);
-    point.t90 = history.timeTo(0.9);
+    const PointHistory& point = result.points[static_cast<std::size_t>(p - 1)];
+    if (point.finalPrimary > largest) {
+      largest = point.finalPrimary;
+      result.largestPoint = p;
+    }
     if (point.t90 && (result.largestT90Point == 0 || *point.t90 > largestT90)) {
       result.largestT90Point = p;
       largestT90 = *point.t90;
+    }
+  }
+  if (result.largestPoint > 0) {
+    const double quarter = static_cast<double>(largest) / 4.0;
+    float slowest = 0.0f;
+    for (int32_t p = 1; p <= pointCount; ++p) {
+      const PointHistory& point = result.points[static_cast<std::size_t>(p - 1)];
+      if (!(static_cast<double>(point.finalPrimary) >= quarter) || !point.t90) continue;
+      if (result.slowestPoint == 0 || *point.t90 > slowest) {
+        result.slowestPoint = p;
+        slowest = *point.t90;
+      }
+    }
+  }
+  if (result.removal) {
+    float latest = 0.0f;
+    for (int32_t p = 1; p <= pointCount; ++p) {
+      const PointHistory& point = result.points[static_cast<std::size_t>(p - 1)];
+      if (!point.surchargeCounts || !point.removalReady) continue;
+      if (result.removalReadyPoint == 0 || *point.removalReady > latest) {
+        result.removalReadyPoint = p;
+        latest = *point.removalReady;
+      }
     }
   }
   return result;

@@ -183,17 +183,17 @@ TEST(TimeSettlement, FollowsTheAverageDegreeOfTheLayer) {
   EXPECT_NEAR(result.layers[0].t95, 1.129 * 400.0, 0.5);
 }
 
-// Worked by hand: clay 1 ft thick drained at the top (Hdr = 1 ft, two
-// sublayers with centres at Z = 0.25 and 0.75, each settling 0.06 in),
-// cv = 1 ft2/day, the load coming on over tc = 2 days.
-//   t = 2 days = tc: as the whole load placed 1 day ago, Tv = 1:
-//     Uz(0.25) = 1 - (4/pi) sin(pi/8) e^(-pi^2/4) = 0.958679,
-//     Uz(0.75) = 1 - (4/pi) sin(3pi/8) e^(-pi^2/4) = 0.900242 (the next
-//     terms are below 1e-10), so 0.06 x (0.958679 + 0.900242) = 0.111535 in;
-//     U = 0.931260.
-//   t = 1 day: half the load, placed 0.5 day ago, Tv = 0.5:
-//     Uz(0.25) = 0.858101, Uz(0.75) = 0.657443 (two terms each), so
-//     0.5 x 0.06 x (0.858101 + 0.657443) = 0.045466 in; U = 0.5 x 0.763950.
+// Worked by hand: clay 1 ft thick drained at the top (Hdr = 1 ft), two
+// sublayers each settling 0.06 in and each holding half of the layer, Z in
+// 0..0.5 and 0.5..1, cv = 1 ft2/day, the load coming on over tc = 2 days.
+// A slice's degree is 1 - sum (2/M^2) e^(-M^2 Tv) (cos M Z1 - cos M Z2) / (Z2 - Z1).
+//   t = 2 days = tc: as the whole load placed 1 day ago, Tv = 1, one term
+//     (the next is below 1e-9): 2/M^2 e^(-M^2) = 0.0687411 with M = pi/2,
+//     upper half 1 - 0.0687411 x 0.585786 = 0.959733, lower half
+//     1 - 0.0687411 x 1.414214 = 0.902785, so 0.06 x 1.862518 = 0.111751 in;
+//     their mean is U(1) = 0.931259.
+//   t = 1 day: half the load, placed 0.5 day ago, Tv = 0.5: U = 0.763950 for
+//     the layer, so 0.5 x 0.12 x 0.763950 = 0.045837 in.
 TEST(TimeSettlement, LoadingRampWorkedByHand) {
   const auto run = computedRun(wideLoadDeck({1.0}, {1}));
   const ProblemData& data = *run->data;
@@ -203,10 +203,10 @@ TEST(TimeSettlement, LoadingRampWorkedByHand) {
   const double s2 = data.sublayerSettlement[1][2];
 
   const TimeSettlement ramp = timeSettlement(data, timeInput({drainedAbove(1.0f)}, {1, 2}, 2));
-  EXPECT_NEAR(ramp.points[0].settlement[1], s1 * 0.958679 + s2 * 0.900242, 1e-6);
-  EXPECT_NEAR(ramp.points[0].settlement[1], 0.111535, 2e-5);
-  EXPECT_NEAR(ramp.points[0].settlement[0], 0.5 * (s1 * 0.858101 + s2 * 0.657443), 1e-6);
-  EXPECT_NEAR(ramp.points[0].settlement[0], 0.045466, 1e-5);
+  EXPECT_NEAR(ramp.points[0].settlement[1], s1 * 0.959733 + s2 * 0.902785, 1e-6);
+  EXPECT_NEAR(ramp.points[0].settlement[1], 0.111751, 2e-5);
+  EXPECT_NEAR(ramp.points[0].settlement[0], 0.5 * (s1 + s2) * 0.763950, 1e-6);
+  EXPECT_NEAR(ramp.points[0].settlement[0], 0.045837, 1e-5);
   EXPECT_NEAR(ramp.layers[0].degree[1], 0.931260, 1e-6);
   EXPECT_NEAR(ramp.layers[0].degree[0], 0.5 * 0.763950, 1e-6);
 
@@ -324,9 +324,10 @@ TEST(TimeSettlement, LayerWithoutThicknessHasConsolidated) {
   const TimeInput input =
       timeInput({drainedAbove(1.0f), drainedAbove(0.001f), drainedAbove(4.0f)}, {}, 0.1f);
   const TimeSettlement result = timeSettlement(*run->data, input);
-  // t99 of layers 1 and 3: 1.781 days and 1.781 / 4 days.
+  // t99 of layers 1 and 3: 1.781 days and 1.781 / 4 days; the last time
+  // comes that long after the load is on.
   EXPECT_NEAR(result.times.front(), 0.01 * 1.781 / 4.0, 1e-8);
-  EXPECT_NEAR(result.times.back(), 10.0 * 1.781, 1e-5);
+  EXPECT_NEAR(result.times.back(), 0.1 + 10.0 * 1.781, 1e-5);
   const LayerHistory& flat = result.layers[1];
   EXPECT_EQ(flat.drainagePath, 0.0f);
   EXPECT_EQ(flat.t95, 0.0f);
