@@ -313,6 +313,90 @@ TEST(TimeFile, RefusesEachBadFileWithItsFirstError) {
   }
 }
 
+// Loads timed apart, a surcharge, and the rules of secondary compression.
+TEST(TimeFile, ReadsStagesASurchargeAndTheCreepRules) {
+  const std::string text =
+      "[loading]\n"                  // 1
+      "construction_time = 30\n"     // 2
+      "[area.2]\n"                   // 3
+      "start = 100\n"                // 4
+      "duration = 20\n"              // 5
+      "[area.3]\n"                   // 6
+      "start = 200\n"                // 7
+      "removed = 400\n"              // 8
+      "[pile.1]\n"                   // 9
+      "removed = 400\n"              // 10
+      "[secondary]\n"                // 11
+      "min_stress_ratio = 0.05\n" +  // 12
+      kLayers +
+      "c_alpha_over_cc = 0.04\n";
+  const TimeInput input = parseTimeFile(text, "t.toml");
+  ASSERT_EQ(input.loads.size(), 3u);
+  const LoadTiming& fill = input.loads[0];
+  EXPECT_EQ(fill.table, LoadTable::area);
+  EXPECT_EQ(fill.number, 2);
+  EXPECT_EQ(fill.start, 100.0f);
+  EXPECT_EQ(fill.duration, 20.0f);
+  EXPECT_FALSE(fill.removed);
+  EXPECT_EQ(fill.header.line, 3);
+  const LoadTiming& surcharge = input.loads[1];
+  EXPECT_EQ(surcharge.number, 3);
+  EXPECT_FALSE(surcharge.duration);  // the construction time's, when the deck is known
+  EXPECT_EQ(surcharge.removed, 400.0f);
+  EXPECT_EQ(surcharge.removedAt.line, 8);
+  EXPECT_EQ(input.loads[2].table, LoadTable::pile);
+  EXPECT_EQ(input.loads[2].removed, 400.0f);
+  EXPECT_EQ(input.minStressRatio, 0.05f);
+  EXPECT_EQ(input.layers[1].cAlphaOverCc, 0.04f);
+  EXPECT_EQ(input.layers[1].cAlpha, 0.0f);
+
+  const TimeInput plain = parseTimeFile(kLayers, "t.toml");
+  EXPECT_TRUE(plain.loads.empty());
+  EXPECT_EQ(plain.minStressRatio, 0.01f);
+}
+
+TEST(TimeFile, RefusesBadStagesAndCreepRules) {
+  const std::vector<BadFile> cases = {
+      {"area 0", kLayers + "[area.0]\nstart = 1\n",
+       "t.toml:6:7: unknown key '0': area tables are numbered 1 to 150 by the load's position in "
+       "the deck (area.0)"},
+      {"area 151", kLayers + "[area.151]\nstart = 1\n",
+       "t.toml:6:7: unknown key '151': area tables are numbered 1 to 150 by the load's position "
+       "in the deck (area.151)"},
+      {"pile key", kLayers + "[pile.1]\nbegin = 1\n",
+       "t.toml:7:1: unknown key 'begin' (pile.1.begin)"},
+      {"start negative", kLayers + "[area.1]\nstart = -1\n",
+       "t.toml:7:9: start must be 0 or above, not -1 (area.1.start)"},
+      {"duration a string", kLayers + "[area.1]\nduration = \"2\"\n",
+       "t.toml:7:12: duration must be a number, not the string \"2\" (area.1.duration)"},
+      {"removed zero", kLayers + "[area.1]\nremoved = 0\n",
+       "t.toml:7:11: removed must be above 0, not 0 (area.1.removed)"},
+      {"removed before its own ramp ends",
+       "[loading]\nconstruction_time = 50\n" + kLayers + "[area.1]\nstart = 10\nremoved = 60\n",
+       "t.toml:10:11: removed must be later than the end of the load's own ramp (start + "
+       "duration = 60), not 60 (area.1.removed)"},
+      {"two removal times", kLayers + "[area.1]\nremoved = 60\n[area.2]\nremoved = 70\n",
+       "t.toml:9:11: a time file takes one removal time: removed = 70 here, but 60 in [area.1] "
+       "(area.2.removed)"},
+      {"both creep keys", kLayers + "c_alpha = 0.5\nc_alpha_over_cc = 0.04\n",
+       "t.toml:7:1: a layer gives c_alpha or c_alpha_over_cc, not both: c_alpha is given above "
+       "(layer.2.c_alpha_over_cc)"},
+      {"ratio negative", kLayers + "c_alpha_over_cc = -0.04\n",
+       "t.toml:6:19: c_alpha_over_cc must be 0 or above, not -0.04 (layer.2.c_alpha_over_cc)"},
+      {"ratio on a free layer", "[layer.1]\ndrainage = \"free\"\nc_alpha_over_cc = 0.04\n",
+       "t.toml:3:1: a free-draining layer takes no c_alpha_over_cc: with drainage = \"free\" it "
+       "settles as its load comes on (layer.1.c_alpha_over_cc)"},
+      {"stress ratio key", kLayers + "[secondary]\nratio = 0.1\n",
+       "t.toml:7:1: unknown key 'ratio' (secondary.ratio)"},
+      {"stress ratio negative", kLayers + "[secondary]\nmin_stress_ratio = -0.1\n",
+       "t.toml:7:20: min_stress_ratio must be 0 or above, not -0.1 (secondary.min_stress_ratio)"},
+  };
+  for (const BadFile& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    EXPECT_EQ(refusal(bad.text), bad.message);
+  }
+}
+
 class TimeFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -13,6 +13,7 @@
 #include "support/fixture_decks.hpp"
 #include "support/in_memory_run.hpp"
 #include "time/consolidation.hpp"
+#include "time/time_file.hpp"
 
 namespace fsa {
 namespace {
@@ -335,6 +336,312 @@ TEST(TimeSettlement, LayerWithoutThicknessHasConsolidated) {
     // Like a free-draining layer, it follows the load as it comes on.
     EXPECT_FLOAT_EQ(flat.degree[k], std::min(1.0f, result.times[k] / 0.1f)) << result.times[k];
   }
+}
+
+/// A square load `side` ft wide of `pressure` ksf centred at (x, 0).
+struct Square {
+  double x = 0.0;
+  double side = 1000.0;
+  double pressure = 1.0;
+};
+
+/// One clay layer `bottom` ft thick on `curve` (its count line, title and
+/// values), points at the given x on the y axis, and the loads in order.
+std::string squaresDeck(double bottom, const std::string& curve, const std::vector<double>& xs,
+                        const std::vector<Square>& loads) {
+  std::string deck = "CLAY UNDER SQUARE LOADS\nSETTLEMENT WITH TIME\n1\n1 1 " +
+                     std::to_string(xs.size()) + " " + std::to_string(loads.size()) + "\n1 " +
+                     std::to_string(bottom) + " 120.0 1 1.0\n" + curve;
+  for (std::size_t p = 0; p < xs.size(); ++p) {
+    deck += std::to_string(p + 1) + " " + std::to_string(xs[p]) + " 0.0 1\n";
+  }
+  for (std::size_t k = 0; k < loads.size(); ++k) {
+    deck += "LOAD" + std::to_string(k + 1) + "\n1 " + std::to_string(loads[k].x) + " 0.0 " +
+            std::to_string(loads[k].side) + " " + std::to_string(loads[k].side) + " 0.0 " +
+            std::to_string(loads[k].pressure) + " 0.0\n";
+  }
+  return deck + "0\n1\n";
+}
+
+const std::string kLinearClay = "1 0\nCLAY, MV 1 % PER KSF\n-1.0\n";
+
+LoadTiming areaTiming(int32_t k, float start, std::optional<float> duration = std::nullopt,
+                      std::optional<float> removed = std::nullopt) {
+  LoadTiming load;
+  load.number = k;
+  load.start = start;
+  load.duration = duration;
+  load.removed = removed;
+  return load;
+}
+
+// A layer of one to four sublayers, drained at one face or both, under a
+// uniform settlement: every sublayer holds its share of the layer, so the
+// point reaches 50 % and 90 % at the published time factors of the whole
+// layer however thin it is, and its settlement follows the layer's average
+// degree at every time.
+TEST(TimeSettlement, ThinLayersConsolidateAsTheWholeLayer) {
+  const std::vector<float> times = {0.001f, 0.01f, 0.03f, 0.1f, 0.2f, 0.5f, 1.0f, 3.0f, 10.0f};
+  for (int n = 1; n <= 4; ++n) {
+    const auto run = computedRun(wideLoadDeck({0.5 * n}, {1}));
+    const ProblemData& data = *run->data;
+    ASSERT_EQ(data.sublayerCount, n);
+    for (int32_t s = 2; s <= n; ++s) {
+      ASSERT_EQ(data.sublayerSettlement[1][s], data.sublayerSettlement[1][1]);  // uniform strain
+    }
+    for (const bool both : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (both ? " sublayers, both faces" : " sublayers, top"));
+      const LayerTiming layer =
+          both ? consolidating(1.0f, Drainage::drained, Drainage::drained) : drainedAbove(1.0f);
+      const TimeSettlement result = timeSettlement(data, timeInput({layer}, times));
+      const double path = both ? 0.25 * n : 0.5 * n;
+      const PointHistory& point = result.points[0];
+      ASSERT_TRUE(point.t50 && point.t90);
+      EXPECT_NEAR(*point.t50 / (0.19673 * path * path), 1.0, 1e-3);
+      EXPECT_NEAR(*point.t90 / (0.84809 * path * path), 1.0, 1e-3);
+      for (std::size_t k = 0; k < times.size(); ++k) {
+        const double ratio = point.settlement[k] / totalOf(data, 1);
+        EXPECT_NEAR(ratio, result.layers[0].degree[k], 1e-6 * ratio) << times[k];
+      }
+    }
+  }
+}
+
+// However the loads are staged, once every layer has consolidated the
+// primary settlement is the run's own to the last bit: the last stage's
+// column is summed over every entry in deck order, as the run sums it.
+TEST(TimeSettlement, StagedLoadsEndOnTheReportTotal) {
+  const auto run = computedRun(testing_support::deckText(FSA_EXAMPLES "/warehouse-us/deck.dat"));
+  const ProblemData& data = *run->data;
+  ASSERT_EQ(data.control.areaCount, 5);
+  const std::vector<LayerTiming> layers = {freeDraining(), drainedAbove(1.0f), drainedAbove(1.0f),
+                                           freeDraining()};
+  const std::vector<std::vector<LoadTiming>> stagings = {
+      {areaTiming(2, 30.0f), areaTiming(3, 30.0f, 5.0f)},
+      {areaTiming(5, 0.0f, 200.0f), areaTiming(1, 400.0f), areaTiming(4, 10.0f, 0.0f)},
+      {areaTiming(1, 50.0f, 10.0f), areaTiming(2, 40.0f, 10.0f), areaTiming(3, 30.0f, 10.0f),
+       areaTiming(4, 20.0f, 10.0f), areaTiming(5, 10.0f, 10.0f)},
+  };
+  for (std::size_t k = 0; k < stagings.size(); ++k) {
+    SCOPED_TRACE(k);
+    TimeInput input = timeInput(layers, {10.0f, 60.0f, 5000.0f}, 20.0f);
+    input.loads = stagings[k];
+    const TimeSettlement result = timeSettlement(data, input);
+    bool someLag = false;
+    for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+      const PointHistory& point = result.points[static_cast<std::size_t>(p - 1)];
+      EXPECT_EQ(point.primary[2], data.totalSettlement[p]) << "point " << p;
+      EXPECT_EQ(point.finalPrimary, data.totalSettlement[p]);
+      someLag = someLag || point.primary[1] != data.totalSettlement[p];
+    }
+    EXPECT_TRUE(someLag);
+  }
+}
+
+// Two loads on one clay 2 ft thick drained at the top (Hdr = 2 ft, cv = 1
+// ft2/day): the fill at 0, the same again placed at once at t1. On a linear
+// curve each adds the same settlement S, and the point settles S (U(Tv) +
+// U(Tv - Tv1)). Terzaghi's table: U = 60 % at Tv 0.286, 20 % at 0.0314, so
+// at Tv 0.286 with Tv1 = 0.2546 the point has settled 0.8 S, and 1.3 S once
+// the first has reached 90 % (Tv 0.848) and the second 50 % (0.197).
+TEST(TimeSettlement, TwoIncrementsWorkedByHand) {
+  const auto run = computedRun(squaresDeck(2.0, kLinearClay, {0.0}, {{}, {}}));
+  const ProblemData& data = *run->data;
+  const double unit = data.totalSettlement[1] / 2.0;  // S
+  const double h2 = 4.0;                              // Hdr^2 / cv, days
+  TimeInput input = timeInput({drainedAbove(1.0f)},
+                              {static_cast<float>(0.286 * h2), static_cast<float>(0.848 * h2)});
+  input.loads = {areaTiming(2, static_cast<float>(0.2546 * h2), 0.0f)};
+  const TimeSettlement result = timeSettlement(data, input);
+  EXPECT_NEAR(result.points[0].primary[0] / unit, 0.8, 2e-3);
+  const double secondStart = (0.848 - 0.2546) * h2;
+  EXPECT_NEAR(secondStart / h2, 0.5934, 1e-4);
+  // U(0.5934) by the series' first term: 1 - (8/pi^2) e^(-pi^2/4 x 0.5934) = 0.81125.
+  EXPECT_NEAR(result.points[0].primary[1] / unit, 0.9 + 0.81125, 2e-3);
+  EXPECT_EQ(result.stages.size(), 2u);
+  EXPECT_EQ(result.stages[1].entries, (std::vector<int32_t>{2}));
+}
+
+// A surcharge as heavy as the fill, both placed at once at 0 on one clay
+// (Hdr = 2 ft, cv = 1): the settlement under both, 2 S U(Tv), reaches the
+// fill's own final S when U = 50 %, at Tv = 0.19673, t = 0.787 days. Taken
+// off then or later, no sublayer rebounds: each keeps what it reached, and
+// the point ends where it was at the removal. The permanent final is the
+// run's total of the deck without the surcharge, to the last bit.
+TEST(TimeSettlement, SurchargeComesOffWhenThePermanentFinalIsReached) {
+  const std::vector<Square> both = {{}, {}};
+  const auto run = computedRun(squaresDeck(2.0, kLinearClay, {0.0}, both));
+  const auto fillOnly = computedRun(squaresDeck(2.0, kLinearClay, {0.0}, {{}}));
+  const ProblemData& data = *run->data;
+  const float permanent = fillOnly->data->totalSettlement[1];
+  ASSERT_NEAR(data.totalSettlement[1], 2.0 * permanent, 1e-6);
+
+  for (const float removal : {0.4f, 2.0f}) {
+    SCOPED_TRACE(removal);
+    TimeInput input = timeInput({drainedAbove(1.0f)}, {0.2f, removal, 3.0f, 1000.0f});
+    input.loads = {areaTiming(2, 0.0f, std::nullopt, removal)};
+    const TimeSettlement result = timeSettlement(data, input);
+    const PointHistory& point = result.points[0];
+    EXPECT_EQ(result.removal, removal);
+    EXPECT_EQ(point.finalPrimary, permanent);
+    EXPECT_TRUE(point.surchargeCounts);
+    ASSERT_TRUE(point.removalReady);
+    EXPECT_NEAR(*point.removalReady / (0.19673 * 4.0), 1.0, 1e-3);
+    EXPECT_EQ(result.removalReadyPoint, 1);
+    EXPECT_EQ(point.primary[1], point.atRemoval);
+    for (std::size_t k = 1; k < point.primary.size(); ++k) {
+      EXPECT_GE(point.primary[k], point.primary[k - 1]) << "no rebound";
+    }
+    EXPECT_NEAR(point.primary[3], point.atRemoval + point.residualAfterRemoval, 1e-6);
+    if (removal > *point.removalReady) {
+      // Every sublayer had passed its permanent final: nothing more to come.
+      EXPECT_NEAR(point.residualAfterRemoval, 0.0f, 1e-7);
+    } else {
+      // Taken off early, the deeper sublayers still settle toward S.
+      EXPECT_GT(point.residualAfterRemoval, 0.0f);
+      EXPECT_GT(point.primary[3], point.atRemoval);
+    }
+  }
+}
+
+// Swelling soil does not creep downward, and a point that the load hardly
+// reaches does not take the full creep of the clay below it: a 10 ft square
+// on 20 ft of clay, c_alpha 1 %, points at the centre and 60 ft away.
+TEST(TimeSettlement, CreepOnlyWhereTheLoadCompresses) {
+  const std::vector<float> times = {1.0e4f, 1.0e6f};
+  const TimeInput input = timeInput({drainedAbove(1.0f, 1.0f)}, times);
+  const double cycles = std::log10(1.0e6 / (timeFactorForDegree(0.95) * 400.0));
+
+  const auto heave = computedRun(squaresDeck(20.0, kLinearClay, {0.0}, {{0.0, 10.0, -1.0}}));
+  const TimeSettlement swelling = timeSettlement(*heave->data, input);
+  ASSERT_LT(heave->data->totalSettlement[1], 0.0f);
+  EXPECT_EQ(swelling.points[0].secondary, (std::vector<float>{0.0f, 0.0f}));
+  EXPECT_EQ(swelling.points[0].settlement[1], heave->data->totalSettlement[1]);
+  EXPECT_FALSE(swelling.layers[0].creepStart);
+
+  const auto load = computedRun(squaresDeck(20.0, kLinearClay, {0.0, 60.0}, {{0.0, 10.0, 1.0}}));
+  const ProblemData& data = *load->data;
+  ASSERT_GT(data.totalSettlement[2], 0.0f);  // a trace of primary settlement far away
+  const TimeSettlement creep = timeSettlement(data, input);
+  EXPECT_EQ(creep.points[1].secondary, (std::vector<float>{0.0f, 0.0f}));
+  // Under the centre the stress increase stays above 1 % of the
+  // overburden down the whole 20 ft: all 40 sublayers creep.
+  for (int32_t s = 1; s <= 40; ++s) {
+    ASSERT_GE(data.averageStress[1][s], 0.01f * data.sublayers[s].overburdenPressure) << s;
+  }
+  EXPECT_NEAR(creep.points[0].secondary[1], 40 * 0.01 * 0.5 * 12.0 * cycles, 1e-4);
+  ASSERT_TRUE(creep.layers[0].creepStart);
+  EXPECT_NEAR(*creep.layers[0].creepStart, timeFactorForDegree(0.95) * 400.0, 1e-2);
+
+  // A higher threshold leaves the deep sublayers, where the stress has
+  // spread, without creep.
+  TimeInput strict = input;
+  strict.minStressRatio = 0.5f;
+  int32_t creeping = 0;
+  for (int32_t s = 1; s <= 40; ++s) {
+    creeping += data.averageStress[1][s] >= 0.5f * data.sublayers[s].overburdenPressure ? 1 : 0;
+  }
+  ASSERT_GT(creeping, 0);
+  ASSERT_LT(creeping, 40);
+  EXPECT_NEAR(timeSettlement(data, strict).points[0].secondary[1],
+              creeping * 0.01 * 0.5 * 12.0 * cycles, 1e-4);
+}
+
+// Cα/Cc: the creep per log cycle of time is the ratio times the curve's
+// strain per log cycle of pressure at the final pressure, on the segment
+// that holds it, in the sublayer's own strain (over 1 - F0), as its
+// settlement is. A two-segment curve, 1 % then 10 % per cycle, under a
+// light load and a heavy one; and a negative (mv) slope, |mv| p ln 10.
+TEST(TimeSettlement, CreepFromTheCurveAtTheFinalPressure) {
+  const std::string curve = "1 3\nCLAY, TWO SEGMENTS\n0.0 0.01\n2.0 1.0\n12.0 10.0\n";
+  const std::vector<float> times = {1.0e4f};
+  const double cycles = std::log10(1.0e4 / (timeFactorForDegree(0.95) * 1.0));
+  LayerTiming layer = drainedAbove(1.0f);
+  layer.cAlphaOverCc = 0.04f;
+  const struct {
+    double pressure;
+    double perCycle;  // strain per log10 cycle of pressure on the segment holding p_f
+  } cases[] = {{0.3, 0.01}, {3.0, 0.10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pressure);
+    const auto run = computedRun(squaresDeck(1.0, curve, {0.0}, {{0.0, 1000.0, c.pressure}}));
+    const ProblemData& data = *run->data;
+    double expected = 0.0;
+    for (int32_t s = 1; s <= 2; ++s) {
+      const double pf = data.sublayers[s].overburdenPressure + data.averageStress[1][s];
+      ASSERT_TRUE(c.perCycle == 0.01 ? pf > 0.01 && pf < 1.0 : pf > 1.0 && pf < 10.0) << pf;
+      expected += 0.04 * c.perCycle / (1.0 - data.sublayers[s].initialStrain) * 0.5 * 12.0 * cycles;
+    }
+    const TimeSettlement result = timeSettlement(data, timeInput({layer}, times));
+    EXPECT_NEAR(result.points[0].secondary[0], expected, 1e-6);
+  }
+
+  const auto linear = computedRun(squaresDeck(1.0, kLinearClay, {0.0}, {{}}));
+  const ProblemData& data = *linear->data;
+  double expected = 0.0;
+  for (int32_t s = 1; s <= 2; ++s) {
+    const double pf = static_cast<float>(data.sublayers[s].overburdenPressure +
+                                         static_cast<double>(data.averageStress[1][s]));
+    expected += 0.04 * 0.01 * pf * std::log(10.0) * 0.5 * 12.0 * cycles;
+  }
+  EXPECT_NEAR(timeSettlement(data, timeInput({layer}, times)).points[0].secondary[0], expected,
+              1e-6);
+}
+
+// The headline names the point that settles most and, of the points that
+// settle at least a quarter of that, the slowest; the bridge's abutment,
+// not a point at the edge that settles a few millimetres more slowly.
+TEST(TimeSettlement, HeadlineIsThePointThatSettlesMost) {
+  const auto run = computedRun(testing_support::deckText(FSA_EXAMPLES "/bridge-pier-si/deck.dat"));
+  const ProblemData& data = *run->data;
+  const TimeSettlement result =
+      timeSettlement(data, readTimeFile(FSA_EXAMPLES "/bridge-pier-si/time.toml"));
+  ASSERT_GT(result.largestPoint, 0);
+  float largest = 0.0f;
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    largest = std::max(largest, data.totalSettlement[p]);
+  }
+  EXPECT_EQ(data.totalSettlement[result.largestPoint], largest);
+  ASSERT_GT(result.slowestPoint, 0);
+  EXPECT_GE(data.totalSettlement[result.slowestPoint], largest / 4.0f);
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    const PointHistory& point = result.points[static_cast<std::size_t>(p - 1)];
+    if (point.t90 && data.totalSettlement[p] >= largest / 4.0f) {
+      EXPECT_LE(*point.t90, *result.points[static_cast<std::size_t>(result.slowestPoint - 1)].t90);
+    }
+  }
+  // The slowest of all is a point the headline passes over.
+  EXPECT_LT(data.totalSettlement[result.largestT90Point], largest / 4.0f);
+}
+
+TEST(TimeSettlement, RefusesLoadsTheDeckDoesNotHave) {
+  const auto run = computedRun(squaresDeck(2.0, kLinearClay, {0.0}, {{}, {}}));
+  const auto refusalOf = [&](std::vector<LoadTiming> loads, float construction = 0.0f) {
+    TimeInput input = timeInput({drainedAbove(1.0f)}, {1.0f}, construction);
+    for (LoadTiming& load : loads) {
+      load.header = {4, 1};
+      load.removedAt = {6, 11};
+    }
+    input.loads = std::move(loads);
+    try {
+      timeSettlement(*run->data, input);
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.status, kExitRefused);
+      return end.message;
+    }
+    return std::string();
+  };
+  LoadTiming pile = areaTiming(1, 0.0f);
+  pile.table = LoadTable::pile;
+  EXPECT_EQ(refusalOf({areaTiming(3, 0.0f)}),
+            "site.toml:4:1: the deck has 2 loaded areas, so there is no area 3 to time (area.3)");
+  EXPECT_EQ(refusalOf({pile}),
+            "site.toml:4:1: the deck has 0 pile entries, so there is no pile entry 1 to time "
+            "(pile.1)");
+  EXPECT_EQ(refusalOf({areaTiming(2, 0.0f, 0.0f, 50.0f)}, 60.0f),
+            "site.toml:6:11: the surcharge comes off at 50, before the permanent area 1 is fully "
+            "on (its ramp ends at 60) (area.2.removed)");
+  EXPECT_EQ(refusalOf({areaTiming(2, 0.0f, 0.0f, 50.0f)}, 40.0f), "");
 }
 
 struct Refusal {
