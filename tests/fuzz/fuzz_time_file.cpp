@@ -31,11 +31,32 @@ void checkInput(const fsa::TimeInput& input) {
     consolidating = true;
     if (!std::isfinite(layer.cv) || !(layer.cv > 0.0f)) __builtin_trap();
     if (!std::isfinite(layer.cAlpha) || layer.cAlpha < 0.0f) __builtin_trap();
+    if (!std::isfinite(layer.cAlphaOverCc) || layer.cAlphaOverCc < 0.0f) __builtin_trap();
+    if (layer.cAlpha > 0.0f && layer.cAlphaOverCc > 0.0f) __builtin_trap();
     if (layer.top == Drainage::impermeable && layer.bottom == Drainage::impermeable) {
       __builtin_trap();
     }
   }
   if (!consolidating && input.times.empty()) __builtin_trap();
+  if (!std::isfinite(input.minStressRatio) || input.minStressRatio < 0.0f) __builtin_trap();
+  // Loads: numbered as the deck's entries can be, finite ramps, one removal
+  // time, after the removed load's own ramp.
+  const float* removal = nullptr;
+  for (const fsa::LoadTiming& load : input.loads) {
+    if (load.number < 1 || load.number > 150) __builtin_trap();
+    if (load.header.line < 1 || load.header.column < 1) __builtin_trap();
+    if (!std::isfinite(load.start) || load.start < 0.0f) __builtin_trap();
+    const float duration = load.duration.value_or(input.constructionTime);
+    if (!std::isfinite(duration) || duration < 0.0f) __builtin_trap();
+    if (!load.removed) continue;
+    if (!std::isfinite(*load.removed)) __builtin_trap();
+    if (!(static_cast<double>(*load.removed) >
+          static_cast<double>(load.start) + static_cast<double>(duration))) {
+      __builtin_trap();
+    }
+    if (removal != nullptr && *removal != *load.removed) __builtin_trap();
+    removal = &*load.removed;
+  }
 }
 
 // "t.toml:LINE:COLUMN: ..." with the line one the file has and the column
