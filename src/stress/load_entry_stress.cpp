@@ -30,8 +30,12 @@ float depthBelow(float depth, float elevation) {
   return static_cast<float>(static_cast<double>(depth) - static_cast<double>(elevation));
 }
 
+/// Each entry hands its increase at depth point i to `add(i, increase)`:
+/// added into a column at once, or kept for columns summed later over some
+/// of the entries.
+template <typename Add>
 void addRectangle(const LoadEntryPlan& plan, float x, float y, const DepthTable& depthPoints,
-                  int32_t depthCount, DepthTable& column) {
+                  int32_t depthCount, const Add& add) {
   const LoadedArea& area = plan.entry;
   // The lengths and the position code depend on the point only.
   const RectangleLengths lengths = rectangleLengths(plan.corners, x, y);
@@ -40,12 +44,13 @@ void addRectangle(const LoadEntryPlan& plan, float x, float y, const DepthTable&
   for (int32_t i = 1; i <= depthCount; ++i) {
     const float z = depthBelow(depthPoints[i], area.elevation);
     if (z < 0.0f) continue;  // above the loaded level
-    addStress(column[i], rectangleStressFactor(code, lengths, z) * load);
+    add(i, rectangleStressFactor(code, lengths, z) * load);
   }
 }
 
+template <typename Add>
 void addCircle(const LoadEntryPlan& plan, float x, float y, const DepthTable& depthPoints,
-               int32_t depthCount, DepthTable& column) {
+               int32_t depthCount, const Add& add) {
   const LoadedArea& area = plan.entry;
   const float radius = plan.radius;
   // A circle of no diameter has no area and so carries no force, whatever
@@ -69,12 +74,13 @@ void addCircle(const LoadEntryPlan& plan, float x, float y, const DepthTable& de
     if (std::fabs(static_cast<double>(z)) < kSnap) z = 0.0f;
     if (z < 0.0f) continue;
     const double influence = truncateToFiveDecimals(circularAreaInfluence(radius, distance, z));
-    addStress(column[i], influence * load);
+    add(i, influence * load);
   }
 }
 
+template <typename Add>
 void addPile(const LoadEntryPlan& plan, float x, float y, const DepthTable& depthPoints,
-             int32_t depthCount, DepthTable& column) {
+             int32_t depthCount, const Add& add) {
   const LoadedArea& pile = plan.entry;
   const double load = pile.loading;
   bool positiveMet = false;
@@ -91,7 +97,23 @@ void addPile(const LoadEntryPlan& plan, float x, float y, const DepthTable& dept
       increase = 0.0;
       positiveMet = true;
     }
-    addStress(column[i], increase);
+    add(i, increase);
+  }
+}
+
+template <typename Add>
+void visitEntryStress(const LoadEntryPlan& plan, float x, float y, const DepthTable& depthPoints,
+                      int32_t depthCount, const Add& add) {
+  switch (plan.kind) {
+    case LoadEntryPlan::Kind::circle:
+      addCircle(plan, x, y, depthPoints, depthCount, add);
+      return;
+    case LoadEntryPlan::Kind::pile:
+      addPile(plan, x, y, depthPoints, depthCount, add);
+      return;
+    case LoadEntryPlan::Kind::rectangle:
+      addRectangle(plan, x, y, depthPoints, depthCount, add);
+      return;
   }
 }
 
@@ -114,17 +136,20 @@ LoadEntryPlan planLoadEntry(const LoadedArea& entry) {
 
 void addEntryStress(const LoadEntryPlan& plan, float x, float y, const DepthTable& depthPoints,
                     int32_t depthCount, DepthTable& column) noexcept {
-  switch (plan.kind) {
-    case LoadEntryPlan::Kind::circle:
-      addCircle(plan, x, y, depthPoints, depthCount, column);
-      return;
-    case LoadEntryPlan::Kind::pile:
-      addPile(plan, x, y, depthPoints, depthCount, column);
-      return;
-    case LoadEntryPlan::Kind::rectangle:
-      addRectangle(plan, x, y, depthPoints, depthCount, column);
-      return;
-  }
+  visitEntryStress(plan, x, y, depthPoints, depthCount,
+                   [&column](int32_t i, double increase) { addStress(column[i], increase); });
+}
+
+void entryStressIncreases(const LoadEntryPlan& plan, float x, float y,
+                          const DepthTable& depthPoints, int32_t depthCount,
+                          double* increases) noexcept {
+  for (int32_t i = 1; i <= depthCount; ++i) increases[i] = 0.0;
+  visitEntryStress(plan, x, y, depthPoints, depthCount,
+                   [increases](int32_t i, double increase) { increases[i] = increase; });
+}
+
+void addStressIncreases(const double* increases, int32_t depthCount, DepthTable& column) noexcept {
+  for (int32_t i = 1; i <= depthCount; ++i) addStress(column[i], increases[i]);
 }
 
 void averageOverSublayers(const DepthTable& column, int32_t sublayerCount, int32_t startSublayer,

@@ -32,6 +32,19 @@ LoadEntryPlan planLoadEntry(const LoadedArea& entry);
 void addEntryStress(const LoadEntryPlan& plan, float x, float y, const DepthTable& depthPoints,
                     int32_t depthCount, DepthTable& column) noexcept;
 
+/// The increase the entry adds at each depth point 1..depthCount below the
+/// point (x, y), before it is added to a column: increases[i], 0 where the
+/// entry adds nothing. Adding them with addStressIncreases in deck order
+/// gives the column addEntryStress sums, to the last bit, so columns over
+/// any subset of the entries can be summed without working out an
+/// influence twice.
+void entryStressIncreases(const LoadEntryPlan& plan, float x, float y,
+                          const DepthTable& depthPoints, int32_t depthCount,
+                          double* increases) noexcept;
+
+/// Adds increases[1..depthCount] into the column, one rounding per depth point.
+void addStressIncreases(const double* increases, int32_t depthCount, DepthTable& column) noexcept;
+
 /// Simpson's rule over the top, centre and bottom of sublayers 1..N of a
 /// column; sublayers above the start sublayer are 0.
 void averageOverSublayers(const DepthTable& column, int32_t sublayerCount, int32_t startSublayer,

@@ -377,15 +377,17 @@ double strainPerPressureCycle(const ProblemData& data, const Sublayer& sub, floa
 }
 
 /// A column of the point summed over the entries that are on, in deck
-/// order, then settled as the run settles it.
-void settleUnder(const ProblemData& data, const std::vector<LoadEntryPlan>& plans,
+/// order, from each entry's increases worked out once for the point, then
+/// settled as the run settles it.
+void settleUnder(const ProblemData& data, const std::vector<double>& increases,
                  const std::vector<char>& on, int32_t p, DepthTable& column, SublayerTable& average,
                  SublayerTable& settlement) {
   const int32_t depthCount = 2 * data.sublayerCount + 1;
   const SettlementPoint& point = data.points[p];
   for (int32_t i = 1; i <= depthCount; ++i) column[i] = 0.0f;
+  const auto stride = static_cast<std::size_t>(depthCount) + 1;
   for (std::size_t k = 1; k < on.size(); ++k) {
-    if (on[k]) addEntryStress(plans[k], point.x, point.y, data.depthPoints, depthCount, column);
+    if (on[k]) addStressIncreases(increases.data() + (k - 1) * stride, depthCount, column);
   }
   averageOverSublayers(column, data.sublayerCount, point.startSublayer, average);
   settlePoint(data, point.startSublayer, average, settlement, [](CurveSide, int32_t) {});
@@ -410,6 +412,9 @@ std::vector<PointStages> stagesOfPoints(const ProblemData& data, const TimeInput
       tbb::blocked_range<int32_t>(1, pointCount + 1),
       [&](const tbb::blocked_range<int32_t>& range) {
         auto column = std::make_unique<DepthTable>();
+        const int32_t depthCount = 2 * data.sublayerCount + 1;
+        const auto stride = static_cast<std::size_t>(depthCount) + 1;
+        std::vector<double> increases(static_cast<std::size_t>(std::max(entries, 0)) * stride);
         auto average = std::make_unique<SublayerTable>();
         auto settlement = std::make_unique<SublayerTable>();
         auto keep = [&](const SublayerTable& table) {
@@ -420,9 +425,21 @@ std::vector<PointStages> stagesOfPoints(const ProblemData& data, const TimeInput
         };
         for (int32_t p = range.begin(); p < range.end(); ++p) {
           PointStages& point = stages[static_cast<std::size_t>(p - 1)];
+          // Each entry's increases below the point, worked out once for
+          // every set of loads that needs them.
+          bool increasesKept = false;
           auto under = [&](const Increment& increment) {
             if (everyEntry(increment.on)) return keep(data.sublayerSettlement[p]);
-            settleUnder(data, plans, increment.on, p, *column, *average, *settlement);
+            if (!increasesKept) {
+              const SettlementPoint& at = data.points[p];
+              for (int32_t k = 1; k <= entries; ++k) {
+                entryStressIncreases(plans[static_cast<std::size_t>(k)], at.x, at.y,
+                                     data.depthPoints, depthCount,
+                                     increases.data() + static_cast<std::size_t>(k - 1) * stride);
+              }
+              increasesKept = true;
+            }
+            settleUnder(data, increases, increment.on, p, *column, *average, *settlement);
             return keep(*settlement);
           };
           for (const Increment& increment : schedule.all) point.all.push_back(under(increment));
@@ -600,19 +617,48 @@ Rounded roundedAt(const ProblemData& data, const PointModel& model, const Degree
   return out;
 }
 
-/// The earliest time at which `part(t)` reaches `target`, found by
-/// bisection; the part rises with time. None when it never does.
+/// The earliest time at which `part(t)` reaches `target`, to a relative
+/// kBisectionTolerance; the part rises with time. None when it never does.
+/// Each step takes the secant through the ends of the bracket (the Illinois
+/// variant, which halves the weight of an end that stays), or its middle
+/// when the last step did not halve it: a handful of evaluations of a
+/// point's every sublayer instead of the thirty a plain bisection takes.
 template <typename Part>
 std::optional<float> timeToReach(const Part& part, double target, double searchFrom) {
   double high = searchFrom;
-  while (part(high) < target) {
+  double highValue = part(high) - target;
+  double low = 0.0;
+  while (highValue < 0.0) {
+    low = high;
     high *= 2.0;
     if (!std::isfinite(high)) return std::nullopt;
+    highValue = part(high) - target;
   }
-  double low = 0.0;
+  double lowValue = part(low) - target;
+  if (lowValue >= 0.0) return static_cast<float>(low);
+  int lastSide = 0;
+  double width = high - low;
+  bool halved = true;
   while (high - low > kBisectionTolerance * high) {
-    const double middle = low + (high - low) / 2.0;
-    (part(middle) >= target ? high : low) = middle;
+    double next = low + (high - low) / 2.0;
+    if (halved) {
+      const double secant = low - lowValue * (high - low) / (highValue - lowValue);
+      if (secant > low && secant < high) next = secant;
+    }
+    const double value = part(next) - target;
+    if (value >= 0.0) {
+      high = next;
+      highValue = value;
+      if (lastSide == 1) lowValue /= 2.0;
+      lastSide = 1;
+    } else {
+      low = next;
+      lowValue = value;
+      if (lastSide == -1) highValue /= 2.0;
+      lastSide = -1;
+    }
+    halved = high - low <= width / 2.0;
+    width = high - low;
   }
   return static_cast<float>(high);
 }
