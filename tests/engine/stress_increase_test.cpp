@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,8 @@
 #include "input/sublayers.hpp"
 #include "model/memory_run.hpp"
 #include "model/unit_system.hpp"
+#include "records/run_end.hpp"
+#include "stress/load_entry_stress.hpp"
 #include "stress/rectangle_position.hpp"
 #include "support/in_memory_run.hpp"
 
@@ -335,6 +338,66 @@ TEST(ComputeStressIncrease, NoPointsNoProgress) {
   problem.addArea(1, 0.0f, 0.0f, 1.0f, 1.0f);
   problem.run();
   EXPECT_EQ(problem.progress.contents(), "");
+}
+
+// A column summed from each entry's increases kept apart is the column the
+// stress loop sums, to the last bit, over every entry or any subset of them
+// taken in deck order: what a load placed in stages relies on. Every fixture
+// and example, whose rectangles, turned rectangles, circles and piles reach
+// their points in every way there is.
+TEST(ComputeStressIncrease, IncreasesKeptApartSumToTheSameColumns) {
+  std::vector<std::filesystem::path> decks;
+  for (const auto& folder :
+       {std::filesystem::path(FSA_TEST_DATA) / "golden", std::filesystem::path(FSA_EXAMPLES)}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (std::filesystem::exists(entry.path() / "deck.dat")) decks.push_back(entry.path());
+    }
+  }
+  int checked = 0;
+  for (const auto& folder : decks) {
+    SCOPED_TRACE(folder.filename().string());
+    std::unique_ptr<MemoryRun> run;
+    try {
+      run = testing_support::computedRun(testing_support::deckText(folder / "deck.dat"));
+    } catch (const RunEnd&) {
+      continue;  // a deck the data stop has no columns
+    }
+    const ProblemData& data = *run->data;
+    const int32_t entries = data.loadEntryCount();
+    const int32_t depthCount = 2 * data.sublayerCount + 1;
+    std::vector<LoadEntryPlan> plans(static_cast<std::size_t>(entries) + 1);
+    for (int32_t k = 1; k <= entries; ++k) plans[k] = planLoadEntry(data.areas[k]);
+    std::vector<double> increases(static_cast<std::size_t>(entries + 1) * (depthCount + 1));
+    auto direct = std::make_unique<DepthTable>();
+    auto kept = std::make_unique<DepthTable>();
+    for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+      const SettlementPoint& point = data.points[p];
+      for (int32_t k = 1; k <= entries; ++k) {
+        entryStressIncreases(plans[k], point.x, point.y, data.depthPoints, depthCount,
+                             increases.data() + static_cast<std::size_t>(k) * (depthCount + 1));
+      }
+      // Every entry; every other one from the first; every other from the second.
+      for (int32_t subset = 0; subset < 3; ++subset) {
+        for (int32_t i = 1; i <= depthCount; ++i) (*direct)[i] = (*kept)[i] = 0.0f;
+        for (int32_t k = 1; k <= entries; ++k) {
+          if (subset > 0 && k % 2 != subset % 2) continue;
+          addEntryStress(plans[k], point.x, point.y, data.depthPoints, depthCount, *direct);
+          addStressIncreases(increases.data() + static_cast<std::size_t>(k) * (depthCount + 1),
+                             depthCount, *kept);
+        }
+        for (int32_t i = 1; i <= depthCount; ++i) {
+          ASSERT_EQ(std::bit_cast<uint32_t>((*kept)[i]), std::bit_cast<uint32_t>((*direct)[i]))
+              << "point " << p << ", subset " << subset << ", depth point " << i;
+          if (subset == 0) {
+            ASSERT_EQ(std::bit_cast<uint32_t>((*kept)[i]),
+                      std::bit_cast<uint32_t>(data.pointStress[p][i]));
+          }
+        }
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace
