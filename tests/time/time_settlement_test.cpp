@@ -504,6 +504,23 @@ TEST(TimeSettlement, SurchargeComesOffWhenThePermanentFinalIsReached) {
   }
 }
 
+// Two increments by hand: the fill at 0, an equal surcharge placed at once
+// at t1, on the same clay (Hdr^2/cv = 4 days). The settlement under both,
+// S (U(Tv) + U(Tv - Tv1)), reaches the fill's final S when the two degrees
+// add to one: by Terzaghi's table U = 70 % at Tv 0.403 and 30 % at 0.0707,
+// so with Tv1 = 0.3323 the surcharge could come off at Tv 0.403, 1.612 days.
+TEST(TimeSettlement, SurchargePlacedLaterWorkedByHand) {
+  const auto run = computedRun(squaresDeck(2.0, kLinearClay, {0.0}, {{}, {}}));
+  TimeInput input = timeInput({drainedAbove(1.0f)}, {1.0f, 100.0f});
+  input.loads = {areaTiming(2, static_cast<float>(0.3323 * 4.0), 0.0f, 50.0f)};
+  const TimeSettlement result = timeSettlement(*run->data, input);
+  ASSERT_TRUE(result.points[0].removalReady);
+  EXPECT_NEAR(*result.points[0].removalReady, 0.403 * 4.0, 2e-3 * 0.403 * 4.0);
+  ASSERT_EQ(result.stages.size(), 2u);
+  EXPECT_TRUE(result.stages[1].temporary);
+  EXPECT_FALSE(result.stages[0].temporary);
+}
+
 // Swelling soil does not creep downward, and a point that the load hardly
 // reaches does not take the full creep of the clay below it: a 10 ft square
 // on 20 ft of clay, c_alpha 1 %, points at the centre and 60 ft away.
