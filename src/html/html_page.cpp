@@ -233,7 +233,8 @@ list areaRows(const ProblemData& problem) {
 const char* pileKindNote(int32_t kind) {
   if (kind == 1) return "friction piles, the fictitious footing on top of the friction zone";
   if (kind == 2) {
-    return "friction piles, the fictitious footing at one third of the depth of the friction zone";
+    return "friction piles, the fictitious footing two thirds of the way down the friction zone "
+           "(its lower third point), on the 0.5 grid";
   }
   return "end-bearing piles, the fictitious footing at the top of the firm strata";
 }
@@ -403,6 +404,9 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   unitNames.set("pressure", units.pressure);
   unitNames.set("force", units.force);
   unitNames.set("unitWeight", unitText(units.unitWeight));
+  // An S.I. deck's unit weight is held, and printed, as the mass density it
+  // converts to.
+  unitNames.set("unitWeightName", problem.control.unitSystem == 2 ? "Density" : "Unit weight");
   unitNames.set("settlement", units.settlement);
   unitNames.set("time", units.time);
   page.set("units", unitNames);

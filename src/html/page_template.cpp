@@ -97,7 +97,7 @@ const std::string& pageTemplate() {
 </table>
 <h3>Soil layers and sublayers</h3>
 <table>
-<thead><tr><th>Layer</th><th>Top ({{units.length}})</th><th>Bottom ({{units.length}})</th><th>Unit weight ({{units.unitWeight}})</th><th>Curve</th><th>Thickness factor</th><th>Sublayers</th></tr></thead>
+<thead><tr><th>Layer</th><th>Top ({{units.length}})</th><th>Bottom ({{units.length}})</th><th>{{units.unitWeightName}} ({{units.unitWeight}})</th><th>Curve</th><th>Thickness factor</th><th>Sublayers</th></tr></thead>
 <tbody>
 {{#layers}}<tr><td class="n">{{number}}</td><td class="n">{{top}}</td><td class="n">{{bottom}}</td><td class="n">{{unitWeight}}</td><td class="n">{{curve}}</td><td class="n">{{factor}}</td><td class="n">{{sublayers}}</td></tr>
 {{/layers}}

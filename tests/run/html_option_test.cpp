@@ -131,6 +131,26 @@ TEST(HtmlOption, SameDeckSameBytesAndTheReportAsWithout) {
   EXPECT_NE(page.find("Largest time to 90 % consolidation"), std::string::npos);
 }
 
+// What the page says of the method depends on the deck: the unit system's
+// columns and the pile kind's fictitious footing, which for friction piles
+// of kind 2 stands two thirds of the way down the friction zone.
+TEST(HtmlOption, WordsThatDependOnTheDeckAreRight) {
+  ScratchDirectory dir;
+  dir.write("piles.dat", testing_support::kBaseDeck);  // U.S., pile kind 2
+  fs::copy(fs::path(FSA_EXAMPLES) / "bridge-pier-si" / "deck.dat", dir.path() / "pier.dat");
+  const auto run = runProgram(dir.path(), {"-q", "piles.dat", "pier.dat", "--html", "pages"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string us = dir.read("pages/piles.html");
+  const std::string si = dir.read("pages/pier.html");
+  EXPECT_NE(us.find("two thirds of the way down the friction zone (its lower third point)"),
+            std::string::npos);
+  EXPECT_EQ(us.find("one third of the depth"), std::string::npos);
+  EXPECT_NE(us.find("<th>Unit weight (lb/ft"), std::string::npos);
+  // 18.0 kN/m3 entered is held as 1835.50 kg/m3: a density, headed as one.
+  EXPECT_NE(si.find("<th>Density (kg/m"), std::string::npos);
+  EXPECT_EQ(si.find("<th>Unit weight"), std::string::npos);
+}
+
 TEST(HtmlOption, DeckTextIsEscapedEverywhere) {
   ScratchDirectory dir;
   std::string deck = replaced(kSmallDeck, "SMALL DECK\n", "<script>alert(1)</script> & \"A\"\n");
