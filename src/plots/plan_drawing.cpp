@@ -676,4 +676,16 @@ PlanLabels planLabels(const PlanDrawing& plan, const LabelMetrics& metrics,
   return labels;
 }
 
+std::string unlabelledHeading(const PlanLabels& labels, const char* settlementUnit) {
+  const bool points = !labels.unlabelled.empty();
+  const bool areas = !labels.unlabelledAreas.empty();
+  const std::string pointForm = std::string("number: total settlement (") + settlementUnit + ")";
+  if (points && areas) {
+    return "Not labelled on the plan for want of room: points (" + pointForm + "), then areas:";
+  }
+  if (points) return "Points not labelled on the plan for want of room (" + pointForm + "):";
+  if (areas) return "Areas not labelled on the plan for want of room:";
+  return "";
+}
+
 }  // namespace fsa

@@ -161,6 +161,11 @@ struct PlanLabels {
   std::vector<std::string> unlabelledAreas;  ///< the areas whose labels found no room
 };
 
+/// The heading of the table of labels the plan had no room for, saying what
+/// its entries are: points as "number: total settlement", areas by name.
+/// Empty when nothing is missing.
+std::string unlabelledHeading(const PlanLabels& labels, const char* settlementUnit);
+
 /// A contour level as its labels write it: the decimals the step needs.
 std::string levelText(double level, double step);
 

@@ -492,8 +492,7 @@ void drawPlanPicture(const PlanDrawing& plan) {
     const double left = view.x0;
     // Keys beside the plan reach below it: the table keeps to the plan's width.
     const double right = layout.keysBelow ? 0.97 : view.x1;
-    const std::string heading =
-        "Not labelled on the plan for want of room (number: total settlement):";
+    const std::string heading = unlabelledHeading(labels, plan.units.settlement);
     constexpr std::size_t kLines = 4;
     std::vector<std::string> lines = {heading};
     std::size_t n = 0;

@@ -496,5 +496,21 @@ TEST(PlanLabels, NeverCollideOnTheCapacityDeck) {
   EXPECT_EQ(all, expected);
 }
 
+// The table under the plan says what its entries are: an area is listed by
+// its name, not as a point's "number: total settlement".
+TEST(PlanLabels, TheTableOfUnlabelledSaysWhatItsEntriesAre) {
+  PlanLabels labels;
+  EXPECT_EQ(unlabelledHeading(labels, "in"), "");
+  labels.unlabelled = {"3: 1.25"};
+  EXPECT_EQ(unlabelledHeading(labels, "in"),
+            "Points not labelled on the plan for want of room (number: total settlement (in)):");
+  labels.unlabelledAreas = {"SILO"};
+  EXPECT_EQ(unlabelledHeading(labels, "mm"),
+            "Not labelled on the plan for want of room: points (number: total settlement (mm)), "
+            "then areas:");
+  labels.unlabelled.clear();
+  EXPECT_EQ(unlabelledHeading(labels, "mm"), "Areas not labelled on the plan for want of room:");
+}
+
 }  // namespace
 }  // namespace fsa
