@@ -1,6 +1,7 @@
 #include "check/deck_check.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -99,6 +100,41 @@ void checkLayers(const ProblemData& data, const DeckLines& lines,
           {at.layerUnitWeight[i],
            layer + " unit weight " + lines.valueAt(at.layerUnitWeight[i]) + " is not above zero"});
     }
+  }
+}
+
+/// The sublayers are half units counted from the ground surface, and each
+/// layer takes the whole half units its thickness holds: a bottom off that
+/// grid leaves the rest of the layer to the sublayers of the layers below,
+/// which then run short of the profile's bottom. The run reads such a deck
+/// without a word and its settlements shift; the checker says where.
+void checkSublayerGrid(const ProblemData& data, const DeckLines& lines,
+                       std::vector<DeckWarning>& warnings) {
+  const std::vector<int32_t> layerOf = sublayerLayers(data);
+  const auto count = static_cast<int32_t>(layerOf.size()) - 1;
+  int32_t last = 0;  // the last sublayer of the layers so far
+  for (int32_t i = 1; i <= data.control.layerCount; ++i) {
+    while (last < count && layerOf[static_cast<std::size_t>(last + 1)] <= i) ++last;
+    const float bottom = data.layerBoundaryDepth[i];
+    const float end = data.sublayers[last].bottomDepth;
+    if (!(data.layerBoundaryDepth[i] > data.layerBoundaryDepth[i - 1]) || end == bottom) continue;
+    const std::string layer = "layer " + std::to_string(i);
+    const double halves = static_cast<double>(bottom) * 2.0;
+    std::string text =
+        layer + " bottom depth " + lines.valueAt(data.deckPositions.layerBottom[i]) +
+        (halves == std::floor(halves) ? " is on the 0.5 grid, but a layer above is not"
+                                      : " is off the 0.5 grid of the sublayers") +
+        ": its sublayers end at " + shortestText(end);
+    if (last < count) {
+      const int32_t next = last + 1;
+      text += ", so sublayer " + std::to_string(next) + " (" + shortestText(end) + " to " +
+              shortestText(data.sublayers[next].bottomDepth) + ") takes the curve and unit " +
+              "weight of layer " + std::to_string(layerOf[static_cast<std::size_t>(next)]);
+    } else {
+      text += ", so the profile from there to " + shortestText(bottom) + " is left out";
+    }
+    warnings.push_back({data.deckPositions.layerBottom[i], text + "; keep layer bottoms on "
+                                                                  "multiples of 0.5"});
   }
 }
 
@@ -208,6 +244,7 @@ DeckCheck inspectDeck(const std::string& deckName, std::string bytes) {
                               "in U.S. units"});
     }
     checkLayers(*data, lines, warnings);
+    checkSublayerGrid(*data, lines, warnings);
     checkCurves(*data, lines, warnings);
     checkPointsAndLoads(*data, warnings);
   }

@@ -59,6 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
     WhatTheReaderSkips, DeckCheckTest,
     testing::Values(
         CheckCase{"BaseDeckIsClean", kBaseDeck, {}},
+        // Layer 1 ends at 4.3: its sublayers stop at 4.0, the one from 4.0
+        // to 4.5 is layer 2's, and layer 2's eleven stop at 9.5 of its 10.
+        CheckCase{"LayerBottomOffTheHalfGrid",
+                  replaced(replaced(kBaseDeck, "1 5.0 120.0 1 1.0\n", "1 4.3 120.0 1 1.0\n"),
+                           "0.5 5.0\n", "0.5 4.3\n"),
+                  {"5:3: layer 1 bottom depth '4.3' is off the 0.5 grid of the sublayers: its "
+                   "sublayers end at 4, so sublayer 9 (4 to 4.5) takes the curve and unit weight "
+                   "of layer 2; keep layer bottoms on multiples of 0.5",
+                   "6:3: layer 2 bottom depth '10.0' is on the 0.5 grid, but a layer above is "
+                   "not: its sublayers end at 9.5, so the profile from there to 10 is left out; "
+                   "keep layer bottoms on multiples of 0.5"}},
         CheckCase{"ValuesLeftOverAfterTheCounts",
                   replaced(kBaseDeck, "2 2 2 2\n", "2 2 2 2 5 6\n"),
                   {"4:9: 2 values left over after the counts: '5 6'"}},
@@ -226,8 +237,12 @@ TEST(DeckCheck, GoldenDecksWarnOnlyWhereTheyAreMeantToBeOdd) {
             std::vector<std::string>{
                 "9:5: curve 1 point 2 pressure '1.0' is not above that of point 1 ('1.0')"});
   EXPECT_EQ(checked(golden / "no-sublayers/deck.dat"),
-            std::vector<std::string>{"12:1: pile kind 9 is none of 1, 2 and 3; the piles are "
-                                     "computed as end-bearing (kind 3)"});
+            (std::vector<std::string>{
+                "5:3: layer 1 bottom depth '0.3' is off the 0.5 grid of the sublayers: its "
+                "sublayers end at 0, so the profile from there to 0.3 is left out; keep layer "
+                "bottoms on multiples of 0.5",
+                "12:1: pile kind 9 is none of 1, 2 and 3; the piles are computed as end-bearing "
+                "(kind 3)"}));
   EXPECT_EQ(
       checked(golden / "data-error/deck.dat"),
       std::vector<std::string>{"ends: 12 loaded areas fail their checks (see the report file)"});
