@@ -99,29 +99,20 @@ double averageDegreeByImages(double timeFactor) noexcept {
   return 2.0 * root * std::numbers::inv_sqrtpi + 4.0 * root * sum;
 }
 
-double sliceDegreeBySeries(double z1, double z2, double timeFactor) noexcept {
+namespace {
+
+/// What both forms of a slice's degree share: the slice clamped into the
+/// stratum, and a slice of no width taken as the local degree at it.
+template <typename Local, typename Slice>
+double sliceDegreeBy(double z1, double z2, double timeFactor, const Local& local,
+                     const Slice& slice) {
   if (std::isnan(z1) || std::isnan(z2) || std::isnan(timeFactor)) return kNaN;
   if (timeFactor <= 0.0) return 0.0;
   z1 = std::clamp(z1, 0.0, 2.0);
   z2 = std::clamp(z2, z1, 2.0);
-  const double width = z2 - z1;
-  if (!(width > 0.0)) return localDegreeBySeries(z1, timeFactor);
-  // Each term (2/M) sin(MZ) exp(-M^2 Tv) integrated over the slice:
-  // (2/M^2) exp(-M^2 Tv) (cos M Z1 - cos M Z2), and the difference of the
-  // cosines written as a product, which keeps its digits on a thin slice.
-  const double middle = (z1 + z2) / 2.0;
-  double sum = 0.0;
-  for (int m = 0;; ++m) {
-    const double M = std::numbers::pi * (2 * m + 1) / 2.0;
-    const double decay = std::exp(-M * M * timeFactor);
-    // |2 sin(M w/2)| / w <= M: the bound of the local term holds here too.
-    if ((2.0 / M) * decay < kNegligibleTerm) break;
-    sum += (2.0 / (M * M)) * decay * 2.0 * std::sin(M * middle) * std::sin(M * width / 2.0) / width;
-  }
-  return 1.0 - sum;
+  if (!(z2 - z1 > 0.0)) return local(z1, timeFactor);
+  return slice(z1, z2, timeFactor);
 }
-
-namespace {
 
 /// The integral of the local degree by images over Z1..Z2 within 0..1, a
 /// = 2 sqrt(Tv): each erfc((c +- Z)/a) integrates to a difference of
@@ -141,20 +132,36 @@ double imageIntegral(double z1, double z2, double a) {
 
 }  // namespace
 
+double sliceDegreeBySeries(double z1, double z2, double timeFactor) noexcept {
+  return sliceDegreeBy(z1, z2, timeFactor, localDegreeBySeries, [](double a, double b, double tv) {
+    // Each term (2/M) sin(MZ) exp(-M^2 Tv) integrated over the slice:
+    // (2/M^2) exp(-M^2 Tv) (cos M Z1 - cos M Z2), and the difference of the
+    // cosines written as a product, which keeps its digits on a thin slice.
+    const double width = b - a;
+    const double middle = (a + b) / 2.0;
+    double sum = 0.0;
+    for (int m = 0;; ++m) {
+      const double M = std::numbers::pi * (2 * m + 1) / 2.0;
+      const double decay = std::exp(-M * M * tv);
+      // |2 sin(M w/2)| / w <= M: the bound of the local term holds here too.
+      if ((2.0 / M) * decay < kNegligibleTerm) break;
+      sum +=
+          (2.0 / (M * M)) * decay * 2.0 * std::sin(M * middle) * std::sin(M * width / 2.0) / width;
+    }
+    return 1.0 - sum;
+  });
+}
+
 double sliceDegreeByImages(double z1, double z2, double timeFactor) noexcept {
-  if (std::isnan(z1) || std::isnan(z2) || std::isnan(timeFactor)) return kNaN;
-  if (timeFactor <= 0.0) return 0.0;
-  z1 = std::clamp(z1, 0.0, 2.0);
-  z2 = std::clamp(z2, z1, 2.0);
-  const double width = z2 - z1;
-  if (!(width > 0.0)) return localDegreeByImages(z1, timeFactor);
-  const double a = 2.0 * std::sqrt(timeFactor);
-  // The doubly drained stratum is symmetric about Z = 1: the part of the
-  // slice below the middle is integrated as its mirror image above it.
-  double integral = 0.0;
-  if (z1 < 1.0) integral += imageIntegral(z1, std::min(z2, 1.0), a);
-  if (z2 > 1.0) integral += imageIntegral(2.0 - z2, 2.0 - std::max(z1, 1.0), a);
-  return integral / width;
+  return sliceDegreeBy(z1, z2, timeFactor, localDegreeByImages, [](double a, double b, double tv) {
+    const double scale = 2.0 * std::sqrt(tv);
+    // The doubly drained stratum is symmetric about Z = 1: the part of the
+    // slice below the middle is integrated as its mirror image above it.
+    double integral = 0.0;
+    if (a < 1.0) integral += imageIntegral(a, std::min(b, 1.0), scale);
+    if (b > 1.0) integral += imageIntegral(2.0 - b, 2.0 - std::max(a, 1.0), scale);
+    return integral / (b - a);
+  });
 }
 
 double sliceDegree(double z1, double z2, double timeFactor) noexcept {

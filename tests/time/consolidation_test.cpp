@@ -123,5 +123,37 @@ TEST(TimeFactorForDegree, InvertsTheAverageDegree) {
   EXPECT_EQ(timeFactorForDegree(1.0), std::numeric_limits<double>::infinity());
 }
 
+// A sublayer's degree is the local degree averaged over its slice of the
+// stratum: both forms give it alike, slices that tile the stratum average
+// to the stratum's degree (one or many, single or double drainage), a thin
+// slice tends to the local degree at it, and the two halves of a doubly
+// drained stratum mirror each other.
+TEST(SliceDegree, AveragesTheLocalDegreeOverTheSlice) {
+  for (double tv : {1e-4, 0.003, 0.05, 0.2, 0.25, 0.6, 2.0}) {
+    SCOPED_TRACE(tv);
+    const struct {
+      double z1, z2;
+    } slices[] = {{0.0, 1.0}, {0.0, 0.1}, {0.3, 0.8}, {0.9, 1.3}, {1.5, 2.0}, {0.0, 2.0}};
+    for (const auto& slice : slices) {
+      EXPECT_NEAR(sliceDegreeBySeries(slice.z1, slice.z2, tv),
+                  sliceDegreeByImages(slice.z1, slice.z2, tv), 1e-12)
+          << slice.z1 << ".." << slice.z2;
+    }
+    for (int n : {1, 2, 3, 7}) {
+      for (double depth : {1.0, 2.0}) {  // single drainage 0..1, double 0..2
+        double sum = 0.0;
+        for (int k = 0; k < n; ++k) sum += sliceDegree(depth * k / n, depth * (k + 1) / n, tv);
+        EXPECT_NEAR(sum / n, averageDegree(tv), 1e-12) << n << " slices of " << depth;
+      }
+    }
+    EXPECT_NEAR(sliceDegree(0.4, 0.4 + 1e-7, tv), localDegree(0.4, tv), 1e-6);
+    EXPECT_EQ(sliceDegree(0.5, 0.5, tv), localDegree(0.5, tv));
+    EXPECT_NEAR(sliceDegree(0.2, 0.7, tv), sliceDegree(1.3, 1.8, tv), 1e-13);
+  }
+  EXPECT_EQ(sliceDegree(0.0, 0.5, 0.0), 0.0);
+  EXPECT_EQ(sliceDegree(0.0, 0.5, 400.0), 1.0);
+  EXPECT_TRUE(std::isnan(sliceDegree(0.0, 0.5, std::numeric_limits<double>::quiet_NaN())));
+}
+
 }  // namespace
 }  // namespace fsa
