@@ -39,9 +39,11 @@ std::string surchargeSentence(const ProblemData& data, const TimeSettlement& his
     }
   }
   std::string text = "surcharge off at " + timeAmount(data, history.removal);
-  if (residualPoint > 0) {
+  if (residual > 0.0f) {
     text += ": residual settlement up to " + settlementAmount(data, residual) + " at point " +
             pointNumber(data, residualPoint);
+  } else {
+    text += ": no residual primary settlement";
   }
   const PointHistory* ready = pointAt(history, history.removalReadyPoint);
   if (ready != nullptr && ready->removalReady) {

@@ -200,15 +200,13 @@ bool showsSecondaryCompression(const ProblemData& data, const TimeSettlement& hi
 
 namespace {
 
-/// The end of the last permanent load's ramp: the construction time of a
-/// history without stages.
+/// When the last load is on, a surcharge included: the end of the last
+/// ramp, or the construction time of a history without stages.
 double constructionEnd(const TimeSettlement& history) {
   if (history.stages.empty()) return history.constructionTime;
   double end = 0.0;
   for (const LoadStage& stage : history.stages) {
-    if (!stage.temporary) {
-      end = std::max(end, static_cast<double>(stage.start) + static_cast<double>(stage.duration));
-    }
+    end = std::max(end, static_cast<double>(stage.start) + static_cast<double>(stage.duration));
   }
   return end;
 }

@@ -91,7 +91,7 @@ struct TimeDrawing {
   /// 2000 days"; empty with the heading.
   std::array<std::string, 2> keyColumns;
 
-  /// The end of the last permanent load's ramp.
+  /// When the last load is on (a surcharge included).
   std::optional<TimeLine> construction;
   /// Where secondary compression starts, one line per time at which a
   /// layer's starts (the layers named), earliest first.

@@ -122,6 +122,13 @@ TEST(TimeHeadline, WithASurchargeAddsTheRemovalItsResidualAndWhenItCouldHaveCome
               "4" +
                   c.tail);
   }
+
+  // Left on long enough, it leaves nothing to come.
+  for (PointHistory& point : history.points) point.residualAfterRemoval = 0.0f;
+  history.removalReadyPoint = 5;
+  EXPECT_EQ(timeHeadline(us, history).surcharge,
+            "surcharge off at 400.0 days: no residual primary settlement; it could come off at "
+            "212.4 days (point 5)");
 }
 
 }  // namespace

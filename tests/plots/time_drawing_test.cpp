@@ -208,8 +208,9 @@ TEST(TimeDrawing, MarksTheStagesEndCreepsStartAndTheSurchargesRemoval) {
   const ProblemData& data = *run->data;
   TimeSettlement history = consolidating(data);
   history.constructionTime = 60.0f;
-  // The slab over 90 days, a surcharge on the pad over 30 and off at 300.
-  history.stages = {{0.0f, 90.0f, {1, 2, 3, 5}, false}, {0.0f, 30.0f, {4}, true}};
+  // The slab over 90 days, a surcharge on the pad from 60 over 40 and off
+  // at 300.
+  history.stages = {{0.0f, 90.0f, {1, 2, 3, 5}, false}, {60.0f, 40.0f, {4}, true}};
   history.removal = 300.0f;
   history.layers.resize(4);
   history.layers[1].creepStart = 412.0f;
@@ -219,8 +220,8 @@ TEST(TimeDrawing, MarksTheStagesEndCreepsStartAndTheSurchargesRemoval) {
   const TimeDrawing drawing = timeDrawing(data, history, true);
 
   ASSERT_TRUE(drawing.construction);
-  EXPECT_EQ(drawing.construction->time, 90.0) << "the last permanent ramp's end, not the file's";
-  EXPECT_EQ(drawing.construction->label, "end of construction, 90 days");
+  EXPECT_EQ(drawing.construction->time, 100.0) << "the last ramp's end, not the file's";
+  EXPECT_EQ(drawing.construction->label, "end of construction, 100 days");
   ASSERT_TRUE(drawing.removal);
   EXPECT_EQ(drawing.removal->time, 300.0);
   EXPECT_EQ(drawing.removal->label, "surcharge off, 300 days");
@@ -235,7 +236,7 @@ TEST(TimeDrawing, MarksTheStagesEndCreepsStartAndTheSurchargesRemoval) {
 
   EXPECT_EQ(drawing.subtitle,
             "Primary consolidation and secondary compression, the loads applied in 2 stages up "
-            "to 90 days, the surcharge off at 300 days; 6 settlement points");
+            "to 100 days, the surcharge off at 300 days; 6 settlement points");
   EXPECT_EQ(drawing.keyHeading, (std::vector<std::string>{"Largest settlements (in)",
                                                           "final primary: permanent loads"}));
 
