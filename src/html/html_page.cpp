@@ -218,6 +218,36 @@ list pointRows(const ProblemData& problem) {
   return rows;
 }
 
+/// Each point's final primary settlement and its times; with a surcharge
+/// also what its removal leaves and when it could have come off.
+data timeTable(const ProblemData& problem, const TimeSettlement* history) {
+  if (history == nullptr) return data(false);
+  auto time = [](const std::optional<float>& value) {
+    return value ? significantTime(*value) : std::string("none");
+  };
+  const bool removal = history->removal.has_value();
+  list rows;
+  for (std::size_t p = 0; p < history->points.size(); ++p) {
+    const PointHistory& point = history->points[p];
+    data row;
+    row.set("no", text(problem.points[static_cast<int32_t>(p) + 1].pointNo));
+    row.set("finalPrimary", reportDecimals(point.finalPrimary, 3));
+    row.set("t50", time(point.t50));
+    row.set("t90", time(point.t90));
+    if (removal) {
+      row.set("atRemoval", reportDecimals(point.atRemoval, 3));
+      row.set("residual", reportDecimals(point.residualAfterRemoval, 3));
+      row.set("ready", point.surchargeCounts ? time(point.removalReady) : std::string("-"));
+    }
+    rows.push_back(row);
+  }
+  data table;
+  table.set("removal", removal);
+  if (removal) table.set("removalTime", significantTime(*history->removal));
+  table.set("rows", rows);
+  return table;
+}
+
 const char* shapeName(int32_t shape) {
   return shape == 1 ? "rectangle" : shape == 2 ? "circle" : "other";
 }
@@ -427,6 +457,7 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   page.set("areas", areas);
   page.set("piles", pileData(problem));
   page.set("details", pointDetails(problem));
+  page.set("timeTable", timeTable(problem, sources.history));
   page.set("figures", figureData(problem, sources));
   const list warnings = warningRows(problem, offCurve);
   page.set("hasWarnings", !warnings.empty());

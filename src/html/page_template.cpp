@@ -157,6 +157,17 @@ const std::string& pageTemplate() {
 {{/points}}
 </tbody>
 </table>
+{{#timeTable}}
+<h3>Settlement with time of each point</h3>
+<table>
+<thead><tr><th>Point</th><th>Final primary settlement ({{units.settlement}})</th><th>t50 ({{units.time}})</th><th>t90 ({{units.time}})</th>{{#removal}}<th>At removal, {{removalTime}} {{units.time}} ({{units.settlement}})</th><th>Still to come after it ({{units.settlement}})</th><th>Surcharge could come off at ({{units.time}})</th>{{/removal}}</tr></thead>
+<tbody>
+{{#rows}}<tr><td class="n">{{no}}</td><td class="n">{{finalPrimary}}</td><td class="n">{{t50}}</td><td class="n">{{t90}}</td>{{#removal}}<td class="n">{{atRemoval}}</td><td class="n">{{residual}}</td><td class="n">{{ready}}</td>{{/removal}}</tr>
+{{/rows}}
+</tbody>
+</table>
+{{#removal}}<p class="note">With the surcharge, the final primary settlement is that of the permanent loads alone; the time it could come off is given where it adds at least a tenth to that.</p>{{/removal}}
+{{/timeTable}}
 {{#details}}
 <details open id="{{anchor}}">
 <summary>Point {{no}}: total settlement {{total}} {{units.settlement}}</summary>

@@ -144,6 +144,16 @@ TEST(HtmlOption, SameDeckSameBytesAndTheReportAsWithout) {
       << largest;
   EXPECT_NE(page.find("<td colspan=\"2\">S" + slowest.substr(1) + "</td>"), std::string::npos)
       << slowest;
+  // The results give every point's times; the largest's as the console does.
+  std::smatch times;
+  ASSERT_TRUE(std::regex_search(
+      largest, times, std::regex("^([0-9]+) .*: t50 ([0-9.]+) years, t90 ([0-9.]+) years$")))
+      << largest;
+  EXPECT_TRUE(std::regex_search(
+      page, std::regex("<tr><td class=\"n\">" + times.str(1) +
+                       "</td><td class=\"n\">[0-9.]+</td>"
+                       "<td class=\"n\">" +
+                       times.str(2) + "</td><td class=\"n\">" + times.str(3) + "</td></tr>")));
 }
 
 TEST(HtmlOption, DeckTextIsEscapedEverywhere) {

@@ -103,7 +103,8 @@ TEST(TimeOption, ASurchargeAddsALineOnItsRemovalAndTheJsonItsFacts) {
             "[layer.2]\ncv = 0.08\nbottom = \"drained\"\n"
             "[layer.3]\ncv = 0.45\n"
             "[layer.4]\ndrainage = \"free\"\n");
-  auto run = runProgram(dir.path(), {"-q", "site.dat", "--time", "t.toml", "--json", "."});
+  auto run =
+      runProgram(dir.path(), {"-q", "site.dat", "--time", "t.toml", "--json", ".", "--html", "."});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> said = lines(run.err);
   ASSERT_GE(said.size(), 2u);
@@ -122,6 +123,12 @@ TEST(TimeOption, ASurchargeAddsALineOnItsRemovalAndTheJsonItsFacts) {
                              "\"temporary\": true"}) {
     EXPECT_NE(json.find(member), std::string::npos) << member;
   }
+  // The page's table of each point's times gains the removal's columns.
+  const std::string page = dir.read("site.html");
+  EXPECT_NE(page.find("<th>At removal, 400.0 days (in)</th><th>Still to come after it (in)</th>"
+                      "<th>Surcharge could come off at (days)</th>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td colspan=\"2\">Surcharge off at 400.0 days: "), std::string::npos);
 }
 
 TEST(TimeOption, LateEnoughEveryPointHasItsReportTotalExactly) {
