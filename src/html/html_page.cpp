@@ -111,6 +111,7 @@ data summaryData(const ProblemData& problem, const ResultsSummary& summary,
     };
     time = data();
     time.set("largest", sentence(headline.largest));
+    time.set("removal", history->removal.has_value());
     time.set("slowest", row(headline.slowest));
     time.set("surcharge", row(headline.surcharge));
   }

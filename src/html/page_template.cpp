@@ -74,7 +74,7 @@ const std::string& pageTemplate() {
 <tr><th class="r">Smallest total settlement</th>{{#smallest}}<td>point {{point}}</td><td class="n">{{value}} {{units.settlement}}</td>{{/smallest}}{{^smallest}}<td colspan="2">none (no finite settlement)</td>{{/smallest}}</tr>
 <tr><th class="r">Largest differential settlement between neighbours</th>{{#differential}}<td>points {{first}} and {{second}}</td><td class="n">{{differential}} {{units.settlement}}</td>{{/differential}}{{^differential}}<td colspan="2">none (fewer than two points)</td>{{/differential}}</tr>
 <tr><th class="r">Largest angular distortion between neighbours</th>{{#beta}}<td>points {{first}} and {{second}}</td><td class="n cat-{{category}}">{{ratio}} ({{category}})</td>{{/beta}}{{^beta}}<td colspan="2">none (no pair with a finite value)</td>{{/beta}}</tr>
-{{#time}}<tr><th class="r">Settlement with time</th><td colspan="2">{{largest}}</td></tr>
+{{#time}}<tr><th class="r">Settlement with time{{#removal}} (the final primary settlement of the permanent loads, without the surcharge){{/removal}}</th><td colspan="2">{{largest}}</td></tr>
 {{#slowest}}<tr><th class="r">Slowest appreciable t90</th><td colspan="2">{{text}}</td></tr>{{/slowest}}
 {{#surcharge}}<tr><th class="r">Surcharge</th><td colspan="2">{{text}}</td></tr>{{/surcharge}}
 {{/time}}<tr><th class="r">Curve warnings</th><td><a href="#warnings">{{belowCurve}} below, {{aboveCurve}} above the curve</a></td><td class="n">{{warnings}}</td></tr>
