@@ -179,17 +179,23 @@ void writePairsCsv(const ProblemData& data, const std::filesystem::path& file) {
 std::string timeCsv(const ProblemData& data, const TimeSettlement& history) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
   std::string csv = withUnit("time", units.time);
+  // Point by point: the settlement (primary and secondary), then each apart.
   for (std::size_t p = 0; p < history.points.size(); ++p) {
     const auto position = static_cast<int32_t>(p + 1);
-    csv += ",position " + std::to_string(position) + " point " +
-           std::to_string(data.points[position].pointNo) + " (" + units.settlement + ")";
+    const std::string point = ",position " + std::to_string(position) + " point " +
+                              std::to_string(data.points[position].pointNo);
+    const std::string unit = std::string(" (") + units.settlement + ")";
+    csv += point + unit + point + " primary" + unit + point + " secondary" + unit;
   }
   csv += '\n';
   for (std::size_t k = 0; k < history.times.size(); ++k) {
     csv += floatText(history.times[k]);
     for (const PointHistory& point : history.points) {
-      csv += ',';
-      csv += floatText(point.settlement[k]);
+      for (const std::vector<float>* series :
+           {&point.settlement, &point.primary, &point.secondary}) {
+        csv += ',';
+        csv += floatText((*series)[k]);
+      }
     }
     csv += '\n';
   }

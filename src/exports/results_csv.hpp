@@ -51,9 +51,10 @@ struct GridNodeSettlement {
 /// x, y, total settlement: one row per node, in the order given.
 std::string gridCsv(const ProblemData& data, std::span<const GridNodeSettlement> nodes);
 
-/// The settlement with time: one row per time, the time first, then the
-/// settlement of each point in deck order (headers "time (days)", "position
-/// 1 point 101 (in)").
+/// The settlement with time: one row per time, the time first, then for
+/// each point in deck order its settlement, primary and secondary (headers
+/// "time (days)", "position 1 point 101 (in)", "position 1 point 101
+/// primary (in)", "position 1 point 101 secondary (in)").
 std::string timeCsv(const ProblemData& data, const TimeSettlement& history);
 
 /// Writes pointsCsv and sublayersCsv; ends the run (status 2, "cannot write

@@ -264,6 +264,69 @@ const char* drainageName(Drainage drainage) {
   return drainage == Drainage::drained ? "drained" : "impermeable";
 }
 
+/// A load entry as a time file names its table: "area.K" for the K-th
+/// loaded area of the deck, "pile.K" for its K-th pile entry.
+std::string entryName(const ProblemData& data, int32_t entry) {
+  const int32_t areas = data.control.areaCount;
+  return entry <= areas ? "area." + std::to_string(entry) : "pile." + std::to_string(entry - areas);
+}
+
+FloatJson stagesMember(const ProblemData& data, const TimeSettlement& history) {
+  FloatJson stages = FloatJson::array();
+  for (const LoadStage& stage : history.stages) {
+    FloatJson entries = FloatJson::array();
+    for (const int32_t entry : stage.entries) entries.push_back(entryName(data, entry));
+    stages.push_back({{"start", floatValue(stage.start)},
+                      {"duration", floatValue(stage.duration)},
+                      {"entries", std::move(entries)},
+                      {"temporary", stage.temporary}});
+  }
+  return stages;
+}
+
+FloatJson pointTimeMember(const ProblemData& data, const TimeSettlement& history, std::size_t p) {
+  const PointHistory& point = history.points[p];
+  const auto position = static_cast<int32_t>(p + 1);
+  FloatJson entry = {{"position", position},
+                     {"pointNo", data.points[position].pointNo},
+                     {"finalPrimary", floatValue(point.finalPrimary)},
+                     {"t50", optionalTime(point.t50)},
+                     {"t90", optionalTime(point.t90)}};
+  if (history.removal) {
+    entry["atRemoval"] = floatValue(point.atRemoval);
+    entry["residualAfterRemoval"] = floatValue(point.residualAfterRemoval);
+    entry["removalReady"] = optionalTime(point.removalReady);
+    entry["surchargeCounts"] = point.surchargeCounts;
+  }
+  entry["settlement"] = floatSeries(point.settlement);
+  entry["primary"] = floatSeries(point.primary);
+  entry["secondary"] = floatSeries(point.secondary);
+  return entry;
+}
+
+/// The largest final primary settlement's times and the slowest t90 among
+/// the points settling at least a quarter of it, as the console gives them.
+FloatJson headlineMember(const ProblemData& data, const TimeSettlement& history) {
+  FloatJson largest = nullptr;
+  FloatJson slowest = nullptr;
+  if (const int32_t p = history.largestPoint; p > 0) {
+    const PointHistory& point = history.points[static_cast<std::size_t>(p - 1)];
+    largest = {{"position", p},
+               {"pointNo", data.points[p].pointNo},
+               {"finalPrimary", floatValue(point.finalPrimary)},
+               {"t50", optionalTime(point.t50)},
+               {"t90", optionalTime(point.t90)}};
+    if (const int32_t q = history.slowestPoint; q > 0) {
+      slowest = {{"position", q},
+                 {"pointNo", data.points[q].pointNo},
+                 {"t90", optionalTime(history.points[static_cast<std::size_t>(q - 1)].t90)},
+                 {"threshold",
+                  floatValue(static_cast<float>(static_cast<double>(point.finalPrimary) / 4.0))}};
+    }
+  }
+  return {{"largest", std::move(largest)}, {"slowest", std::move(slowest)}};
+}
+
 /// The time file as the computation used it, the times, each layer's
 /// average degree and each point's settlement at every time.
 FloatJson timeMember(const ProblemData& data, const TimeResults& time) {
@@ -281,20 +344,16 @@ FloatJson timeMember(const ProblemData& data, const TimeResults& time) {
       entry["bottom"] = drainageName(timing.bottom);
       entry["drainagePath"] = floatValue(layer.drainagePath);
       entry["cAlpha"] = floatValue(timing.cAlpha);
+      entry["cAlphaOverCc"] = floatValue(timing.cAlphaOverCc);
       entry["t95"] = floatValue(layer.t95);
     }
+    entry["creepStart"] = optionalTime(layer.creepStart);
     entry["degree"] = floatSeries(layer.degree);
     layers.push_back(std::move(entry));
   }
   FloatJson points = FloatJson::array();
   for (std::size_t p = 0; p < history.points.size(); ++p) {
-    const PointHistory& point = history.points[p];
-    const auto position = static_cast<int32_t>(p + 1);
-    points.push_back({{"position", position},
-                      {"pointNo", data.points[position].pointNo},
-                      {"t50", optionalTime(point.t50)},
-                      {"t90", optionalTime(point.t90)},
-                      {"settlement", floatSeries(point.settlement)}});
+    points.push_back(pointTimeMember(data, history, p));
   }
   FloatJson largest = nullptr;
   if (const int32_t p = history.largestT90Point; p > 0) {
@@ -302,14 +361,25 @@ FloatJson timeMember(const ProblemData& data, const TimeResults& time) {
                {"pointNo", data.points[p].pointNo},
                {"t90", optionalTime(history.points[static_cast<std::size_t>(p - 1)].t90)}};
   }
+  FloatJson ready = nullptr;
+  if (const int32_t p = history.removalReadyPoint; p > 0) {
+    ready = {{"position", p},
+             {"pointNo", data.points[p].pointNo},
+             {"time", optionalTime(history.points[static_cast<std::size_t>(p - 1)].removalReady)}};
+  }
   return {{"file", time.input.fileName},
           {"timeUnit", names.time},
           {"cvUnit", names.consolidation},
           {"constructionTime", floatValue(history.constructionTime)},
+          {"minStressRatio", floatValue(time.input.minStressRatio)},
+          {"stages", stagesMember(data, history)},
+          {"removal", optionalTime(history.removal)},
           {"defaultTimes", time.input.times.empty()},
           {"times", floatSeries(history.times)},
           {"layers", std::move(layers)},
           {"points", std::move(points)},
+          {"headline", headlineMember(data, history)},
+          {"removalReady", std::move(ready)},
           {"largestT90", std::move(largest)}};
 }
 

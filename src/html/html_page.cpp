@@ -1,6 +1,7 @@
 #include "html/html_page.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "exports/export_units.hpp"
 #include "exports/off_curve_sublayers.hpp"
 #include "exports/results_summary.hpp"
+#include "exports/time_headline.hpp"
 #include "html/html_numbers.hpp"
 #include "html/page_template.hpp"
 #include "html/svg_embedding.hpp"
@@ -76,7 +78,6 @@ data pairData(const ProblemData& problem, const PointPair& pair) {
 
 data summaryData(const ProblemData& problem, const ResultsSummary& summary,
                  const std::vector<OffCurveSublayer>& offCurve, const TimeSettlement* history) {
-  const UnitNames units = unitNamesFor(problem.control.unitSystem);
   data entry;
   entry.set("largest", pointSettlementData(problem, summary.largestSettlement));
   entry.set("smallest", pointSettlementData(problem, summary.smallestSettlement));
@@ -93,17 +94,28 @@ data summaryData(const ProblemData& problem, const ResultsSummary& summary,
   entry.set("points", text(problem.control.pointCount));
   entry.set("areas", text(problem.control.areaCount));
   entry.set("piles", text(problem.pileFoundation.pileCount));
-  data t90(false);
-  if (history && history->largestT90Point > 0) {
-    const int32_t p = history->largestT90Point;
-    t90 = data();
-    t90.set("value",
-            significantTime(history->points[static_cast<std::size_t>(p - 1)].t90.value_or(0.0f)));
-    t90.set("unit", units.time);
-    t90.set("point", text(problem.points[p].pointNo));
+  // The console's sentences on the settlement with time, each as a row.
+  data time(false);
+  if (history) {
+    const TimeHeadline headline = timeHeadline(problem, *history);
+    auto sentence = [](std::string text) {
+      if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+      return text;
+    };
+    auto row = [&sentence](const std::string& text) {
+      if (text.empty()) return data(false);
+      data sentenceRow;
+      sentenceRow.set("text", sentence(text));
+      return sentenceRow;
+    };
+    time = data();
+    time.set("largest", sentence(headline.largest));
+    time.set("removal", history->removal.has_value());
+    time.set("slowest", row(headline.slowest));
+    time.set("surcharge", row(headline.surcharge));
   }
-  entry.set("t90", t90);
-  entry.set("timed", history != nullptr);
+  entry.set("time", time);
   return entry;
 }
 
@@ -205,6 +217,36 @@ list pointRows(const ProblemData& problem) {
     rows.push_back(row);
   }
   return rows;
+}
+
+/// Each point's final primary settlement and its times; with a surcharge
+/// also what its removal leaves and when it could have come off.
+data timeTable(const ProblemData& problem, const TimeSettlement* history) {
+  if (history == nullptr) return data(false);
+  auto time = [](const std::optional<float>& value) {
+    return value ? significantTime(*value) : std::string("none");
+  };
+  const bool removal = history->removal.has_value();
+  list rows;
+  for (std::size_t p = 0; p < history->points.size(); ++p) {
+    const PointHistory& point = history->points[p];
+    data row;
+    row.set("no", text(problem.points[static_cast<int32_t>(p) + 1].pointNo));
+    row.set("finalPrimary", reportDecimals(point.finalPrimary, 3));
+    row.set("t50", time(point.t50));
+    row.set("t90", time(point.t90));
+    if (removal) {
+      row.set("atRemoval", reportDecimals(point.atRemoval, 3));
+      row.set("residual", reportDecimals(point.residualAfterRemoval, 3));
+      row.set("ready", point.surchargeCounts ? time(point.removalReady) : std::string("-"));
+    }
+    rows.push_back(row);
+  }
+  data table;
+  table.set("removal", removal);
+  if (removal) table.set("removalTime", significantTime(*history->removal));
+  table.set("rows", rows);
+  return table;
 }
 
 const char* shapeName(int32_t shape) {
@@ -420,6 +462,7 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   page.set("areas", areas);
   page.set("piles", pileData(problem));
   page.set("details", pointDetails(problem));
+  page.set("timeTable", timeTable(problem, sources.history));
   page.set("figures", figureData(problem, sources));
   const list warnings = warningRows(problem, offCurve);
   page.set("hasWarnings", !warnings.empty());

@@ -74,9 +74,10 @@ const std::string& pageTemplate() {
 <tr><th class="r">Smallest total settlement</th>{{#smallest}}<td>point {{point}}</td><td class="n">{{value}} {{units.settlement}}</td>{{/smallest}}{{^smallest}}<td colspan="2">none (no finite settlement)</td>{{/smallest}}</tr>
 <tr><th class="r">Largest differential settlement between neighbours</th>{{#differential}}<td>points {{first}} and {{second}}</td><td class="n">{{differential}} {{units.settlement}}</td>{{/differential}}{{^differential}}<td colspan="2">none (fewer than two points)</td>{{/differential}}</tr>
 <tr><th class="r">Largest angular distortion between neighbours</th>{{#beta}}<td>points {{first}} and {{second}}</td><td class="n cat-{{category}}">{{ratio}} ({{category}})</td>{{/beta}}{{^beta}}<td colspan="2">none (no pair with a finite value)</td>{{/beta}}</tr>
-{{#t90}}<tr><th class="r">Largest time to 90 % consolidation, t90</th><td>point {{point}}</td><td class="n">{{value}} {{unit}}</td></tr>{{/t90}}
-{{#timed}}{{^t90}}<tr><th class="r">Largest time to 90 % consolidation, t90</th><td colspan="2">none (no primary settlement)</td></tr>{{/t90}}{{/timed}}
-<tr><th class="r">Curve warnings</th><td><a href="#warnings">{{belowCurve}} below, {{aboveCurve}} above the curve</a></td><td class="n">{{warnings}}</td></tr>
+{{#time}}<tr><th class="r">Settlement with time{{#removal}} (the final primary settlement of the permanent loads, without the surcharge){{/removal}}</th><td colspan="2">{{largest}}</td></tr>
+{{#slowest}}<tr><th class="r">Slowest appreciable t90</th><td colspan="2">{{text}}</td></tr>{{/slowest}}
+{{#surcharge}}<tr><th class="r">Surcharge</th><td colspan="2">{{text}}</td></tr>{{/surcharge}}
+{{/time}}<tr><th class="r">Curve warnings</th><td><a href="#warnings">{{belowCurve}} below, {{aboveCurve}} above the curve</a></td><td class="n">{{warnings}}</td></tr>
 </tbody>
 </table>
 {{#beta}}<p class="note">Category {{category}}: {{meaning}} (Bjerrum's limits for framed buildings).</p>{{/beta}}
@@ -156,6 +157,17 @@ const std::string& pageTemplate() {
 {{/points}}
 </tbody>
 </table>
+{{#timeTable}}
+<h3>Settlement with time of each point</h3>
+<table>
+<thead><tr><th>Point</th><th>Final primary settlement ({{units.settlement}})</th><th>t50 ({{units.time}})</th><th>t90 ({{units.time}})</th>{{#removal}}<th>At removal, {{removalTime}} {{units.time}} ({{units.settlement}})</th><th>Still to come after it ({{units.settlement}})</th><th>Surcharge could come off at ({{units.time}})</th>{{/removal}}</tr></thead>
+<tbody>
+{{#rows}}<tr><td class="n">{{no}}</td><td class="n">{{finalPrimary}}</td><td class="n">{{t50}}</td><td class="n">{{t90}}</td>{{#removal}}<td class="n">{{atRemoval}}</td><td class="n">{{residual}}</td><td class="n">{{ready}}</td>{{/removal}}</tr>
+{{/rows}}
+</tbody>
+</table>
+{{#removal}}<p class="note">With the surcharge, the final primary settlement is that of the permanent loads alone; the time it could come off is given where it adds at least a tenth to that.</p>{{/removal}}
+{{/timeTable}}
 {{#details}}
 <details open id="{{anchor}}">
 <summary>Point {{no}}: total settlement {{total}} {{units.settlement}}</summary>

@@ -175,6 +175,15 @@ std::vector<double> spreadApart(const std::vector<double>& wanted, double pitch,
 }
 
 bool showsSecondaryCompression(const ProblemData& data, const TimeSettlement& history) {
+  // The computation keeps the secondary compression apart.
+  bool kept = false;
+  for (const PointHistory& point : history.points) {
+    kept = kept || !point.secondary.empty();
+    for (float value : point.secondary) {
+      if (value > 0.0f) return true;
+    }
+  }
+  if (kept) return false;
   for (std::size_t p = 0; p < history.points.size(); ++p) {
     const auto position = static_cast<int32_t>(p) + 1;
     if (position > data.control.pointCount) break;
@@ -189,6 +198,53 @@ bool showsSecondaryCompression(const ProblemData& data, const TimeSettlement& hi
   return false;
 }
 
+namespace {
+
+/// When the last load is on, a surcharge included: the end of the last
+/// ramp, or the construction time of a history without stages.
+double constructionEnd(const TimeSettlement& history) {
+  if (history.stages.empty()) return history.constructionTime;
+  double end = 0.0;
+  for (const LoadStage& stage : history.stages) {
+    end = std::max(end, static_cast<double>(stage.start) + static_cast<double>(stage.duration));
+  }
+  return end;
+}
+
+/// How the loads came on, for the subtitle.
+std::string loadingText(const TimeSettlement& history, const UnitNames& units) {
+  const bool oneRamp = history.stages.size() <= 1 && !history.removal &&
+                       (history.stages.empty() || history.stages.front().start == 0.0f);
+  if (oneRamp) {
+    const double ramp =
+        history.stages.empty() ? history.constructionTime : history.stages.front().duration;
+    return ramp > 0.0 ? "the load applied evenly over " + timeText(ramp) + " " + units.time
+                      : std::string("the load applied at once");
+  }
+  std::string text =
+      history.stages.size() == 1
+          ? std::string("the loads applied in one stage")
+          : "the loads applied in " + std::to_string(history.stages.size()) + " stages";
+  const double end = constructionEnd(history);
+  if (end > 0.0) text += " up to " + timeText(end) + " " + units.time;
+  if (history.removal) {
+    text += ", the surcharge off at " + timeText(*history.removal) + " " + units.time;
+  }
+  return text;
+}
+
+/// "layer 2", "layers 2 and 3", "layers 1, 2 and 4".
+std::string layersText(const std::vector<int32_t>& layers) {
+  std::string text = layers.size() == 1 ? "layer " : "layers ";
+  for (std::size_t k = 0; k < layers.size(); ++k) {
+    if (k > 0) text += k + 1 == layers.size() ? " and " : ", ";
+    text += std::to_string(layers[k]);
+  }
+  return text;
+}
+
+}  // namespace
+
 TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, bool secondary) {
   TimeDrawing drawing;
   drawing.units = unitNamesFor(data.control.unitSystem);
@@ -196,17 +252,23 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
   drawing.timeTitle = std::string("Time (") + drawing.units.time + ")";
   drawing.settlementTitle = std::string("Settlement (") + drawing.units.settlement + ")";
 
+  // The curves follow the computation's dense times, so that they bend as
+  // the settlement does; a history without them is drawn through its
+  // listed times.
+  const bool dense = !history.curveTimes.empty();
+  const std::vector<float>& drawnTimes = dense ? history.curveTimes : history.times;
+
   // A logarithmic axis has no room for a time of zero or less.
   std::vector<std::size_t> kept;
-  for (std::size_t i = 0; i < history.times.size(); ++i) {
-    const double t = history.times[i];
+  for (std::size_t i = 0; i < drawnTimes.size(); ++i) {
+    const double t = drawnTimes[i];
     if (t > 0.0 && std::isfinite(t)) {
       kept.push_back(i);
       drawing.times.push_back(t);
     }
   }
-  if (kept.size() < history.times.size()) {
-    drawing.notes.push_back(std::to_string(history.times.size() - kept.size()) +
+  if (kept.size() < drawnTimes.size()) {
+    drawing.notes.push_back(std::to_string(drawnTimes.size() - kept.size()) +
                             " times at or below zero left off the logarithmic axis");
   }
   if (drawing.times.empty()) {
@@ -225,9 +287,10 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
     TimeCurve curve;
     curve.position = p;
     curve.pointNo = data.points[p].pointNo;
-    const std::vector<float>* values = static_cast<std::size_t>(p) <= history.points.size()
-                                           ? &history.points[p - 1].settlement
-                                           : nullptr;
+    const PointHistory* point =
+        static_cast<std::size_t>(p) <= history.points.size() ? &history.points[p - 1] : nullptr;
+    const std::vector<float>* values =
+        point == nullptr ? nullptr : (dense ? &point->curve : &point->settlement);
     bool gap = false;
     for (std::size_t i : kept) {
       const double v = values != nullptr && i < values->size()
@@ -240,19 +303,24 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
     const double last = curve.settlement.empty() ? std::numeric_limits<double>::quiet_NaN()
                                                  : curve.settlement.back();
     curve.finalSettlement = std::isfinite(last) ? last : data.totalSettlement[p];
+    curve.finalPrimary = point != nullptr ? point->finalPrimary : data.totalSettlement[p];
     curve.label = std::to_string(curve.pointNo);
-    curve.keyText = "point " + curve.label + ": " + settlementKey(curve.finalSettlement);
+    curve.keyText = "point " + curve.label;
+    curve.keyFinal = settlementKey(curve.finalPrimary);
+    curve.keyLast = settlementKey(curve.finalSettlement);
     curves.push_back(std::move(curve));
   }
 
-  // Only points that settle get a colour: a point that stays at zero or
-  // heaves is no candidate for the largest settlement.
+  // Only points that settle get a colour, ranked by their final primary
+  // settlement as the report gives it: secondary compression has no final
+  // value, and a point that stays at zero or heaves is no candidate for the
+  // largest settlement.
   std::vector<std::size_t> candidates;
   for (std::size_t k = 0; k < curves.size(); ++k) {
-    if (curves[k].finalSettlement > 0.0) candidates.push_back(k);
+    if (curves[k].finalPrimary > 0.0) candidates.push_back(k);
   }
   std::stable_sort(candidates.begin(), candidates.end(), [&curves](std::size_t a, std::size_t b) {
-    return curves[a].finalSettlement > curves[b].finalSettlement;
+    return curves[a].finalPrimary > curves[b].finalPrimary;
   });
   if (candidates.size() > static_cast<std::size_t>(kTimeColouredCurves)) {
     candidates.resize(kTimeColouredCurves);
@@ -261,7 +329,7 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
     curves[candidates[r]].rank = static_cast<int32_t>(r) + 1;
     curves[candidates[r]].colour = kCategoricalColours[r];
   }
-  const int32_t slowest = history.largestT90Point;
+  const int32_t slowest = history.slowestPoint;
   const bool hasT90 = slowest >= 1 && slowest <= data.control.pointCount &&
                       static_cast<std::size_t>(slowest) <= history.points.size() &&
                       history.points[slowest - 1].t90.has_value();
@@ -285,32 +353,61 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
     drawing.greyKey = greys == 1 ? "the other point" : "the other " + pointsText(greys);
   }
   if (!candidates.empty()) {
-    drawing.keyHeading = {std::string("Largest settlements (") + drawing.units.settlement + ")",
-                          "at " + timeText(drawing.timeAxis.high) + " " + drawing.units.time + ":"};
+    drawing.keyHeading = {std::string("Largest settlements (") + drawing.units.settlement + ")"};
+    if (history.removal) drawing.keyHeading.push_back("final primary: permanent loads");
+    drawing.keyColumns = {"final primary",
+                          "at " + timeText(drawing.timeAxis.high) + " " + drawing.units.time};
   }
 
-  if (history.constructionTime > 0.0f) {
-    const double end = history.constructionTime;
-    const std::string text = "end of construction, " + timeText(end) + " " + drawing.units.time;
-    if (onAxis(end, drawing.timeAxis)) {
-      drawing.construction = TimeLine{end, text};
-    } else {
-      drawing.notes.push_back("The " + text + ", " + beyondAxis(end, drawing.timeAxis));
+  auto mark = [&](double time, const std::string& text) -> std::optional<TimeLine> {
+    if (onAxis(time, drawing.timeAxis)) return TimeLine{time, text};
+    drawing.notes.push_back("The " + text + ", " + beyondAxis(time, drawing.timeAxis));
+    return std::nullopt;
+  };
+  if (const double end = constructionEnd(history); end > 0.0) {
+    drawing.construction =
+        mark(end, "end of construction, " + timeText(end) + " " + drawing.units.time);
+  }
+
+  // Layers whose creep starts at one time share a line.
+  std::vector<std::pair<float, std::vector<int32_t>>> creepStarts;
+  for (std::size_t i = 0; i < history.layers.size(); ++i) {
+    const std::optional<float>& start = history.layers[i].creepStart;
+    if (!start) continue;
+    auto same = std::find_if(creepStarts.begin(), creepStarts.end(),
+                             [&start](const auto& entry) { return entry.first == *start; });
+    if (same == creepStarts.end()) {
+      creepStarts.push_back({*start, {}});
+      same = std::prev(creepStarts.end());
     }
+    same->second.push_back(static_cast<int32_t>(i) + 1);
+  }
+  std::stable_sort(creepStarts.begin(), creepStarts.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [start, layers] : creepStarts) {
+    if (auto line = mark(start, "creep from " + timeText(start) + " " + drawing.units.time + " (" +
+                                    layersText(layers) + ")")) {
+      drawing.creep.push_back(std::move(*line));
+    }
+  }
+
+  if (history.removal) {
+    drawing.removal = mark(*history.removal, "surcharge off, " + timeText(*history.removal) + " " +
+                                                 drawing.units.time);
   }
 
   if (hasT90) {
     const double t90 = *history.points[slowest - 1].t90;
-    T90Mark mark;
-    mark.position = slowest;
-    mark.pointNo = data.points[slowest].pointNo;
-    mark.line = {t90, "t90 = " + timeText(t90) + " " + drawing.units.time + " (point " +
-                          std::to_string(mark.pointNo) + ")"};
+    T90Mark t90Mark;
+    t90Mark.position = slowest;
+    t90Mark.pointNo = data.points[slowest].pointNo;
+    t90Mark.line = {t90, "t90 = " + timeText(t90) + " " + drawing.units.time + " (point " +
+                             std::to_string(t90Mark.pointNo) + ")"};
     if (onAxis(t90, drawing.timeAxis) && !drawing.times.empty()) {
-      mark.settlement = valueOnCurve(drawing.times, curves[slowest - 1].settlement, t90);
-      drawing.t90 = std::move(mark);
+      t90Mark.settlement = valueOnCurve(drawing.times, curves[slowest - 1].settlement, t90);
+      drawing.t90 = std::move(t90Mark);
     } else {
-      drawing.notes.push_back(mark.line.label + ", " + beyondAxis(t90, drawing.timeAxis));
+      drawing.notes.push_back(t90Mark.line.label + ", " + beyondAxis(t90, drawing.timeAxis));
     }
   }
 
@@ -327,15 +424,11 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
                             std::string(notANumber.size() == 1 ? "point " : "points ") + list);
   }
 
-  drawing.subtitle =
-      std::string(secondary ? "Primary consolidation and secondary compression"
-                            : "Primary consolidation") +
-      ", the load applied " +
-      (history.constructionTime > 0.0f
-           ? "evenly over " + timeText(history.constructionTime) + " " + drawing.units.time
-           : std::string("at once")) +
-      "; " + std::to_string(curves.size()) +
-      (curves.size() == 1 ? " settlement point" : " settlement points");
+  drawing.subtitle = std::string(secondary ? "Primary consolidation and secondary compression"
+                                           : "Primary consolidation") +
+                     ", " + loadingText(history, drawing.units) + "; " +
+                     std::to_string(curves.size()) +
+                     (curves.size() == 1 ? " settlement point" : " settlement points");
   return drawing;
 }
 

@@ -1,8 +1,10 @@
 /// \brief Everything the time-settlement picture shows, worked out before
 /// anything is drawn: one curve per settlement point, the largest in colour,
-/// the end of construction and the slowest point's t90.
+/// the end of construction, the start of secondary compression, the removal
+/// of a surcharge and the t90 of the slowest point settling appreciably.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,15 +27,23 @@ struct TimeCurve {
   int32_t pointNo = 0;   ///< as given in the deck
   /// At the last time, or the point's total when that is not a number.
   double finalSettlement = 0.0;
+  /// The final primary settlement: the report's total, or with a removal
+  /// that of the permanent loads alone. Secondary compression has no final.
+  double finalPrimary = 0.0;
   std::vector<double> settlement;  ///< in or mm, at each time of the drawing
-  /// 1 for the largest final settlement, up to kTimeColouredCurves; 0 grey.
+  /// 1 for the largest final primary settlement, up to kTimeColouredCurves;
+  /// 0 grey.
   int32_t rank = 0;
   Rgb colour{};
   /// A grey curve that carries the t90 mark: drawn darker, over the other
   /// grey ones, so that the dot sits on a line one can follow.
   bool marked = false;
-  std::string label;    ///< the point's number, written at the curve's end
-  std::string keyText;  ///< "point 7: 3.085"
+  std::string label;  ///< the point's number, written at the curve's end
+  /// The key's row: "point 7", its final primary settlement "3.085" and its
+  /// settlement at the last time "3.512".
+  std::string keyText;
+  std::string keyFinal;
+  std::string keyLast;
 };
 
 /// A time marked by a vertical line across the frame.
@@ -42,7 +52,8 @@ struct TimeLine {
   std::string label;  ///< written above the frame at the line
 };
 
-/// The largest t90 of the deck, on the curve of its point.
+/// The t90 of the slowest of the points settling at least a quarter of the
+/// largest final primary settlement, on the curve of its point.
 struct T90Mark {
   TimeLine line;
   int32_t position = 0;
@@ -57,7 +68,10 @@ struct TimeDrawing {
   std::string timeTitle;        ///< "Time (days)"
   std::string settlementTitle;  ///< "Settlement (in)"
 
-  std::vector<double> times;  ///< the abscissae of every curve, all above zero
+  /// The abscissae of every curve, all above zero: the computation's dense
+  /// times for drawing, so that a curve bends where the settlement does
+  /// rather than at the times listed.
+  std::vector<double> times;
   /// The time axis, logarithmic, from the first time to the last.
   AxisRange timeAxis;
   std::vector<double> timeTicks;  ///< labelled ticks, inside timeAxis
@@ -73,8 +87,16 @@ struct TimeDrawing {
   int32_t greyCount = 0;
   std::string greyKey;  ///< what the grey curves are; empty when there are none
   std::vector<std::string> keyHeading;
+  /// The heads of the key's two columns of values: "final primary" and "at
+  /// 2000 days"; empty with the heading.
+  std::array<std::string, 2> keyColumns;
 
+  /// When the last load is on (a surcharge included).
   std::optional<TimeLine> construction;
+  /// Where secondary compression starts, one line per time at which a
+  /// layer's starts (the layers named), earliest first.
+  std::vector<TimeLine> creep;
+  std::optional<TimeLine> removal;  ///< the surcharge taken off
   std::optional<T90Mark> t90;
   /// What the frame cannot show: marks beyond the time axis, values that
   /// are not numbers.
@@ -82,8 +104,10 @@ struct TimeDrawing {
 };
 
 /// Whether the curves carry settlement beyond primary consolidation: some
-/// point settles at some time more than its final primary settlement, the
-/// run's total, which only secondary compression adds to.
+/// point's secondary compression is above zero at some time; for a history
+/// that does not keep it apart, some point settles at some time more than
+/// its final primary settlement, the run's total, which only secondary
+/// compression adds to.
 bool showsSecondaryCompression(const ProblemData& data, const TimeSettlement& history);
 
 /// The picture of `history`, computed for the deck of `data`; `secondary`

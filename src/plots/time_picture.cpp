@@ -19,6 +19,7 @@ constexpr double kTitleScale = 0.95;
 constexpr double kTextScale = 0.8;
 constexpr double kKeyScale = 0.62;
 constexpr double kLabelScale = 0.7;
+constexpr double kSubtitleWidth = 0.96;  ///< the most of the page's width the subtitle takes
 
 /// The frame, in fractions of the page; its bottom rises by a line for each
 /// note written under the time axis.
@@ -33,19 +34,27 @@ constexpr double kNotePitch = 0.027;
 constexpr double kEndLabelX = kFrameRight + 0.018;
 constexpr double kKeyLeft = 0.755;
 constexpr double kKeyRight = 0.99;
+constexpr double kKeyFinalRight = 0.9;  ///< the right edge of the final primary column
 constexpr double kKeyPitch = 0.03;
 
-/// The rows of the labels of the marked times above the frame.
-constexpr double kMarkRow = kFrameTop + 0.022;
+/// The rows of the labels of the marked times above the frame; the frame's
+/// top comes down by a row for each row beyond the first two.
+constexpr double kMarkRowGap = 0.022;
 constexpr double kMarkRowPitch = 0.034;
+constexpr int kMarkRowsAboveFrame = 2;
 
 constexpr double kDotMm = 1.4;
+
+/// PLplot's line style of the start of secondary compression: long dashes,
+/// apart from the short ones of the t90.
+constexpr PLINT kCreepStyle = 3;
 
 /// The one pen the curves' own colours are loaded into, each just before
 /// it is used: what is drawn keeps the colour it was drawn with.
 constexpr Pen kPenCurve = kPenFirstCategory;
 
 struct Frame {
+  double top = kFrameTop;
   double bottom = kFrameBottom;
   double logLow = 0.0;
   double logHigh = 1.0;
@@ -57,13 +66,12 @@ struct Frame {
            (std::log10(time) - logLow) / (logHigh - logLow) * (kFrameRight - kFrameLeft);
   }
   double pageY(double value) const {
-    return bottom +
-           (settlement.high - value) / (settlement.high - settlement.low) * (kFrameTop - bottom);
+    return bottom + (settlement.high - value) / (settlement.high - settlement.low) * (top - bottom);
   }
 };
 
 void inFrame(const Frame& frame) {
-  plvpor(kFrameLeft, kFrameRight, frame.bottom, kFrameTop);
+  plvpor(kFrameLeft, kFrameRight, frame.bottom, frame.top);
   plwind(frame.logLow, frame.logHigh, frame.settlement.high, frame.settlement.low);
 }
 
@@ -129,7 +137,7 @@ void drawAxes(const TimeDrawing& drawing, const Frame& frame) {
   plgspa(&sx0, &sx1, &sy0, &sy1);
   PLFLT defaultHeight = 0, charMm = 0;
   plgchr(&defaultHeight, &charMm);
-  const double heightMm = (kFrameTop - frame.bottom) * (sy1 - sy0);
+  const double heightMm = (frame.top - frame.bottom) * (sy1 - sy0);
   const AxisRange& s = frame.settlement;
   const AxisTicks ticks = axisTicks(s.low, s.high, heightMm, charMm, false);
 
@@ -187,6 +195,20 @@ void drawMarkLines(const TimeDrawing& drawing, const Frame& frame) {
     const double x = std::log10(drawing.construction->time);
     segment(x, s.low, x, s.high);
   }
+  for (const TimeLine& creep : drawing.creep) {
+    plcol0(kPenGrey);
+    plwidth(1.0);
+    pllsty(kCreepStyle);
+    const double x = std::log10(creep.time);
+    segment(x, s.low, x, s.high);
+    pllsty(1);
+  }
+  if (drawing.removal) {
+    plcol0(kPenBlack);
+    plwidth(2.0);
+    const double x = std::log10(drawing.removal->time);
+    segment(x, s.low, x, s.high);
+  }
   if (drawing.t90) {
     plcol0(kPenBlack);
     plwidth(1.4);
@@ -207,40 +229,71 @@ void drawMarkLines(const TimeDrawing& drawing, const Frame& frame) {
   }
 }
 
-/// The labels of the marked times above the frame, each centred on its
-/// line as far as the page allows; a second row when they would overlap.
-void drawMarkLabels(const TimeDrawing& drawing, const Frame& frame) {
+/// A label of a marked time above the frame: its line, where it is centred
+/// across the page and its row, 0 nearest the frame.
+struct MarkLabel {
+  const TimeLine* line = nullptr;
+  double x = 0.0;
+  int row = 0;
+};
+
+/// The labels of the marked times, each centred on its line as far as the
+/// page allows, in the first row where it overlaps none placed before it:
+/// the t90, the removal, the end of construction, then where creep starts.
+std::vector<MarkLabel> placeMarkLabels(const TimeDrawing& drawing, const Frame& frame) {
   onPage();
   plschr(0.0, kLabelScale);
   const WorldText sizes;
-  // The strokes first, so that a label in the second row covers the
-  // stroke of the one above it rather than the stroke crossing the label.
+  std::vector<MarkLabel> placed;
   std::vector<WorldBox> taken;
-  std::vector<std::pair<const TimeLine*, double>> placed;
   auto place = [&](const TimeLine& line) {
     const double half = sizes.halfWidth(line.label);
     const double x = std::clamp(frame.pageX(line.time), kFrameLeft + half, kKeyRight - half);
     for (int row = 0;; ++row) {
-      const double y = kMarkRow + row * kMarkRowPitch;
-      const WorldBox box = sizes.boxAround(x, y, line.label);
+      const WorldBox box = sizes.boxAround(x, row * kMarkRowPitch, line.label);
       if (std::none_of(taken.begin(), taken.end(),
                        [&box](const WorldBox& other) { return box.overlaps(other); })) {
         taken.push_back(box);
-        placed.emplace_back(&line, x);
-        // A short stroke from the label down to its line at the frame.
-        plcol0(kPenGrey);
-        plwidth(0.8);
-        const double at = frame.pageX(line.time);
-        segment(at, kFrameTop, std::clamp(at, box.x0, box.x1), box.y0);
+        placed.push_back({&line, x, row});
         return;
       }
     }
   };
   if (drawing.t90) place(drawing.t90->line);
+  if (drawing.removal) place(*drawing.removal);
   if (drawing.construction) place(*drawing.construction);
-  for (std::size_t k = 0; k < placed.size(); ++k) {
-    labelOnWhite(taken[k], placed[k].second, 0.5 * (taken[k].y0 + taken[k].y1),
-                 placed[k].first->label);
+  for (const TimeLine& creep : drawing.creep) place(creep);
+  return placed;
+}
+
+/// The rows the labels take.
+int markRows(const std::vector<MarkLabel>& labels) {
+  int rows = 0;
+  for (const MarkLabel& label : labels) rows = std::max(rows, label.row + 1);
+  return rows;
+}
+
+/// The labels of the marked times above the frame, with a short stroke from
+/// each down to its line at the frame.
+void drawMarkLabels(const std::vector<MarkLabel>& labels, const Frame& frame) {
+  onPage();
+  plschr(0.0, kLabelScale);
+  const WorldText sizes;
+  const double firstRow = frame.top + kMarkRowGap;
+  std::vector<WorldBox> boxes;
+  // The strokes first, so that a label in a higher row covers the stroke
+  // of the one below it rather than the stroke crossing the label.
+  for (const MarkLabel& label : labels) {
+    const WorldBox box =
+        sizes.boxAround(label.x, firstRow + label.row * kMarkRowPitch, label.line->label);
+    boxes.push_back(box);
+    plcol0(kPenGrey);
+    plwidth(0.8);
+    const double at = frame.pageX(label.line->time);
+    segment(at, frame.top, std::clamp(at, box.x0, box.x1), box.y0);
+  }
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    labelOnWhite(boxes[k], labels[k].x, 0.5 * (boxes[k].y0 + boxes[k].y1), labels[k].line->label);
   }
 }
 
@@ -267,7 +320,7 @@ void drawEndLabels(const TimeDrawing& drawing, const Frame& frame) {
   }
   const double pitch = 2.0 * sizes.halfHeight();
   const std::vector<double> at =
-      spreadApart(ends, pitch, frame.bottom + 0.5 * pitch, kFrameTop - 0.5 * pitch);
+      spreadApart(ends, pitch, frame.bottom + 0.5 * pitch, frame.top - 0.5 * pitch);
   for (std::size_t k = 0; k < labelled.size(); ++k) {
     if (labelled[k]->marked) {
       plcol0(kPenDarkGrey);
@@ -282,17 +335,33 @@ void drawEndLabels(const TimeDrawing& drawing, const Frame& frame) {
 
 /// The key right of the frame: the coloured points from the largest down,
 /// what grey stands for, and the marks.
-void drawKey(const TimeDrawing& drawing) {
+void drawKey(const TimeDrawing& drawing, const Frame& frame) {
   onPage();
   plschr(0.0, kKeyScale);
   const WorldText sizes;
   const double textX = kKeyLeft + 0.04;
-  double y = kFrameTop - 0.5 * kKeyPitch;
+  double y = frame.top - 0.5 * kKeyPitch;
   auto nextRow = [&y] { y -= kKeyPitch; };
   plcol0(kPenBlack);
   for (const std::string& line : drawing.keyHeading) {
     writeText(kKeyLeft, y, 0.0, line);
     nextRow();
+  }
+  // Two columns of values, right-aligned under their heads: the final
+  // primary settlement and the settlement at the last time.
+  // Each head in two lines, at its first space: "final" over "primary".
+  if (!drawing.keyHeading.empty()) {
+    for (int line = 0; line < 2; ++line) {
+      for (std::size_t column = 0; column < 2; ++column) {
+        const std::string& head = drawing.keyColumns[column];
+        const std::size_t space = std::min(head.find(' '), head.size());
+        const std::string part =
+            line == 0 ? head.substr(0, space) : (space < head.size() ? head.substr(space + 1) : "");
+        writeText(column == 0 ? kKeyFinalRight : kKeyRight, y, 1.0, part);
+      }
+      y -= 0.7 * kKeyPitch;
+    }
+    y -= 0.3 * kKeyPitch;
   }
   // The largest first, as the key reads down.
   for (auto curve = drawing.curves.rbegin(); curve != drawing.curves.rend(); ++curve) {
@@ -301,7 +370,10 @@ void drawKey(const TimeDrawing& drawing) {
     plwidth(2.6);
     segment(kKeyLeft, y, kKeyLeft + 0.03, y);
     plcol0(kPenBlack);
-    writeText(textX, y - 0.35 * sizes.halfHeight(), 0.0, curve->keyText);
+    const double baseline = y - 0.35 * sizes.halfHeight();
+    writeText(textX, baseline, 0.0, curve->keyText);
+    writeText(kKeyFinalRight, baseline, 1.0, curve->keyFinal);
+    writeText(kKeyRight, baseline, 1.0, curve->keyLast);
     nextRow();
   }
   auto entry = [&](const std::string& text, auto sample) {
@@ -324,8 +396,24 @@ void drawKey(const TimeDrawing& drawing) {
       segment(0.5 * (a + b), at - 0.4 * kKeyPitch, 0.5 * (a + b), at + 0.4 * kKeyPitch);
     });
   }
+  if (drawing.removal) {
+    entry("surcharge off", [](double a, double b, double at) {
+      plcol0(kPenBlack);
+      plwidth(2.0);
+      segment(0.5 * (a + b), at - 0.4 * kKeyPitch, 0.5 * (a + b), at + 0.4 * kKeyPitch);
+    });
+  }
+  if (!drawing.creep.empty()) {
+    entry("creep starts", [](double a, double b, double at) {
+      plcol0(kPenGrey);
+      plwidth(1.0);
+      pllsty(kCreepStyle);
+      segment(0.5 * (a + b), at - 0.4 * kKeyPitch, 0.5 * (a + b), at + 0.4 * kKeyPitch);
+      pllsty(1);
+    });
+  }
   if (drawing.t90) {
-    entry("largest t90: 90 % of the", [&sizes](double a, double b, double at) {
+    entry("t90 of the slowest point", [&sizes](double a, double b, double at) {
       plcol0(kPenBlack);
       plwidth(1.4);
       pllsty(2);
@@ -333,8 +421,10 @@ void drawKey(const TimeDrawing& drawing) {
       pllsty(1);
       ringedDot(sizes, 0.5 * (a + b), at, kDotMm, 0.5, 24, kPenBlack);
     });
-    y += 0.4 * kKeyPitch;
-    entry("final primary settlement", [](double, double, double) {});
+    for (const char* line : {"settling at least a quarter", "of the largest"}) {
+      y += 0.3 * kKeyPitch;
+      entry(line, [](double, double, double) {});
+    }
   }
 }
 
@@ -350,6 +440,20 @@ void drawNotes(const TimeDrawing& drawing) {
   }
 }
 
+/// The subtitle, in a smaller hand where it would not fit across the page.
+void writeSubtitle(const std::string& subtitle) {
+  plschr(0.0, kTextScale);
+  PLFLT defaultHeight = 0, charMm = 0;
+  plgchr(&defaultHeight, &charMm);
+  PLFLT sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
+  plgspa(&sx0, &sx1, &sy0, &sy1);
+  const double room = kSubtitleWidth * (sx1 - sx0);
+  const double width = textWidth(subtitle) * charMm;
+  if (width > room) plschr(0.0, kTextScale * room / width);
+  writeText(0.5, 0.915, 0.5, subtitle);
+  plschr(0.0, kTextScale);
+}
+
 }  // namespace
 
 void drawTimePicture(const TimeDrawing& drawing) {
@@ -359,21 +463,22 @@ void drawTimePicture(const TimeDrawing& drawing) {
   frame.logLow = std::log10(drawing.timeAxis.low);
   frame.logHigh = std::log10(drawing.timeAxis.high);
   frame.settlement = drawing.settlementAxis;
+  const std::vector<MarkLabel> labels = placeMarkLabels(drawing, frame);
+  frame.top = kFrameTop - kMarkRowPitch * std::max(0, markRows(labels) - kMarkRowsAboveFrame);
 
   onPage();
   plcol0(kPenBlack);
   plschr(0.0, kTitleScale);
   writeText(0.5, 0.955, 0.5, drawing.title);
-  plschr(0.0, kTextScale);
-  writeText(0.5, 0.915, 0.5, drawing.subtitle);
+  writeSubtitle(drawing.subtitle);
 
   plschr(0.0, kTextScale);
   drawAxes(drawing, frame);
   drawCurves(drawing, frame);
   drawMarkLines(drawing, frame);
-  drawMarkLabels(drawing, frame);
+  drawMarkLabels(labels, frame);
   drawEndLabels(drawing, frame);
-  drawKey(drawing);
+  drawKey(drawing, frame);
   drawNotes(drawing);
 }
 

@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -14,6 +11,7 @@
 #include "exports/export_units.hpp"
 #include "exports/results_csv.hpp"
 #include "exports/results_json.hpp"
+#include "exports/time_headline.hpp"
 #include "html/html_page.hpp"
 #include "plots/plots.hpp"
 #include "plots/time_picture.hpp"
@@ -40,27 +38,15 @@ std::mutex& plottingLock() {
   return lock;
 }
 
-/// A time to four significant digits without an exponent: "412.3",
-/// "0.02541", "12350".
-std::string timeText(double time) {
-  if (!std::isfinite(time)) return "not a number";
-  const int digits = time > 0.0 ? static_cast<int>(std::floor(std::log10(time))) + 1 : 1;
-  const int decimals = std::clamp(4 - digits, 0, 12);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, time);
-  return text;
-}
-
 }  // namespace
 
-std::string largestT90Line(const ProblemData& data, const std::string& deckName,
-                           const TimeSettlement& history) {
-  const int32_t p = history.largestT90Point;
-  if (p <= 0) return "deck " + deckName + " has no primary settlement, so no t90";
-  const UnitNames units = unitNamesFor(data.control.unitSystem);
-  const float t90 = history.points[static_cast<std::size_t>(p - 1)].t90.value_or(0.0f);
-  return "largest t90 of deck " + deckName + ": " + timeText(t90) + " " + units.time +
-         ", at point " + std::to_string(data.points[p].pointNo);
+std::string timeNotice(const ProblemData& data, const std::string& deckName,
+                       const TimeSettlement& history) {
+  std::string notice;
+  for (const std::string& line : timeHeadlineLines(data, deckName, history)) {
+    notice += (notice.empty() ? "" : "\n") + line;
+  }
+  return notice;
 }
 
 std::string writeExtraOutputs(const ProblemData& data, const std::string& deckName,
@@ -125,7 +111,7 @@ std::string writeExtraOutputs(const ProblemData& data, const std::string& deckNa
       writeHtmlPage(madeFolder(*extras.htmlDir) / (stem + ".html"), data, sources);
     }
   }
-  return history ? largestT90Line(data, deckName, *history) : std::string();
+  return history ? timeNotice(data, deckName, *history) : std::string();
 }
 
 }  // namespace fsa

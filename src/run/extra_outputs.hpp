@@ -18,16 +18,17 @@ namespace fsa {
 /// one page with those pictures inside, into the folders asked for
 /// (created if missing). With a time file (read beforehand), first computes
 /// the settlement with time, then adds STEM-time.csv, STEM-time.svg/.png and
-/// the JSON's time section, and returns the console's line on the largest
-/// t90; otherwise returns "". Ends with RunEnd (status 2) when the time file
+/// the JSON's time section, and returns the console's lines on it
+/// (timeNotice); otherwise returns "". Ends with RunEnd (status 2) when the time file
 /// does not fit the deck (before anything is written), or when a folder or a
 /// file cannot be written.
 std::string writeExtraOutputs(const ProblemData& data, const std::string& deckName,
                               const std::string& stem, const ExtraOutputs& extras,
                               const TimeInput* time);
 
-/// "largest t90 of deck site.dat: 412.3 days, at point 7".
-std::string largestT90Line(const ProblemData& data, const std::string& deckName,
-                           const TimeSettlement& history);
+/// The console's lines on the settlement with time (timeHeadlineLines),
+/// joined by line ends, without one at the end.
+std::string timeNotice(const ProblemData& data, const std::string& deckName,
+                       const TimeSettlement& history);
 
 }  // namespace fsa

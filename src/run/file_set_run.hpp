@@ -25,7 +25,7 @@ struct FileSet {
 struct RunOutcome {
   int status = 0;
   std::string diagnostic;
-  std::string notice;  ///< a line of results for the console after a normal end (no line end)
+  std::string notice;  ///< lines of results for the console after a normal end (no final line end)
 };
 
 struct FileSetRunOptions {

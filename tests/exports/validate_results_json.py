@@ -51,6 +51,21 @@ def faults(document):
         yield changed("a settlement that is null",
                       lambda d: d["time"]["points"][0]["settlement"].__setitem__(0, None))
         yield changed("a point without its t90", lambda d: d["time"]["points"][0].pop("t90"))
+        yield changed("a point without its final primary settlement",
+                      lambda d: d["time"]["points"][0].pop("finalPrimary"))
+        yield changed("a stage entry that names no table",
+                      lambda d: d["time"]["stages"][0]["entries"].append("area 1"))
+        yield changed("a free-draining layer that creeps",
+                      lambda d: next(layer for layer in d["time"]["layers"]
+                                     if layer["drainage"] == "free").update(creepStart=10.0))
+        yield changed("a headline without its slowest point",
+                      lambda d: d["time"]["headline"].pop("slowest"))
+        if document["time"]["removal"] is None:
+            yield changed("a point with removal facts but no removal",
+                          lambda d: d["time"]["points"][0].update(atRemoval=1.0))
+        else:
+            yield changed("a removal without a point's residual settlement",
+                          lambda d: d["time"]["points"][0].pop("residualAfterRemoval"))
 
 
 def main():

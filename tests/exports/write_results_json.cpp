@@ -2,8 +2,8 @@
 // folder: NAME.json, NAME the deck's folder for decks named deck.dat. A
 // further document, non-finite.json, holds the first deck's results with
 // values that are not numbers and infinite values. The schema test validates
-// them all. A time file (.toml) after a deck adds NAME-time.json, the deck's
-// results with the settlement with time.
+// them all. Each time file (.toml) after a deck adds NAME-STEM.json, STEM the
+// time file's, the deck's results with the settlement with time.
 //
 // Usage: write_results_json OUTDIR DECK [TIME.toml] ...
 #include <cstdio>
@@ -33,12 +33,13 @@ int main(int argc, char** argv) {
       }
       const std::string name = testing_support::deckLabel(deck);
       writeResultsJson(*run->data, deck.filename().string(), folder / (name + ".json"));
-      if (i + 1 < argc && std::filesystem::path(argv[i + 1]).extension() == ".toml") {
-        const TimeInput input = readTimeFile(argv[i + 1]);
+      for (int k = i + 1; k < argc && std::filesystem::path(argv[k]).extension() == ".toml"; ++k) {
+        const TimeInput input = readTimeFile(argv[k]);
         const TimeSettlement history = timeSettlement(*run->data, input);
         const TimeResults time{input, history};
-        writeResultsJson(*run->data, deck.filename().string(), folder / (name + "-time.json"),
-                         &time);
+        const std::string stem = std::filesystem::path(argv[k]).stem().string();
+        writeResultsJson(*run->data, deck.filename().string(),
+                         folder / (name + "-" + stem + ".json"), &time);
       }
       if (i == 2) {
         const ProblemData& data = *run->data;

@@ -108,9 +108,13 @@ def check_page(fsa, folder, deck, time_file):
     check(f"{summary['belowCurveWarnings']} below, {summary['aboveCurveWarnings']} above the "
           f"curve {warnings}" in first, f"{stem}: summary lacks the count of curve warnings")
     if time_file:
-        t90 = document["time"]["largestT90"]
-        check(f"point {t90['pointNo']}" in first and "t90" in first,
-              f"{stem}: summary lacks the largest t90")
+        largest = document["time"]["headline"]["largest"]
+        if largest:
+            expected = f"Largest settlement at point {largest['pointNo']} ("
+        else:
+            expected = "No point settles"
+        check(expected in first,
+              f"{stem}: summary lacks the headline of the settlement with time ('{expected}')")
 
     # Each section starts a page (the summary shares the first with the
     # title); each figure starts a page; nothing else adds a page but the

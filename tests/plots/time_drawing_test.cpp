@@ -35,12 +35,14 @@ std::vector<float> someTimes() {
 }
 
 /// Every point consolidating towards its run total, U = 1 - exp(-t/T),
-/// with no t90 mark.
+/// with no t90 mark, listed at someTimes() and drawn, as the computation
+/// gives curves, at those times alone.
 TimeSettlement consolidating(const ProblemData& data, double timeScale = 50.0) {
   TimeSettlement history;
   history.times = someTimes();
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {
     PointHistory point;
+    point.finalPrimary = data.totalSettlement[p];
     for (float t : history.times) {
       point.settlement.push_back(
           static_cast<float>(data.totalSettlement[p] * (1.0 - std::exp(-t / timeScale))));
@@ -68,10 +70,13 @@ TEST(TimeDrawing, ColoursTheEightLargestFinalSettlementsAndDrawsThemOverTheGrey)
   const ProblemData& data = *run->data;
   ASSERT_GT(data.control.pointCount, kTimeColouredCurves);
   TimeSettlement history = consolidating(data);
-  // The ranking goes by the last time, not by the run's totals: reversed
-  // here by a point-by-point factor that secondary compression could add.
-  for (std::size_t p = 0; p < history.points.size(); ++p) {
-    history.points[p].settlement.back() = static_cast<float>(p + 1);
+  // The ranking goes by the final primary settlement, not by the value at
+  // the last time, which secondary compression adds to: the two in reverse
+  // order here.
+  const std::size_t count = history.points.size();
+  for (std::size_t p = 0; p < count; ++p) {
+    history.points[p].finalPrimary = static_cast<float>(p + 1);
+    history.points[p].settlement.back() = static_cast<float>(count - p) + 0.5f;
   }
   const TimeDrawing drawing = timeDrawing(data, history, true);
 
@@ -85,7 +90,8 @@ TEST(TimeDrawing, ColoursTheEightLargestFinalSettlementsAndDrawsThemOverTheGrey)
     SCOPED_TRACE(testing::Message() << "curve " << k << ", point " << curve.position);
     EXPECT_EQ(curve.pointNo, data.points[curve.position].pointNo);
     EXPECT_EQ(curve.label, std::to_string(curve.pointNo));
-    EXPECT_EQ(curve.finalSettlement, static_cast<double>(curve.position));
+    EXPECT_EQ(curve.finalPrimary, static_cast<double>(curve.position));
+    EXPECT_EQ(curve.finalSettlement, static_cast<double>(count - k) + 0.5);
     if (k < greys) {
       // Grey first, in point order: the points with the smallest last value.
       EXPECT_EQ(curve.rank, 0);
@@ -94,8 +100,9 @@ TEST(TimeDrawing, ColoursTheEightLargestFinalSettlementsAndDrawsThemOverTheGrey)
       // Then from the eighth largest to the largest, drawn last.
       EXPECT_EQ(curve.rank, static_cast<int32_t>(np - k));
       EXPECT_EQ(curve.position, static_cast<int32_t>(k) + 1);
-      EXPECT_EQ(curve.keyText,
-                "point " + curve.label + ": " + std::to_string(curve.position) + ".000");
+      EXPECT_EQ(curve.keyText, "point " + curve.label);
+      EXPECT_EQ(curve.keyFinal, std::to_string(curve.position) + ".000");
+      EXPECT_EQ(curve.keyLast, std::to_string(count - k) + ".500");
     }
   }
   // Each coloured curve has a colour of its own, none of them a grey.
@@ -106,9 +113,9 @@ TEST(TimeDrawing, ColoursTheEightLargestFinalSettlementsAndDrawsThemOverTheGrey)
     EXPECT_GT(spread, 0.2) << "curve " << a;
     for (std::size_t b = a + 1; b < np; ++b) EXPECT_FALSE(colour == drawing.curves[b].colour);
   }
-  EXPECT_EQ(drawing.keyHeading.size(), 2u);
-  EXPECT_EQ(drawing.keyHeading[0], "Largest settlements (in)");
-  EXPECT_EQ(drawing.keyHeading[1], "at 10000 days:");
+  EXPECT_EQ(drawing.keyHeading, std::vector<std::string>{"Largest settlements (in)"});
+  EXPECT_EQ(drawing.keyColumns[0], "final primary");
+  EXPECT_EQ(drawing.keyColumns[1], "at 10000 days");
 }
 
 TEST(TimeDrawing, PointsThatNeverSettleAreFlatGreyLinesAndTheAxisHoldsEveryCurve) {
@@ -116,6 +123,7 @@ TEST(TimeDrawing, PointsThatNeverSettleAreFlatGreyLinesAndTheAxisHoldsEveryCurve
   const ProblemData& data = *run->data;
   TimeSettlement history = consolidating(data);
   std::fill(history.points[1].settlement.begin(), history.points[1].settlement.end(), 0.0f);
+  history.points[1].finalPrimary = 0.0f;
   // A heave that the axis must show above zero rather than cut off.
   history.points[3].settlement[4] = -0.5f;
   const TimeDrawing drawing = timeDrawing(data, history, false);
@@ -142,6 +150,7 @@ TEST(TimeDrawing, PointsThatNeverSettleAreFlatGreyLinesAndTheAxisHoldsEveryCurve
   // With nothing settling, every point is grey and the key says so.
   for (PointHistory& point : history.points) {
     std::fill(point.settlement.begin(), point.settlement.end(), 0.0f);
+    point.finalPrimary = 0.0f;
   }
   const TimeDrawing flat = timeDrawing(data, history, false);
   EXPECT_TRUE(std::all_of(flat.curves.begin(), flat.curves.end(),
@@ -194,14 +203,109 @@ TEST(TimeDrawing, MarksTheEndOfConstructionOnlyWhereTheTimeAxisReaches) {
   }
 }
 
-TEST(TimeDrawing, MarksTheLargestT90OnItsPointsCurveAndNamesThePointByItsNumber) {
+TEST(TimeDrawing, MarksTheStagesEndCreepsStartAndTheSurchargesRemoval) {
+  const auto run = computedRun(exampleDeck("warehouse-us"));
+  const ProblemData& data = *run->data;
+  TimeSettlement history = consolidating(data);
+  history.constructionTime = 60.0f;
+  // The slab over 90 days, a surcharge on the pad from 60 over 40 and off
+  // at 300.
+  history.stages = {{0.0f, 90.0f, {1, 2, 3, 5}, false}, {60.0f, 40.0f, {4}, true}};
+  history.removal = 300.0f;
+  history.layers.resize(4);
+  history.layers[1].creepStart = 412.0f;
+  history.layers[2].creepStart = 412.0f;
+  history.layers[3].creepStart = 50000.0f;  // beyond the last time, 10000
+  history.layers[0].creepStart = 150.5f;
+  const TimeDrawing drawing = timeDrawing(data, history, true);
+
+  ASSERT_TRUE(drawing.construction);
+  EXPECT_EQ(drawing.construction->time, 100.0) << "the last ramp's end, not the file's";
+  EXPECT_EQ(drawing.construction->label, "end of construction, 100 days");
+  ASSERT_TRUE(drawing.removal);
+  EXPECT_EQ(drawing.removal->time, 300.0);
+  EXPECT_EQ(drawing.removal->label, "surcharge off, 300 days");
+  // One line per start, earliest first; layers that start together share it.
+  ASSERT_EQ(drawing.creep.size(), 2u);
+  EXPECT_EQ(drawing.creep[0].time, static_cast<double>(150.5f));
+  EXPECT_EQ(drawing.creep[0].label, "creep from 150.5 days (layer 1)");
+  EXPECT_EQ(drawing.creep[1].time, 412.0);
+  EXPECT_EQ(drawing.creep[1].label, "creep from 412 days (layers 2 and 3)");
+  EXPECT_TRUE(hasNote(drawing, "The creep from 50000 days (layer 4), after the last time shown"));
+  EXPECT_EQ(drawing.notes.size(), 1u);
+
+  EXPECT_EQ(drawing.subtitle,
+            "Primary consolidation and secondary compression, the loads applied in 2 stages up "
+            "to 100 days, the surcharge off at 300 days; 6 settlement points");
+  EXPECT_EQ(drawing.keyHeading, (std::vector<std::string>{"Largest settlements (in)",
+                                                          "final primary: permanent loads"}));
+
+  // Without a layer that creeps or a removal, neither is marked; one stage
+  // from time 0 reads as the single ramp it is.
+  history.stages = {{0.0f, 90.0f, {1, 2, 3, 4, 5}, false}};
+  history.removal.reset();
+  for (LayerHistory& layer : history.layers) layer.creepStart.reset();
+  const TimeDrawing plain = timeDrawing(data, history, false);
+  EXPECT_FALSE(plain.removal);
+  EXPECT_TRUE(plain.creep.empty());
+  EXPECT_TRUE(plain.notes.empty());
+  EXPECT_EQ(plain.subtitle,
+            "Primary consolidation, the load applied evenly over 90 days; 6 settlement points");
+  EXPECT_EQ(plain.keyHeading.size(), 1u);
+}
+
+TEST(TimeDrawing, DrawsTheCurvesThroughTheDenseTimesNotTheListedOnes) {
+  const auto run = computedRun(exampleDeck("warehouse-us"));
+  const ProblemData& data = *run->data;
+  TimeSettlement history = consolidating(data);
+  // Five listed times, and a curve of 61 that bends between them.
+  history.times = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
+  for (int k = 0; k <= 60; ++k) {
+    history.curveTimes.push_back(static_cast<float>(std::pow(10.0, k / 15.0)));
+  }
+  for (std::size_t p = 0; p < history.points.size(); ++p) {
+    PointHistory& point = history.points[p];
+    point.settlement.assign(5, 0.0f);
+    point.curve.clear();
+    for (float t : history.curveTimes) {
+      point.curve.push_back(
+          static_cast<float>(static_cast<double>(p + 1) * (1.0 - std::exp(-t / 300.0))));
+    }
+  }
+  history.slowestPoint = 3;
+  history.points[2].t90 = 690.8f;  // 300 ln 10, where this curve reaches 90 %
+  const TimeDrawing drawing = timeDrawing(data, history, false);
+  ASSERT_EQ(drawing.times.size(), history.curveTimes.size());
+  for (std::size_t k = 0; k < drawing.times.size(); ++k) {
+    EXPECT_EQ(drawing.times[k], static_cast<double>(history.curveTimes[k]));
+  }
+  const TimeCurve* third = curveOf(drawing, 3);
+  ASSERT_NE(third, nullptr);
+  ASSERT_EQ(third->settlement.size(), history.curveTimes.size());
+  for (std::size_t k = 0; k < third->settlement.size(); ++k) {
+    EXPECT_EQ(third->settlement[k], static_cast<double>(history.points[2].curve[k]));
+  }
+  // The dot sits on the curve as drawn: within the dense curve's chord of
+  // the true 90 % (2.7 here), far from the straight line through the listed
+  // times.
+  ASSERT_TRUE(drawing.t90);
+  EXPECT_NEAR(drawing.t90->settlement, 0.9 * 3.0, 0.01);
+  EXPECT_EQ(drawing.timeAxis.low, 1.0);
+  EXPECT_EQ(drawing.timeAxis.high, static_cast<double>(history.curveTimes.back()));
+}
+
+TEST(TimeDrawing, MarksTheSlowestAppreciablePointsT90OnItsCurveAndNamesThePointByItsNumber) {
   // The second point renumbered, so that its number and position differ.
   const auto run =
       computedRun(edited(exampleDeck("warehouse-us"), "2   0.0   0.0 1", "27   0.0   0.0 1"));
   const ProblemData& data = *run->data;
   ASSERT_EQ(data.points[2].pointNo, 27);
   TimeSettlement history = consolidating(data);
-  history.largestT90Point = 2;
+  history.slowestPoint = 2;
+  // The slowest of all the points is not the one marked: it may settle
+  // little.
+  history.largestT90Point = 4;
+  history.points[3].t90 = 9000.0f;
 
   // On one of the times the dot is on that time's value; between two, on
   // the straight line between them as the logarithmic axis draws it.
@@ -241,7 +345,7 @@ TEST(TimeDrawing, MarksTheLargestT90OnItsPointsCurveAndNamesThePointByItsNumber)
     for (int32_t p = 2; p <= many.control.pointCount; ++p) {
       if (many.totalSettlement[p] < many.totalSettlement[smallest]) smallest = p;
     }
-    slow.largestT90Point = smallest;
+    slow.slowestPoint = smallest;
     slow.points[static_cast<std::size_t>(smallest) - 1].t90 = 300.0f;
     const TimeDrawing drawing = timeDrawing(many, slow, false);
     ASSERT_TRUE(drawing.t90);
@@ -256,7 +360,7 @@ TEST(TimeDrawing, MarksTheLargestT90OnItsPointsCurveAndNamesThePointByItsNumber)
   }
 
   // No point with a t90: neither mark nor note.
-  history.largestT90Point = 0;
+  history.slowestPoint = 0;
   const TimeDrawing none = timeDrawing(data, history, false);
   EXPECT_FALSE(none.t90);
   EXPECT_TRUE(none.notes.empty());
@@ -409,7 +513,7 @@ TEST(DrawTimePlot, WritesTheSvgAndAPngOfTheFigureSize) {
   const auto run = computedRun(exampleDeck("warehouse-us"));
   TimeSettlement history = consolidating(*run->data);
   history.constructionTime = 60.0f;
-  history.largestT90Point = 3;
+  history.slowestPoint = 3;
   history.points[2].t90 = 115.0f;
   const PictureFolder folder;
   drawTimePlot(*run->data, history, folder.path(), "site");

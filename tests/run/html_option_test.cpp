@@ -106,10 +106,12 @@ TEST(HtmlOption, SameDeckSameBytesAndTheReportAsWithout) {
   fs::copy(example / "time.toml", dir.path() / "time.toml");
   const auto plain = runProgram(dir.path(), {"-q", "pier.dat", "-o", "plain"});
   ASSERT_EQ(plain.status, 0) << plain.err;
+  std::string console;
   for (const char* folder : {"one", "two"}) {
     const auto run = runProgram(dir.path(), {"-q", "pier.dat", "-o", folder, "--html", folder,
                                              "--plots", folder, "--time", "time.toml"});
     ASSERT_EQ(run.status, 0) << run.err;
+    console = run.err;
   }
   const std::string page = dir.read("one/pier.html");
   EXPECT_EQ(page, dir.read("two/pier.html"));
@@ -128,7 +130,30 @@ TEST(HtmlOption, SameDeckSameBytesAndTheReportAsWithout) {
   EXPECT_EQ(count(page, "<figcaption>"), pictures);
   EXPECT_EQ(page.find("<?xml"), std::string::npos);
   EXPECT_EQ(page.find(dir.path().string()), std::string::npos) << "a path on the page";
-  EXPECT_NE(page.find("Largest time to 90 % consolidation"), std::string::npos);
+  // The summary gives the console's headline of the settlement with time,
+  // its two sentences each in a row of its own.
+  const std::string prefix = "pier.dat: largest settlement at point ";
+  const std::size_t from = console.find(prefix);
+  const std::size_t split = console.find("; slowest", from);
+  ASSERT_NE(from, std::string::npos) << console;
+  ASSERT_NE(split, std::string::npos) << console;
+  const std::string largest = console.substr(from + prefix.size(), split - from - prefix.size());
+  const std::string slowest = console.substr(split + 2, console.find('\n', split) - split - 2);
+  EXPECT_NE(page.find("<td colspan=\"2\">Largest settlement at point " + largest + "</td>"),
+            std::string::npos)
+      << largest;
+  EXPECT_NE(page.find("<td colspan=\"2\">S" + slowest.substr(1) + "</td>"), std::string::npos)
+      << slowest;
+  // The results give every point's times; the largest's as the console does.
+  std::smatch times;
+  ASSERT_TRUE(std::regex_search(
+      largest, times, std::regex("^([0-9]+) .*: t50 ([0-9.]+) years, t90 ([0-9.]+) years$")))
+      << largest;
+  EXPECT_TRUE(std::regex_search(
+      page, std::regex("<tr><td class=\"n\">" + times.str(1) +
+                       "</td><td class=\"n\">[0-9.]+</td>"
+                       "<td class=\"n\">" +
+                       times.str(2) + "</td><td class=\"n\">" + times.str(3) + "</td></tr>")));
 }
 
 // What the page says of the method depends on the deck: the unit system's

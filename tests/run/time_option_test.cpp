@@ -2,8 +2,10 @@
 // was, and how a bad time file or a deck that does not fit it ends.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,12 +50,16 @@ TEST(TimeOption, AddsItsOutputsAndLeavesTheRunFilesAsTheyAre) {
   for (const char* suffix : {"-report.txt", "-results.txt", "-progress.txt"}) {
     EXPECT_EQ(dir.read(std::string("site") + suffix), before[k++]) << suffix;
   }
-  // The console gains one line, the largest t90, and nothing else.
+  // The console gains one line, the headline of the settlement with time,
+  // and nothing else.
   ASSERT_EQ(timed.err.rfind(plain.err, 0), 0u) << timed.err;
   const std::string added = timed.err.substr(plain.err.size());
-  EXPECT_EQ(added.rfind("largest t90 of deck site.dat: ", 0), 0u) << added;
-  EXPECT_NE(added.find(" days, at point "), std::string::npos) << added;
-  EXPECT_EQ(lines(added).size(), 1u) << added;
+  EXPECT_TRUE(std::regex_match(
+      added,
+      std::regex("site\\.dat: largest settlement at point [0-9]+ \\([0-9]+\\.[0-9]{2} in\\): "
+                 "t50 [0-9.]+ days, t90 [0-9.]+ days; slowest of the points settling at "
+                 "least [0-9]+\\.[0-9]{2} in: t90 [0-9.]+ days at point [0-9]+\n")))
+      << added;
   for (const char* made : {"out/site-time.svg", "out/site-time.png", "out/site-time.csv"}) {
     EXPECT_TRUE(dir.exists(made)) << made;
   }
@@ -64,12 +70,65 @@ TEST(TimeOption, AddsItsOutputsAndLeavesTheRunFilesAsTheyAre) {
   ASSERT_NE(json.find("\n  \"time\": {"), std::string::npos);
   ASSERT_GE(rows.size(), 2u);
   const std::vector<std::string> header = fields(rows[0]);
+  ASSERT_EQ(header.size(), 1u + 3u * 6u) << "the time, and three columns for each of 6 points";
   EXPECT_EQ(header[0], "time (days)");
   EXPECT_EQ(header[1], "position 1 point 1 (in)");
+  EXPECT_EQ(header[2], "position 1 point 1 primary (in)");
+  EXPECT_EQ(header[3], "position 1 point 1 secondary (in)");
+  EXPECT_EQ(header[4], "position 2 point 2 (in)");
   EXPECT_EQ(rows.size(), 41u) << "the example gives no times: 40 chosen ones and the header";
   const std::vector<std::string> last = fields(rows.back());
   ASSERT_EQ(last.size(), header.size());
   EXPECT_NE(json.find(last[0]), std::string::npos) << last[0];
+  // Late on, the clays creep: each point's settlement is its primary and
+  // its secondary compression, and the secondary is not nothing.
+  for (std::size_t column = 1; column < last.size(); column += 3) {
+    const double total = std::stod(last[column]);
+    const double primary = std::stod(last[column + 1]);
+    const double secondary = std::stod(last[column + 2]);
+    EXPECT_NEAR(total, primary + secondary, 2e-7 * std::fabs(total)) << header[column];
+    EXPECT_GT(secondary, 0.0) << header[column];
+  }
+}
+
+TEST(TimeOption, ASurchargeAddsALineOnItsRemovalAndTheJsonItsFacts) {
+  // The warehouse example with its stockpile pad as a surcharge.
+  ScratchDirectory dir;
+  const fs::path example = fs::path(FSA_EXAMPLES) / "warehouse-us";
+  fs::copy(example / "deck.dat", dir.path() / "site.dat");
+  dir.write("t.toml",
+            "[loading]\nconstruction_time = 90\n"
+            "[area.4]\nduration = 30\nremoved = 400\n"
+            "[layer.1]\ndrainage = \"free\"\n"
+            "[layer.2]\ncv = 0.08\nbottom = \"drained\"\n"
+            "[layer.3]\ncv = 0.45\n"
+            "[layer.4]\ndrainage = \"free\"\n");
+  auto run =
+      runProgram(dir.path(), {"-q", "site.dat", "--time", "t.toml", "--json", ".", "--html", "."});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> said = lines(run.err);
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(said[said.size() - 2].rfind("site.dat: largest settlement at point ", 0), 0u)
+      << run.err;
+  EXPECT_TRUE(std::regex_match(
+      said.back(),
+      std::regex("site\\.dat: surcharge off at 400\\.0 days: residual settlement up to "
+                 "[0-9]+\\.[0-9]{2} in at point [0-9]+; (it could come off at "
+                 "[0-9.]+ days \\(point [0-9]+\\)|.*no point needed it)")))
+      << said.back();
+  const std::string json = dir.read("site.json");
+  for (const char* member : {"\"removal\": 400", "\"atRemoval\": ", "\"residualAfterRemoval\": ",
+                             "\"surchargeCounts\": ",
+                             "\"entries\": [\n          \"area.4\"\n        ],\n        "
+                             "\"temporary\": true"}) {
+    EXPECT_NE(json.find(member), std::string::npos) << member;
+  }
+  // The page's table of each point's times gains the removal's columns.
+  const std::string page = dir.read("site.html");
+  EXPECT_NE(page.find("<th>At removal, 400.0 days (in)</th><th>Still to come after it (in)</th>"
+                      "<th>Surcharge could come off at (days)</th>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td colspan=\"2\">Surcharge off at 400.0 days: "), std::string::npos);
 }
 
 TEST(TimeOption, LateEnoughEveryPointHasItsReportTotalExactly) {
@@ -92,9 +151,13 @@ TEST(TimeOption, LateEnoughEveryPointHasItsReportTotalExactly) {
   ASSERT_EQ(times.size(), 2u);
   EXPECT_EQ(fields(times[0])[0], "time (years)");
   const std::vector<std::string> late = fields(times[1]);
-  ASSERT_EQ(late.size(), points.size());
+  ASSERT_EQ(late.size(), 1 + 3 * (points.size() - 1));
   for (std::size_t p = 1; p < points.size(); ++p) {
-    EXPECT_EQ(late[p], fields(points[p]).back()) << "point at position " << p;
+    // The settlement and the primary alike; no secondary compression.
+    const std::size_t column = 1 + 3 * (p - 1);
+    EXPECT_EQ(late[column], fields(points[p]).back()) << "point at position " << p;
+    EXPECT_EQ(late[column + 1], late[column]) << "point at position " << p;
+    EXPECT_EQ(late[column + 2], "0.0") << "point at position " << p;
   }
 }
 
