@@ -625,7 +625,7 @@ StudyInput parseStudyFile(std::string_view text, const std::string& fileName) {
 }
 
 StudyInput readStudyFile(const std::string& fileName) {
-  return parseStudyFile(readTextFile(fileName, "a study file"), fileName);
+  return parseStudyFile(readTextFile(fileName, "a study file", kTomlLimits), fileName);
 }
 
 std::string studyItemRefusal(const ProblemData& data, const StudyVariable& variable) {

@@ -352,7 +352,7 @@ TimeInput parseTimeFile(std::string_view text, const std::string& fileName) {
 }
 
 TimeInput readTimeFile(const std::string& fileName) {
-  return parseTimeFile(readTextFile(fileName, "a time file"), fileName);
+  return parseTimeFile(readTextFile(fileName, "a time file", kTomlLimits), fileName);
 }
 
 }  // namespace fsa
