@@ -14,6 +14,7 @@
 #include "engine/fork_join.hpp"
 #include "plots/study_picture.hpp"
 #include "records/run_end.hpp"
+#include "records/whole_file.hpp"
 #include "run/deck_file.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
@@ -232,12 +233,10 @@ RankOutcome writeSampleDeck(const CommandLine& line, const StudySetup& setup) {
   if (std::string why = madeFolder(request.folder, "--write-deck"); !why.empty()) {
     return refusal(why);
   }
-  const std::string text = sampleDeckText(setup.deck, study, *setup.plan, request.sample);
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
-      std::fclose(out) != 0) {
-    return refusal("cannot write " + file.string());
-  }
+  // A deck written earlier may have been edited by hand since: it is not
+  // replaced, unlike the outputs of a run, which are.
+  writeWholeFile(file, sampleDeckText(setup.deck, study, *setup.plan, request.sample),
+                 Replace::never);
   std::fprintf(stderr, "wrote %s, the deck of sample %llu\n", file.c_str(),
                static_cast<unsigned long long>(request.sample));
   return {};
@@ -293,13 +292,32 @@ RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results,
   const StudyInput& study = *setup.study;
   const ProblemData& base = *setup.deck.data;
   const StudyStatistics statistics = studyStatistics(base, study, results);
+  // The study's files appear together once all are written: its earlier
+  // files are gone already, so a study that fails or is stopped here leaves
+  // none.
+  HeldFiles held;
   writeStudyOutputs(base, study, results, statistics, folder / setup.stem);
   drawStudyPlots(base, study, results, statistics, folder, setup.stem);
+  held.commit();
 
   std::string stopped;
+  if (statistics.nonFiniteSamples > 0) {
+    std::string points;
+    for (const std::int32_t p : statistics.nonFinitePoints) {
+      points += (points.empty() ? "" : ", ") + std::to_string(base.points[p].pointNo);
+    }
+    stopped += ", " + std::to_string(statistics.nonFiniteSamples) +
+               " ended with non-finite settlements (point" +
+               (statistics.nonFinitePoints.size() == 1 ? " " : "s ") + points + ")";
+  }
   if (statistics.dataConditionSamples + statistics.refusedSamples > 0) {
-    stopped = ", " + std::to_string(statistics.dataConditionSamples + statistics.refusedSamples) +
-              " stopped (see the end column of " + setup.stem + "-samples.csv)";
+    stopped += ", " + std::to_string(statistics.dataConditionSamples + statistics.refusedSamples) +
+               " stopped";
+  }
+  if (!stopped.empty()) {
+    stopped += " (see the end column of " + setup.stem +
+               "-samples.csv); the statistics are of the " +
+               std::to_string(statistics.normalSamples) + " that ended normally";
   }
   std::fprintf(stderr, "study %s: %llu samples of deck %s, %llu ended normally%s; files in %s\n",
                study.fileName.c_str(), static_cast<unsigned long long>(results.sampleCount),
@@ -308,10 +326,8 @@ RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results,
   return {};
 }
 
-}  // namespace
-
-int runStudyCommand(const CommandLine& line, const StartRanks& startRanks) {
-  const std::unique_ptr<StudyRanks> ranks = startRanks();
+/// The study on this rank, to the status every rank agreed on.
+int runStudyOnRanks(const CommandLine& line, StudyRanks* ranks) {
   const bool lead = ranks->rank() == 0;
   // The deck's own run as well as the samples keeps to --jobs threads: on a
   // shared machine or a cluster node that is the share the job was given.
@@ -341,6 +357,18 @@ int runStudyCommand(const CommandLine& line, const StartRanks& startRanks) {
   ranks->gatherResults(results, setup.plan->sampleCount());
   return agree(*ranks,
                lead ? guarded([&] { return writeStudy(setup, results, folder); }) : RankOutcome{});
+}
+
+}  // namespace
+
+int runStudyCommand(const CommandLine& line, const StartRanks& startRanks) {
+  std::unique_ptr<StudyRanks> ranks = startRanks();
+  const int status = runStudyOnRanks(line, ranks.get());
+  // Every rank knows how the job ends; a launcher that stops the ranks still
+  // leaving a failed job ends them with that status, without another line.
+  endingWith(status);
+  ranks.reset();
+  return status;
 }
 
 }  // namespace fsa
