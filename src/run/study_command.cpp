@@ -14,6 +14,7 @@
 #include "engine/fork_join.hpp"
 #include "plots/study_picture.hpp"
 #include "records/run_end.hpp"
+#include "records/text_file.hpp"
 #include "records/whole_file.hpp"
 #include "run/deck_file.hpp"
 #include "run/output_plan.hpp"
@@ -159,6 +160,7 @@ struct StudySetup {
   StudyDeck deck;
   std::optional<SamplingPlan> plan;
   std::string stem;
+  std::vector<ReadDigest> read;  ///< the study file and the deck, as this rank read them
 };
 
 RankOutcome refusal(std::string message, int status = kExitRefused) {
@@ -194,11 +196,14 @@ int agree(StudyRanks& ranks, const RankOutcome& mine) {
 }
 
 RankOutcome readStudy(const CommandLine& line, StudySetup& setup) {
-  const StudyInput& study = setup.study.emplace(readStudyFile(line.study.file));
+  const std::string studyBytes = readTextFile(line.study.file, "a study file", kTomlLimits);
+  const StudyInput& study = setup.study.emplace(parseStudyFile(studyBytes, line.study.file));
   const DeckFile deckFile = readDeckFile(study.deckPath);
   if (!deckFile.bytes) {
     return refusal(studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
   }
+  setup.read = {{study.fileName, bytesDigest(studyBytes)},
+                {study.deckPath, bytesDigest(*deckFile.bytes)}};
   setup.deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
   const ProblemData& base = *setup.deck.data;
   for (const StudyVariable& variable : study.variables) {
@@ -338,6 +343,21 @@ int runStudyOnRanks(const CommandLine& line, StudyRanks* ranks) {
   RankOutcome read;
   executeInArena(threads.arena, [&] { read = guarded([&] { return readStudy(line, setup); }); });
   if (const int status = agree(*ranks, read); status != kExitNormal) return status;
+  // Every rank must have read the same bytes: a rank started in another
+  // folder may find other files of the same names, and its samples would be
+  // of another study.
+  {
+    const std::vector<RankOutcome> digests =
+        ranks->gatherOutcomes(RankOutcome{kExitNormal, digestLines(setup.read), 0});
+    int status = kExitNormal;
+    if (lead) {
+      if (const std::string why = differentReadRefusal(digests, setup.read); !why.empty()) {
+        std::fprintf(stderr, "fsa: %s\n", why.c_str());
+        status = kExitRefused;
+      }
+    }
+    if (ranks->shareStatus(status) != kExitNormal) return kExitRefused;
+  }
   if (line.study.writeDeck) {
     return agree(*ranks,
                  lead ? guarded([&] { return writeSampleDeck(line, setup); }) : RankOutcome{});
