@@ -13,6 +13,10 @@
 namespace fsa {
 namespace {
 
+/// The bounds of the values whose results could not be finite numbers.
+constexpr float kLeastCv = 1e-10f;
+constexpr float kLargestCAlpha = 100.0f;
+
 /// A whole number 1..kMaxLayers written plainly, as a layer's key must be;
 /// 0 for anything else ("01", "+1", "1.0", "26").
 int layerNumber(std::string_view key) {
@@ -160,10 +164,27 @@ class TimeFileReader : private TomlReader {
                 ": with drainage = \"free\" it settles as its load comes on",
             path);
       } else if (key == "cv") {
-        if (auto value = real(node, "cv", path, Bound::aboveZero)) layer.timing.cv = *value;
+        if (auto value = real(node, "cv", path, Bound::aboveZero)) {
+          // The slowest clays have a cv near 1e-4 ft**2/day. Below 1e-10 the
+          // deepest layer the tables hold (387.5 units) would take beyond
+          // 1e16 units of time, and near 1e-33 its times are no longer
+          // numbers at all.
+          if (*value < kLeastCv) {
+            bad(position(node), "cv must be at least 1e-10, not " + describe(node), path);
+          } else {
+            layer.timing.cv = *value;
+          }
+        }
       } else if (key == "c_alpha") {
         if (auto value = real(node, "c_alpha", path, Bound::zeroOrAbove)) {
-          layer.timing.cAlpha = *value;
+          // A strain in percent per log cycle: beyond 100 it is no strain,
+          // and near 1e36 the creep of a sublayer is no longer a number.
+          if (*value > kLargestCAlpha) {
+            bad(position(node),
+                "c_alpha must be a strain in percent from 0 to 100, not " + describe(node), path);
+          } else {
+            layer.timing.cAlpha = *value;
+          }
         }
       } else if (key == "top") {
         readBoundary(node, "top", path, layer.top);
