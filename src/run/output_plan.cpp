@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -28,6 +29,16 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
   struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+/// The folders a command line names, with their options.
+std::array<std::tuple<const char*, const std::optional<std::string>*>, 5> outputFolders(
+    const CommandLine& line) {
+  return {{{"--output-dir", &line.outputDir},
+           {"--plots", &line.extras.plotsDir},
+           {"--json", &line.extras.jsonDir},
+           {"--csv", &line.extras.csvDir},
+           {"--html", &line.extras.htmlDir}}};
 }
 
 bool isProfileName(const std::string& name, const std::string& stem) {
@@ -173,13 +184,7 @@ std::string findOverwriteByRuns(const CommandLine& line, const std::vector<FileS
 }
 
 std::string outputFolderRefusal(const CommandLine& line) {
-  const std::tuple<const char*, const std::optional<std::string>*> folders[] = {
-      {"--output-dir", &line.outputDir},
-      {"--plots", &line.extras.plotsDir},
-      {"--json", &line.extras.jsonDir},
-      {"--csv", &line.extras.csvDir},
-      {"--html", &line.extras.htmlDir}};
-  for (const auto& [option, folder] : folders) {
+  for (const auto& [option, folder] : outputFolders(line)) {
     if (!*folder) continue;
     std::error_code error;
     const fs::file_status status = fs::status(**folder, error);
@@ -191,14 +196,8 @@ std::string outputFolderRefusal(const CommandLine& line) {
 }
 
 std::string prepareOutputFolders(const CommandLine& line) {
-  const std::tuple<const char*, const std::optional<std::string>*> folders[] = {
-      {"--output-dir", &line.outputDir},
-      {"--plots", &line.extras.plotsDir},
-      {"--json", &line.extras.jsonDir},
-      {"--csv", &line.extras.csvDir},
-      {"--html", &line.extras.htmlDir}};
   if (std::string refusal = outputFolderRefusal(line); !refusal.empty()) return refusal;
-  for (const auto& [option, folder] : folders) {
+  for (const auto& [option, folder] : outputFolders(line)) {
     if (!*folder) continue;
     const std::string& name = **folder;
     std::error_code error;
