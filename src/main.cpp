@@ -1,3 +1,4 @@
+#include "records/whole_file.hpp"
 #include "run/run_driver.hpp"
 
 #ifdef FSA_WITH_MPI
@@ -5,9 +6,13 @@
 #endif
 
 int main(int argc, char** argv) {
+  // Before any thread starts, so that every thread leaves the signals to one.
+  fsa::endOnInterrupt();
 #ifdef FSA_WITH_MPI
-  return fsa::runFsa(argc, argv, fsa::startMpiRanks);
+  const int status = fsa::runFsa(argc, argv, fsa::startMpiRanks);
 #else
-  return fsa::runFsa(argc, argv);
+  const int status = fsa::runFsa(argc, argv);
 #endif
+  fsa::endingWith(status);
+  return status;
 }

@@ -1,6 +1,10 @@
 #include "cluster/study_ranks.hpp"
 
+#include <openssl/evp.h>
 #include <unistd.h>
+
+#include <array>
+#include <stdexcept>
 
 namespace fsa {
 
@@ -49,6 +53,48 @@ RankOutcome jobOutcome(const std::vector<RankOutcome>& outcomes) {
       end.message = rank + ": " + end.message;
     }
     return end;
+  }
+  return {};
+}
+
+std::string bytesDigest(std::string_view bytes) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1) {
+    throw std::runtime_error("cannot compute the SHA-256 of a file read");
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < size; ++i) {
+    text += kHex[digest[i] >> 4];
+    text += kHex[digest[i] & 15];
+  }
+  return text;
+}
+
+std::string digestLines(const std::vector<ReadDigest>& read) {
+  std::string lines;
+  for (const ReadDigest& file : read) lines += file.digest + "\n";
+  return lines;
+}
+
+std::string differentReadRefusal(const std::vector<RankOutcome>& outcomes,
+                                 const std::vector<ReadDigest>& read) {
+  const std::string mine = digestLines(read);
+  for (std::size_t r = 1; r < outcomes.size(); ++r) {
+    const std::string& theirs = outcomes[r].message;
+    if (theirs == mine) continue;
+    // The first line that differs names the file; a rank that sent fewer
+    // lines differs at the first one it lacks.
+    std::size_t line = 0;
+    std::size_t at = 0;
+    while (line + 1 < read.size() &&
+           theirs.compare(at, read[line].digest.size() + 1, read[line].digest + "\n") == 0) {
+      at += read[line].digest.size() + 1;
+      ++line;
+    }
+    return "rank " + std::to_string(r) + " read a different " + read[line].file +
+           " than rank 0; nothing was run";
   }
   return {};
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "studies/study_results.hpp"
@@ -70,6 +71,29 @@ class StudyRanks {
   /// count())); rank 0's results grow to all the samples, in sample order.
   virtual void gatherResults(StudyResults& mine, std::uint64_t all) = 0;
 };
+
+/// A file a rank has read: its name, as the command line or the study file
+/// gives it, and the digest of its bytes.
+struct ReadDigest {
+  std::string file;
+  std::string digest;
+};
+
+/// The SHA-256 of the bytes, in hexadecimal: what ranks compare to know
+/// they read the same file, without sending it.
+std::string bytesDigest(std::string_view bytes);
+
+/// Every rank's digests of the files it read, one line a file, as a
+/// rank's outcome carries them to rank 0.
+std::string digestLines(const std::vector<ReadDigest>& read);
+
+/// Rank 0's check of every rank's digest lines (outcomes by rank, their
+/// messages from digestLines) against its own `read`: "rank R read a
+/// different FILE than rank 0; nothing was run" for the first rank and file
+/// that differ, or empty. Launched with another working folder (mpirun
+/// --wdir), a rank may find a file of the same name that is another file.
+std::string differentReadRefusal(const std::vector<RankOutcome>& outcomes,
+                                 const std::vector<ReadDigest>& read);
 
 /// Starts the ranks a study runs on; called once, when a study starts.
 using StartRanks = std::function<std::unique_ptr<StudyRanks>()>;

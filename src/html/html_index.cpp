@@ -6,6 +6,7 @@
 #include "html/html_numbers.hpp"
 #include "html/html_page.hpp"
 #include "html/page_template.hpp"
+#include "html/svg_embedding.hpp"
 
 namespace fsa {
 
@@ -53,7 +54,7 @@ std::string htmlIndex(const std::vector<HtmlIndexEntry>& decks, const std::strin
   page.set("count", std::to_string(decks.size()));
   page.set("version", version);
   page.set("style", pageStyle());
-  return renderTemplate(indexTemplate(), page);
+  return validHtmlText(renderTemplate(indexTemplate(), page));
 }
 
 void writeHtmlIndex(const std::filesystem::path& file, const std::vector<HtmlIndexEntry>& decks,

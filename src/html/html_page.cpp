@@ -475,7 +475,7 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
 }
 
 std::string htmlPage(const ProblemData& problem, const HtmlPageSources& sources) {
-  return renderTemplate(pageTemplate(), htmlPageData(problem, sources));
+  return validHtmlText(renderTemplate(pageTemplate(), htmlPageData(problem, sources)));
 }
 
 void writeHtmlPage(const std::filesystem::path& file, const ProblemData& problem,

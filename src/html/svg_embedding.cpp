@@ -1,5 +1,6 @@
 #include "html/svg_embedding.hpp"
 
+#include <boost/locale/utf.hpp>
 #include <stdexcept>
 
 namespace fsa {
@@ -85,6 +86,35 @@ std::string escapedHtml(std::string_view text) {
         break;
       default:
         out += c;
+    }
+  }
+  return out;
+}
+
+std::string validHtmlText(std::string_view text) {
+  namespace utf = boost::locale::utf;
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+  std::string out;
+  out.reserve(text.size());
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end) {
+    const char* const start = at;
+    const utf::code_point c = utf::utf_traits<char>::decode(at, end);
+    if (c == utf::illegal || c == utf::incomplete) {
+      // One replacement a byte: the bytes after a bad one may start a
+      // good character.
+      out += kReplacement;
+      at = start + 1;
+      continue;
+    }
+    const bool control =
+        (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
+    const bool nonCharacter = (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+    if (control || nonCharacter) {
+      out += kReplacement;
+    } else {
+      out.append(start, at);
     }
   }
   return out;

@@ -19,4 +19,10 @@ std::string embeddedSvg(std::string_view svg, std::string_view prefix, std::stri
 /// Text for HTML character data or an attribute value: & < > " ' escaped.
 std::string escapedHtml(std::string_view text);
 
+/// The text as valid UTF-8 holding only characters an HTML page may: every
+/// byte that is no part of a valid UTF-8 sequence, every control character
+/// but tab, line feed and carriage return, and every noncharacter becomes
+/// U+FFFD. A deck's titles are bytes in whatever encoding its editor used.
+std::string validHtmlText(std::string_view text);
+
 }  // namespace fsa

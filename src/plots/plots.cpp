@@ -1,12 +1,5 @@
 #include "plots/plots.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <string_view>
-
 #include "input/deck_reader.hpp"
 #include "plots/plan_drawing.hpp"
 #include "plots/plan_picture.hpp"
@@ -14,30 +7,9 @@
 #include "plots/profile_drawing.hpp"
 #include "plots/profile_picture.hpp"
 #include "records/run_end.hpp"
+#include "records/whole_file.hpp"
 
 namespace fsa {
-
-namespace {
-
-void writeWhole(const std::filesystem::path& path, std::string_view bytes) {
-  const std::string name = path.string();
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) endRun(kExitRefused, "cannot open " + name + ": " + std::strerror(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      endRun(kExitRefused, "cannot write " + name + ": " + std::strerror(error));
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (::close(fd) != 0) endRun(kExitRefused, "cannot write " + name + ": " + std::strerror(errno));
-}
-
-}  // namespace
 
 void writePicture(const PictureTarget& target, const std::string& base, int32_t position, int width,
                   int height, const std::function<void()>& draw) {
@@ -46,9 +18,9 @@ void writePicture(const PictureTarget& target, const std::string& base, int32_t 
       target.folder ? (*target.folder / (base + ".svg")).string() : base + ".svg";
   std::string svg = renderPicture(PictureFormat::svg, width, height, what, draw);
   if (target.folder) {
-    writeWhole(*target.folder / (base + ".svg"), svg);
+    writeWholeFile(*target.folder / (base + ".svg"), svg);
     const std::filesystem::path png = *target.folder / (base + ".png");
-    writeWhole(png, renderPicture(PictureFormat::png, width, height, png.string(), draw));
+    writeWholeFile(png, renderPicture(PictureFormat::png, width, height, png.string(), draw));
   }
   if (target.drawn) target.drawn->push_back(DrawnPicture{base, position, std::move(svg)});
 }

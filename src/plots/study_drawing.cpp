@@ -45,7 +45,7 @@ std::string pointText(const ProblemData& base, std::int32_t position) {
 }
 
 bool ranNormally(const StudyResults& results, std::uint64_t sample) {
-  return sample - 1 < results.ends.size() && results.ends[sample - 1] == SampleEnd::normal;
+  return sampleInStatistics(results, sample);
 }
 
 /// The point whose mean settlement is the largest, 0 when no mean is a number.
@@ -199,9 +199,14 @@ std::vector<std::string> leftOutNotes(const StudyStatistics& statistics,
     notes.push_back(std::to_string(statistics.refusedSamples) + of +
                     "could not be run and are left out");
   }
+  if (statistics.nonFiniteSamples > 0) {
+    notes.push_back(std::to_string(statistics.nonFiniteSamples) + of +
+                    "gave a settlement that is not finite and are left out");
+  }
   for (std::uint64_t k = 1; k <= results.ends.size(); ++k) {
-    if (results.ends[k - 1] == SampleEnd::normal) continue;
+    if (sampleInStatistics(results, k)) continue;
     std::string reason = k - 1 < results.endTexts.size() ? results.endTexts[k - 1] : "";
+    if (sampleNotFinite(results, k)) reason = "settlement not finite";
     if (reason.size() > kLongestReason) reason = reason.substr(0, kLongestReason - 3) + "...";
     notes.push_back("The first left out, sample " + std::to_string(k) +
                     (reason.empty() ? std::string() : ": " + reason));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "records/run_end.hpp"
@@ -14,14 +15,43 @@ namespace fsa {
 InputFile::InputFile(int unit, std::string name, std::string bytes)
     : unit_(unit), name_(std::move(name)), bytes_(std::move(bytes)) {}
 
-int readAllBytes(int fd, std::string& bytes) {
+std::string unreadableFile(int fd, const ReadLimits& limits) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(info.st_mode)) return "not a regular file (a device, pipe or socket)";
+  if (static_cast<std::uintmax_t>(info.st_size) > limits.largestFile) {
+    return "larger than " + std::to_string(limits.largestFile >> 20) + " MB";
+  }
+  return {};
+}
+
+std::string readAllBytes(int fd, std::string& bytes, const ReadLimits& limits) {
   char buffer[65536];
+  std::size_t lineStart = bytes.size();
+  long line = 1;
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;
+    if (got < 0) return std::strerror(errno);
+    if (got == 0) return {};
+    const std::size_t from = bytes.size();
     bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > limits.largestFile) {
+      return "larger than " + std::to_string(limits.largestFile >> 20) + " MB";
+    }
+    if (limits.longestLine == std::string::npos) continue;
+    for (std::size_t at = bytes.find('\n', from); at != std::string::npos;
+         at = bytes.find('\n', at + 1)) {
+      const std::size_t length = at - lineStart - (at > lineStart && bytes[at - 1] == '\r');
+      if (length > limits.longestLine) break;
+      lineStart = at + 1;
+      ++line;
+    }
+    if (bytes.size() - lineStart > limits.longestLine) {
+      return "line " + std::to_string(line) + " is longer than " +
+             std::to_string(limits.longestLine) + " characters";
+    }
   }
 }
 
@@ -34,16 +64,18 @@ InputFile InputFile::open(int unit, const std::string& name) {
     errno = ENOENT;
     refuse("open");
   }
-  int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  // Not blocking at the open: a pipe without a writer is refused, not waited for.
+  int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) refuse("open");
   struct stat info {};
   if (::fstat(fd, &info) != 0) refuse("open");
-  std::string bytes;
-  if (const int error = readAllBytes(fd, bytes); error != 0) {
+  const auto refuseRead = [&](const std::string& why) {
     ::close(fd);
-    errno = error;
-    refuse("read");
-  }
+    endRun(kExitRefused, "cannot read " + name + " (unit " + std::to_string(unit) + "): " + why);
+  };
+  if (std::string why = unreadableFile(fd, {}); !why.empty()) refuseRead(why);
+  std::string bytes;
+  if (std::string why = readAllBytes(fd, bytes, kDeckLimits); !why.empty()) refuseRead(why);
   ::close(fd);
   InputFile file(unit, name, std::move(bytes));
   file.identity_ = FileIdentity{info.st_dev, info.st_ino, S_ISCHR(info.st_mode)};

@@ -19,9 +19,28 @@ struct ReadNote {
   std::string text;
 };
 
-/// Reads an open file to its end onto `bytes`; returns 0, or the errno of
-/// the read that failed.
-int readAllBytes(int fd, std::string& bytes);
+/// How much of a file a reader takes before it calls the file wrong. A
+/// deck's lines hold a few dozen characters and a TOML file a few lines an
+/// item; a file far beyond that (a device, a log, a disk image named by
+/// mistake) is refused before it fills the memory.
+struct ReadLimits {
+  std::size_t longestLine = std::string::npos;
+  std::size_t largestFile = std::string::npos;
+};
+inline constexpr std::size_t kLongestDeckLine = 10000;
+inline constexpr std::size_t kLargestTextFile = std::size_t{64} << 20;
+inline constexpr ReadLimits kDeckLimits{kLongestDeckLine, std::string::npos};
+inline constexpr ReadLimits kTomlLimits{std::string::npos, kLargestTextFile};
+
+/// Why an input file is refused before it is read: it is not a regular
+/// file (a device, pipe or socket, which may never end), or it is larger
+/// than `limits` allow. Empty when it may be read; `fd` is open on it.
+std::string unreadableFile(int fd, const ReadLimits& limits);
+
+/// Reads an open file to its end onto `bytes`; returns empty, or why the
+/// read failed ("Input/output error") or was stopped by a limit ("line 3 is
+/// longer than 10000 characters").
+std::string readAllBytes(int fd, std::string& bytes, const ReadLimits& limits = {});
 
 /// An input file held whole in memory and handed out record by record.
 ///

@@ -13,7 +13,7 @@
 
 namespace fsa {
 
-TextFile loadTextFile(const std::string& fileName, const char* kind) {
+TextFile loadTextFile(const std::string& fileName, const char* kind, const ReadLimits& limits) {
   TextFile file;
   // Many programs take "-" for standard input; this one reads only named
   // files, and says so rather than look for a file called "-".
@@ -22,32 +22,33 @@ TextFile loadTextFile(const std::string& fileName, const char* kind) {
         std::string("cannot open -: ") + kind + " is read from a file, not from standard input";
     return file;
   }
-  const auto refuse = [&](const char* verb, int error) {
-    file.refusal = std::string("cannot ") + verb + " " + fileName + ": " + std::strerror(error);
+  const auto refuse = [&](const char* verb, const std::string& why) {
+    file.refusal = std::string("cannot ") + verb + " " + fileName + ": " + why;
     return file;
   };
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return refuse("open", errno);
+  // Not blocking at the open: a pipe without a writer is refused, not waited for.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return refuse("open", std::strerror(errno));
   // A folder opens read-only and fails only at the read: it is refused as a
   // name that cannot be opened, which is what the engineer has to fix.
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+  if (std::string why = unreadableFile(fd, limits); !why.empty()) {
+    struct stat info {};
+    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
     ::close(fd);
-    return refuse("open", error);
+    return refuse(folder ? "open" : "read", why);
   }
   std::string bytes;
-  if (const int error = readAllBytes(fd, bytes); error != 0) {
+  if (std::string why = readAllBytes(fd, bytes, limits); !why.empty()) {
     ::close(fd);
-    return refuse("read", error);
+    return refuse("read", why);
   }
   ::close(fd);
   file.bytes = std::move(bytes);
   return file;
 }
 
-std::string readTextFile(const std::string& fileName, const char* kind) {
-  TextFile file = loadTextFile(fileName, kind);
+std::string readTextFile(const std::string& fileName, const char* kind, const ReadLimits& limits) {
+  TextFile file = loadTextFile(fileName, kind, limits);
   if (!file.bytes) endRun(kExitRefused, std::move(file.refusal));
   return std::move(*file.bytes);
 }

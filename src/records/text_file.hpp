@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "records/input_file.hpp"
+
 namespace fsa {
 
 /// A file's bytes, or why they cannot be had.
@@ -13,13 +15,14 @@ struct TextFile {
   std::string refusal;  ///< "cannot open site.toml: No such file or directory"
 };
 
-/// Reads the whole file without creating it. A folder, a missing file and
-/// "-" are refused; `kind` names what was wanted in the refusal of "-"
-/// ("a time file" gives "cannot open -: a time file is read from a file, not
-/// from standard input").
-TextFile loadTextFile(const std::string& fileName, const char* kind);
+/// Reads the whole file without creating it. A folder, a missing file, a
+/// file that is not a regular one, a file beyond `limits` and "-" are
+/// refused; `kind` names what was wanted in the refusal of "-" ("a time
+/// file" gives "cannot open -: a time file is read from a file, not from
+/// standard input").
+TextFile loadTextFile(const std::string& fileName, const char* kind, const ReadLimits& limits);
 
 /// The bytes of loadTextFile; its refusal ends the run (status 2).
-std::string readTextFile(const std::string& fileName, const char* kind);
+std::string readTextFile(const std::string& fileName, const char* kind, const ReadLimits& limits);
 
 }  // namespace fsa

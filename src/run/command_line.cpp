@@ -471,6 +471,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     if (timeFile.empty()) return refuse("--time needs a file name");
     line.extras.timeFile = timeFile;
   }
+  line.options = argc > 1;
   parsed.run = line;
   return parsed;
 }

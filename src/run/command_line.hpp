@@ -59,6 +59,9 @@ struct CommandLine {
   bool strict = false;  ///< refuse to run a deck that `check` warns about
   ExtraOutputs extras;
   StudyRequest study;  ///< Command::study
+  /// Any option was given: a names.dat run with one is checked as a DECK
+  /// run is, while the bare `fsa` keeps the file set's own rules.
+  bool options = false;
 };
 
 /// What parsing gave: options to run with, or an end right away (help and

@@ -10,7 +10,7 @@
 namespace fsa {
 
 DeckFile readDeckFile(const std::string& name) {
-  TextFile file = loadTextFile(name, "a deck");
+  TextFile file = loadTextFile(name, "a deck", kDeckLimits);
   return {std::move(file.bytes), std::move(file.refusal)};
 }
 

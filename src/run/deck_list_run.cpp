@@ -26,8 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kNamesFile = "names.dat";
-
 void printText(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
@@ -47,15 +45,6 @@ struct DeckRun {
   std::optional<HtmlIndexEntry> page;  ///< its row of index.html, once its page is written
   TbbHandOver handOver;
 };
-
-/// Several decks with --html also write an index of their pages.
-bool writesIndex(const CommandLine& line) {
-  return line.extras.htmlDir && line.decks.size() > 1;
-}
-
-fs::path indexFile(const CommandLine& line) {
-  return fs::path(*line.extras.htmlDir) / "index.html";
-}
 
 /// Opens the deck and checks what must hold before its run creates a file.
 void prepareDeck(const CommandLine& line, const FileSet& files, DeckRun& run) {
@@ -94,7 +83,7 @@ DeckPlan planDeckRuns(const CommandLine& line) {
     plan.runs.push_back(
         FileSet{deck, output("-report.txt"), output("-results.txt"), output("-progress.txt")});
     plan.stems.push_back(stem);
-    if (writesIndex(line) && stem == "index") {
+    if (writesHtmlIndex(line) && stem == "index") {
       plan.refusal = "deck " + deck + " would write index.html, the index of the pages of the " +
                      "decks; rename the deck; nothing was run";
       return plan;
@@ -126,31 +115,8 @@ DeckPlan planDeckRuns(const CommandLine& line) {
     }
   }
   // Every other file any option writes, against the decks, names.dat and
-  // each other.
-  std::vector<ReadFile> read;
-  for (const FileSet& files : plan.runs) read.push_back({files.deck, "deck " + files.deck});
-  std::error_code error;
-  if (fs::exists(kNamesFile, error)) read.push_back({kNamesFile, kNamesFile});
-  if (line.extras.timeFile) {
-    read.push_back({*line.extras.timeFile, "the time file " + *line.extras.timeFile});
-  }
-  std::vector<WrittenFile> written;
-  std::vector<ProfilePattern> profiles;
-  if (writesIndex(line)) written.push_back({indexFile(line).string(), "the index of the pages", 0});
-  for (std::size_t k = 0; k < plan.runs.size(); ++k) {
-    const FileSet& files = plan.runs[k];
-    const std::string of = " of deck " + files.deck;
-    written.push_back({files.report, "the report file" + of, k});
-    written.push_back({files.results, "the results data file" + of, k});
-    written.push_back({files.progress, "the progress file" + of, k});
-    for (WrittenFile& extra : extraOutputFiles(line.extras, plan.stems[k], files.deck, k)) {
-      written.push_back(std::move(extra));
-    }
-    for (ProfilePattern& profile : profilesOf(line.extras, plan.stems[k], k)) {
-      profiles.push_back(std::move(profile));
-    }
-  }
-  plan.refusal = findOverwrite(read, written, profiles);
+  // the time file.
+  plan.refusal = findOverwriteByRuns(line, plan.runs, plan.stems, false);
   return plan;
 }
 
@@ -199,7 +165,8 @@ int runDeckList(const CommandLine& line) {
       options.afterNormalEnd = [&line, &files, &plan, &run, k, timeInput](const ProblemData& data) {
         std::string notice =
             writeExtraOutputs(data, files.deck, plan.stems[k], line.extras, timeInput);
-        if (writesIndex(line)) run.page = htmlIndexEntry(data, files.deck, plan.stems[k] + ".html");
+        if (writesHtmlIndex(line))
+          run.page = htmlIndexEntry(data, files.deck, plan.stems[k] + ".html");
         return notice;
       };
       const std::string why = removeEarlierExtras(line.extras, plan.stems[k]);
@@ -279,7 +246,7 @@ int runDeckList(const CommandLine& line) {
     status = std::max(status, runs[k].outcome.status);
     ends.push_back({plan.runs[k].deck, runs[k].outcome.status});
   }
-  if (writesIndex(line) &&
+  if (writesHtmlIndex(line) &&
       std::any_of(runs.begin(), runs.end(), [](const DeckRun& run) { return !run.refused; })) {
     std::vector<HtmlIndexEntry> entries;
     for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -294,7 +261,7 @@ int runDeckList(const CommandLine& line) {
       }
     }
     try {
-      writeHtmlIndex(indexFile(line), entries, FSA_VERSION);
+      writeHtmlIndex(htmlIndexFile(line), entries, FSA_VERSION);
     } catch (const RunEnd& end) {
       std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
       status = std::max(status, end.status);

@@ -120,6 +120,12 @@ int runWithNamesList(const CommandLine& line) {
       return end.status;
     }
   }
+  // A folder that cannot be made refuses the run before names.dat is read,
+  // which would create it when missing.
+  if (const std::string refusal = outputFolderRefusal(line); !refusal.empty()) {
+    std::fprintf(stderr, "fsa: %s\n", refusal.c_str());
+    return kExitRefused;
+  }
   OutputFile console = OutputFile::console();
   NamesList list;
   try {
@@ -140,17 +146,11 @@ int runWithNamesList(const CommandLine& line) {
     };
   }
 
-  if (line.extras.any()) {
-    // The pictures, JSON and CSV must overwrite none of the run's files.
-    const std::vector<ReadFile> read{
-        {kNamesFile, kNamesFile},
-        {files.deck, "deck " + files.deck},
-        {files.report, "the report file " + files.report},
-        {files.results, "the results data file " + files.results},
-        {files.progress, "the progress file " + files.progress},
-        {line.extras.timeFile.value_or(""), "the time file " + line.extras.timeFile.value_or("")}};
-    const std::string refusal = findOverwrite(
-        read, extraOutputFiles(line.extras, stem, files.deck, 0), profilesOf(line.extras, stem, 0));
+  // With any option the run is checked as a DECK run is: none of its files
+  // may overwrite the deck, names.dat, the time file or one another. The
+  // bare run keeps the file set's own rules.
+  if (line.options) {
+    const std::string refusal = findOverwriteByRuns(line, {files}, {stem}, true);
     if (!refusal.empty()) {
       std::fprintf(stderr, "fsa: %s\n", refusal.c_str());
       return kExitRefused;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -28,6 +29,16 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
   struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+/// The folders a command line names, with their options.
+std::array<std::tuple<const char*, const std::optional<std::string>*>, 5> outputFolders(
+    const CommandLine& line) {
+  return {{{"--output-dir", &line.outputDir},
+           {"--plots", &line.extras.plotsDir},
+           {"--json", &line.extras.jsonDir},
+           {"--csv", &line.extras.csvDir},
+           {"--html", &line.extras.htmlDir}}};
 }
 
 bool isProfileName(const std::string& name, const std::string& stem) {
@@ -123,15 +134,57 @@ std::string findOverwrite(const std::vector<ReadFile>& read,
   return {};
 }
 
-std::string prepareOutputFolders(const CommandLine& line) {
-  const std::tuple<const char*, const std::optional<std::string>*> folders[] = {
-      {"--output-dir", &line.outputDir},
-      {"--plots", &line.extras.plotsDir},
-      {"--json", &line.extras.jsonDir},
-      {"--csv", &line.extras.csvDir},
-      {"--html", &line.extras.htmlDir}};
-  // A file in the way of any folder refuses the run before a folder is made.
-  for (const auto& [option, folder] : folders) {
+bool writesHtmlIndex(const CommandLine& line) {
+  return line.extras.htmlDir && line.decks.size() > 1;
+}
+
+fs::path htmlIndexFile(const CommandLine& line) {
+  return fs::path(*line.extras.htmlDir) / "index.html";
+}
+
+std::string findOverwriteByRuns(const CommandLine& line, const std::vector<FileSet>& runs,
+                                const std::vector<std::string>& stems, bool namesListRun) {
+  constexpr const char* kNamesFile = "names.dat";
+  std::vector<ReadFile> read;
+  for (const FileSet& files : runs) read.push_back({files.deck, "deck " + files.deck});
+  std::error_code error;
+  if (namesListRun || fs::exists(kNamesFile, error)) read.push_back({kNamesFile, kNamesFile});
+  if (line.extras.timeFile) {
+    read.push_back({*line.extras.timeFile, "the time file " + *line.extras.timeFile});
+  }
+  std::vector<WrittenFile> extras;
+  std::vector<ProfilePattern> profiles;
+  if (writesHtmlIndex(line)) {
+    extras.push_back({htmlIndexFile(line).string(), "the index of the pages", 0});
+  }
+  std::vector<WrittenFile> written;
+  std::vector<ReadFile> ownFiles;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const FileSet& files = runs[k];
+    const std::string of = " of deck " + files.deck;
+    written.push_back({files.report, "the report file" + of, k});
+    written.push_back({files.results, "the results data file" + of, k});
+    written.push_back({files.progress, "the progress file" + of, k});
+    ownFiles.push_back({files.report, "the report file " + files.report});
+    ownFiles.push_back({files.results, "the results data file " + files.results});
+    ownFiles.push_back({files.progress, "the progress file " + files.progress});
+    for (WrittenFile& extra : extraOutputFiles(line.extras, stems[k], files.deck, k)) {
+      extras.push_back(std::move(extra));
+    }
+    for (ProfilePattern& profile : profilesOf(line.extras, stems[k], k)) {
+      profiles.push_back(std::move(profile));
+    }
+  }
+  written.insert(written.end(), extras.begin(), extras.end());
+  std::string refusal = findOverwrite(read, written, profiles);
+  // A DECK run's three files are named after its deck and cannot meet the
+  // extras, whose names end otherwise; names.dat may name them anything.
+  if (refusal.empty() && namesListRun) refusal = findOverwrite(ownFiles, extras, profiles);
+  return refusal;
+}
+
+std::string outputFolderRefusal(const CommandLine& line) {
+  for (const auto& [option, folder] : outputFolders(line)) {
     if (!*folder) continue;
     std::error_code error;
     const fs::file_status status = fs::status(**folder, error);
@@ -139,7 +192,12 @@ std::string prepareOutputFolders(const CommandLine& line) {
       return std::string(option) + ": " + **folder + " is a file, not a folder; nothing was run";
     }
   }
-  for (const auto& [option, folder] : folders) {
+  return {};
+}
+
+std::string prepareOutputFolders(const CommandLine& line) {
+  if (std::string refusal = outputFolderRefusal(line); !refusal.empty()) return refusal;
+  for (const auto& [option, folder] : outputFolders(line)) {
     if (!*folder) continue;
     const std::string& name = **folder;
     std::error_code error;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/command_line.hpp"
+#include "run/file_set_run.hpp"
 
 namespace fsa {
 
@@ -51,6 +52,25 @@ std::vector<ProfilePattern> profilesOf(const ExtraOutputs& extras, const std::st
 std::string findOverwrite(const std::vector<ReadFile>& read,
                           const std::vector<WrittenFile>& written,
                           const std::vector<ProfilePattern>& profiles);
+
+/// Several decks with --html also write index.html, the index of their pages.
+bool writesHtmlIndex(const CommandLine& line);
+std::filesystem::path htmlIndexFile(const CommandLine& line);
+
+/// The check of every file the runs of a command line write, before anything
+/// runs: their three files, pictures, JSON, CSV, HTML (and the index) against
+/// the decks, names.dat and the time file, by resolved name and, for files
+/// that exist, by device and inode. `stems` names each run's extra outputs.
+/// A names.dat run (`namesListRun`) reads names.dat, and its three names,
+/// chosen freely there, are also kept from the extra outputs. Returns the
+/// refusal of findOverwrite, or empty.
+std::string findOverwriteByRuns(const CommandLine& line, const std::vector<FileSet>& runs,
+                                const std::vector<std::string>& stems, bool namesListRun);
+
+/// The first folder given on the command line that a file stands in the way
+/// of ("--plots: plots is a file, not a folder; nothing was run"), or empty.
+/// Looks without touching anything.
+std::string outputFolderRefusal(const CommandLine& line);
 
 /// Creates the output folders given on the command line (-o, --plots,
 /// --json, --csv, --html) and checks that each can take files. Returns the refusal

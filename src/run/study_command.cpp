@@ -14,6 +14,8 @@
 #include "engine/fork_join.hpp"
 #include "plots/study_picture.hpp"
 #include "records/run_end.hpp"
+#include "records/text_file.hpp"
+#include "records/whole_file.hpp"
 #include "run/deck_file.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
@@ -158,6 +160,7 @@ struct StudySetup {
   StudyDeck deck;
   std::optional<SamplingPlan> plan;
   std::string stem;
+  std::vector<ReadDigest> read;  ///< the study file and the deck, as this rank read them
 };
 
 RankOutcome refusal(std::string message, int status = kExitRefused) {
@@ -193,11 +196,14 @@ int agree(StudyRanks& ranks, const RankOutcome& mine) {
 }
 
 RankOutcome readStudy(const CommandLine& line, StudySetup& setup) {
-  const StudyInput& study = setup.study.emplace(readStudyFile(line.study.file));
+  const std::string studyBytes = readTextFile(line.study.file, "a study file", kTomlLimits);
+  const StudyInput& study = setup.study.emplace(parseStudyFile(studyBytes, line.study.file));
   const DeckFile deckFile = readDeckFile(study.deckPath);
   if (!deckFile.bytes) {
     return refusal(studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
   }
+  setup.read = {{study.fileName, bytesDigest(studyBytes)},
+                {study.deckPath, bytesDigest(*deckFile.bytes)}};
   setup.deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
   const ProblemData& base = *setup.deck.data;
   for (const StudyVariable& variable : study.variables) {
@@ -232,12 +238,10 @@ RankOutcome writeSampleDeck(const CommandLine& line, const StudySetup& setup) {
   if (std::string why = madeFolder(request.folder, "--write-deck"); !why.empty()) {
     return refusal(why);
   }
-  const std::string text = sampleDeckText(setup.deck, study, *setup.plan, request.sample);
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
-      std::fclose(out) != 0) {
-    return refusal("cannot write " + file.string());
-  }
+  // A deck written earlier may have been edited by hand since: it is not
+  // replaced, unlike the outputs of a run, which are.
+  writeWholeFile(file, sampleDeckText(setup.deck, study, *setup.plan, request.sample),
+                 Replace::never);
   std::fprintf(stderr, "wrote %s, the deck of sample %llu\n", file.c_str(),
                static_cast<unsigned long long>(request.sample));
   return {};
@@ -293,13 +297,32 @@ RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results,
   const StudyInput& study = *setup.study;
   const ProblemData& base = *setup.deck.data;
   const StudyStatistics statistics = studyStatistics(base, study, results);
+  // The study's files appear together once all are written: its earlier
+  // files are gone already, so a study that fails or is stopped here leaves
+  // none.
+  HeldFiles held;
   writeStudyOutputs(base, study, results, statistics, folder / setup.stem);
   drawStudyPlots(base, study, results, statistics, folder, setup.stem);
+  held.commit();
 
   std::string stopped;
+  if (statistics.nonFiniteSamples > 0) {
+    std::string points;
+    for (const std::int32_t p : statistics.nonFinitePoints) {
+      points += (points.empty() ? "" : ", ") + std::to_string(base.points[p].pointNo);
+    }
+    stopped += ", " + std::to_string(statistics.nonFiniteSamples) +
+               " ended with non-finite settlements (point" +
+               (statistics.nonFinitePoints.size() == 1 ? " " : "s ") + points + ")";
+  }
   if (statistics.dataConditionSamples + statistics.refusedSamples > 0) {
-    stopped = ", " + std::to_string(statistics.dataConditionSamples + statistics.refusedSamples) +
-              " stopped (see the end column of " + setup.stem + "-samples.csv)";
+    stopped += ", " + std::to_string(statistics.dataConditionSamples + statistics.refusedSamples) +
+               " stopped";
+  }
+  if (!stopped.empty()) {
+    stopped += " (see the end column of " + setup.stem +
+               "-samples.csv); the statistics are of the " +
+               std::to_string(statistics.normalSamples) + " that ended normally";
   }
   std::fprintf(stderr, "study %s: %llu samples of deck %s, %llu ended normally%s; files in %s\n",
                study.fileName.c_str(), static_cast<unsigned long long>(results.sampleCount),
@@ -308,10 +331,8 @@ RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results,
   return {};
 }
 
-}  // namespace
-
-int runStudyCommand(const CommandLine& line, const StartRanks& startRanks) {
-  const std::unique_ptr<StudyRanks> ranks = startRanks();
+/// The study on this rank, to the status every rank agreed on.
+int runStudyOnRanks(const CommandLine& line, StudyRanks* ranks) {
   const bool lead = ranks->rank() == 0;
   // The deck's own run as well as the samples keeps to --jobs threads: on a
   // shared machine or a cluster node that is the share the job was given.
@@ -322,6 +343,21 @@ int runStudyCommand(const CommandLine& line, const StartRanks& startRanks) {
   RankOutcome read;
   executeInArena(threads.arena, [&] { read = guarded([&] { return readStudy(line, setup); }); });
   if (const int status = agree(*ranks, read); status != kExitNormal) return status;
+  // Every rank must have read the same bytes: a rank started in another
+  // folder may find other files of the same names, and its samples would be
+  // of another study.
+  {
+    const std::vector<RankOutcome> digests =
+        ranks->gatherOutcomes(RankOutcome{kExitNormal, digestLines(setup.read), 0});
+    int status = kExitNormal;
+    if (lead) {
+      if (const std::string why = differentReadRefusal(digests, setup.read); !why.empty()) {
+        std::fprintf(stderr, "fsa: %s\n", why.c_str());
+        status = kExitRefused;
+      }
+    }
+    if (ranks->shareStatus(status) != kExitNormal) return kExitRefused;
+  }
   if (line.study.writeDeck) {
     return agree(*ranks,
                  lead ? guarded([&] { return writeSampleDeck(line, setup); }) : RankOutcome{});
@@ -341,6 +377,18 @@ int runStudyCommand(const CommandLine& line, const StartRanks& startRanks) {
   ranks->gatherResults(results, setup.plan->sampleCount());
   return agree(*ranks,
                lead ? guarded([&] { return writeStudy(setup, results, folder); }) : RankOutcome{});
+}
+
+}  // namespace
+
+int runStudyCommand(const CommandLine& line, const StartRanks& startRanks) {
+  std::unique_ptr<StudyRanks> ranks = startRanks();
+  const int status = runStudyOnRanks(line, ranks.get());
+  // Every rank knows how the job ends; a launcher that stops the ranks still
+  // leaving a failed job ends them with that status, without another line.
+  endingWith(status);
+  ranks.reset();
+  return status;
 }
 
 }  // namespace fsa

@@ -142,6 +142,13 @@ class StudyFileReader : private TomlReader {
       bad(position(node), "deck must name the deck file, not " + describe(node), "deck");
       return;
     }
+    // A file name ends at its first NUL byte: what follows would be read
+    // past silently, and the deck run would not be the one named.
+    if (name->get().find('\0') != std::string::npos) {
+      bad(position(node),
+          "deck must name the deck file; a file name holds no NUL character (\\u0000)", "deck");
+      return;
+    }
     study.deckName = name->get();
     study.deckWhere = position(node);
     // Relative to the study file, so that a study and its deck move together.
@@ -625,7 +632,7 @@ StudyInput parseStudyFile(std::string_view text, const std::string& fileName) {
 }
 
 StudyInput readStudyFile(const std::string& fileName) {
-  return parseStudyFile(readTextFile(fileName, "a study file"), fileName);
+  return parseStudyFile(readTextFile(fileName, "a study file", kTomlLimits), fileName);
 }
 
 std::string studyItemRefusal(const ProblemData& data, const StudyVariable& variable) {

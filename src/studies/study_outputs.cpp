@@ -57,6 +57,8 @@ std::string pointColumn(const ProblemData& base, int32_t position, const char* u
 
 std::string endText(const StudyResults& results, std::uint64_t sample) {
   const SampleEnd end = results.ends[sample - 1];
+  // Its deck runs to a normal end too, but the statistics leave it out.
+  if (sampleNotFinite(results, sample)) return "normal; settlement not finite";
   if (end == SampleEnd::normal) return "normal";
   const std::string& why = results.endTexts[sample - 1];
   if (!why.empty()) return why;
@@ -245,12 +247,19 @@ std::string studyJson(const ProblemData& base, const StudyInput& study,
   document.member("method", FloatJson(studyMethodName(study.method)));
   document.member(
       "seed", study.method == SamplingMethod::sweep ? FloatJson(nullptr) : FloatJson(study.seed));
-  document.member("samples",
-                  FloatJson{{"count", statistics.normalSamples + statistics.dataConditionSamples +
-                                          statistics.refusedSamples},
-                            {"normal", statistics.normalSamples},
-                            {"dataCondition", statistics.dataConditionSamples},
-                            {"refused", statistics.refusedSamples}});
+  FloatJson nonFiniteSamples = FloatJson::array();
+  for (const std::uint64_t k : statistics.nonFiniteSampleNumbers) nonFiniteSamples.push_back(k);
+  FloatJson nonFinitePoints = FloatJson::array();
+  for (const int32_t p : statistics.nonFinitePoints) {
+    nonFinitePoints.push_back({{"position", p}, {"pointNo", base.points[p].pointNo}});
+  }
+  document.member("samples", FloatJson{{"count", studySampleCount(statistics)},
+                                       {"normal", statistics.normalSamples},
+                                       {"dataCondition", statistics.dataConditionSamples},
+                                       {"refused", statistics.refusedSamples},
+                                       {"nonFinite", statistics.nonFiniteSamples},
+                                       {"nonFiniteSamples", std::move(nonFiniteSamples)},
+                                       {"nonFinitePoints", std::move(nonFinitePoints)}});
   document.member("units", unitsMember(unitSystem));
   FloatJson variables = FloatJson::array();
   for (const StudyVariable& variable : study.variables) {
@@ -270,12 +279,12 @@ std::string studyJson(const ProblemData& base, const StudyInput& study,
 std::string studySummaryCsv(const ProblemData& base, const StudyInput& study,
                             const StudyStatistics& statistics) {
   const UnitNames units = unitNamesFor(base.control.unitSystem);
-  std::string csv = "samples,normal,data condition,refused\n";
-  csv += std::to_string(statistics.normalSamples + statistics.dataConditionSamples +
-                        statistics.refusedSamples) +
-         ',' + std::to_string(statistics.normalSamples) + ',' +
+  std::string csv = "samples,normal,data condition,refused,not finite\n";
+  csv += std::to_string(studySampleCount(statistics)) + ',' +
+         std::to_string(statistics.normalSamples) + ',' +
          std::to_string(statistics.dataConditionSamples) + ',' +
-         std::to_string(statistics.refusedSamples) + '\n';
+         std::to_string(statistics.refusedSamples) + ',' +
+         std::to_string(statistics.nonFiniteSamples) + '\n';
 
   csv += "\nposition,point number";
   for (const char* column : {"mean", "sd", "p5", "p50", "p95", "min", "max"}) {

@@ -96,7 +96,8 @@ double rankCorrelation(const std::vector<double>& a, const std::vector<double>& 
   return std::clamp(ab / std::sqrt(aa * bb), -1.0, 1.0);
 }
 
-/// Mean, spread, percentiles, extremes and exceedance shares of one point.
+/// Mean, spread, percentiles, extremes and exceedance shares of one point,
+/// whose settlements are all finite.
 void describePoint(PointStatistics& point, const Series& series, const std::vector<float>& limits) {
   const std::vector<double>& v = series.values;
   const auto n = static_cast<double>(v.size());
@@ -105,11 +106,6 @@ void describePoint(PointStatistics& point, const Series& series, const std::vect
     const auto limit = static_cast<double>(limits[i]);
     const auto above = std::count_if(v.begin(), v.end(), [limit](double x) { return x > limit; });
     point.exceedance[i] = static_cast<double>(above) / n;
-  }
-  if (series.hasNaN) {
-    const double nan = std::nan("");
-    point.mean = point.sd = point.p5 = point.p50 = point.p95 = point.min = point.max = nan;
-    return;
   }
   // Summed in sample order, so the mean is the same whichever threads ran
   // the samples; the spread about the mean rather than from the sum of
@@ -166,14 +162,42 @@ std::vector<std::int32_t> largestMeans(const std::vector<PointStatistics>& point
 
 }  // namespace
 
+bool sampleNotFinite(const StudyResults& results, std::uint64_t sample) {
+  if (sample < results.firstSample || sample - results.firstSample >= results.ends.size() ||
+      results.ends[sample - results.firstSample] != SampleEnd::normal) {
+    return false;
+  }
+  for (std::int32_t p = 1; p <= results.pointCount; ++p) {
+    if (!std::isfinite(results.pointSettlement(sample, p))) return true;
+  }
+  return false;
+}
+
+bool sampleInStatistics(const StudyResults& results, std::uint64_t sample) {
+  return sample >= results.firstSample && sample - results.firstSample < results.ends.size() &&
+         results.ends[sample - results.firstSample] == SampleEnd::normal &&
+         !sampleNotFinite(results, sample);
+}
+
 StudyStatistics studyStatistics(const ProblemData& base, const StudyInput& study,
                                 const StudyResults& results) {
   StudyStatistics statistics;
   std::vector<std::uint64_t> normal;
+  std::vector<bool> pointNotFinite(static_cast<std::size_t>(std::max(results.pointCount, 0)));
   for (std::uint64_t k = 1; k <= results.sampleCount; ++k) {
     switch (results.ends[k - 1]) {
       case SampleEnd::normal:
-        normal.push_back(k);
+        if (!sampleNotFinite(results, k)) {
+          normal.push_back(k);
+          break;
+        }
+        ++statistics.nonFiniteSamples;
+        statistics.nonFiniteSampleNumbers.push_back(k);
+        for (std::int32_t p = 1; p <= results.pointCount; ++p) {
+          if (!std::isfinite(results.pointSettlement(k, p))) {
+            pointNotFinite[static_cast<std::size_t>(p - 1)] = true;
+          }
+        }
         break;
       case SampleEnd::dataCondition:
         ++statistics.dataConditionSamples;
@@ -182,6 +206,9 @@ StudyStatistics studyStatistics(const ProblemData& base, const StudyInput& study
         ++statistics.refusedSamples;
         break;
     }
+  }
+  for (std::int32_t p = 1; p <= results.pointCount; ++p) {
+    if (pointNotFinite[static_cast<std::size_t>(p - 1)]) statistics.nonFinitePoints.push_back(p);
   }
   statistics.normalSamples = normal.size();
   if (normal.empty()) return statistics;

@@ -51,11 +51,19 @@ struct PairStatistics {
 inline constexpr std::size_t kDefaultChosenPoints = 4;
 
 struct StudyStatistics {
+  /// Ended normally with a finite settlement at every point: the samples
+  /// every statistic is taken over, its one denominator.
   std::uint64_t normalSamples = 0;
   std::uint64_t dataConditionSamples = 0;
   std::uint64_t refusedSamples = 0;
-  std::vector<PointStatistics> points;  ///< points[p-1], every point of the deck
-  std::vector<PairStatistics> pairs;    ///< in the order nearestNeighbourPairs gives them
+  /// Ran to a normal end, as the deck would, but with a settlement that is
+  /// not finite at some point (an extreme draw, a unit weight near zero):
+  /// counted apart and left out of every statistic alike.
+  std::uint64_t nonFiniteSamples = 0;
+  std::vector<std::uint64_t> nonFiniteSampleNumbers;  ///< in sample order
+  std::vector<std::int32_t> nonFinitePoints;          ///< positions, ascending
+  std::vector<PointStatistics> points;                ///< points[p-1], every point of the deck
+  std::vector<PairStatistics> pairs;  ///< in the order nearestNeighbourPairs gives them
   /// The points the pictures show: those the study file names, in its
   /// order, or else the 4 largest mean settlements, largest first (equal
   /// means by position; a mean that is not a number after every other).
@@ -67,13 +75,25 @@ struct StudyStatistics {
 /// settlements by linear interpolation between order statistics (the
 /// position (n - 1) q from the smallest, counted from 0).
 ///
-/// Without a sample that ended normally there is nothing to describe: only
-/// the counts are set, and points, pairs and chosenPoints are empty. A
-/// point whose settlement is not a number in some sample has every
-/// statistic NaN (its exceedance shares count only the samples above the
-/// limit) and no rank correlation; a variable whose value is not a number
-/// in some sample has none either.
+/// Only the samples of sampleInStatistics enter: every statistic is finite
+/// and shares one denominator, normalSamples. Without such a sample there
+/// is nothing to describe: only the counts are set, and points, pairs and
+/// chosenPoints are empty. A variable whose value is not a number in some
+/// sample has no rank correlation.
 StudyStatistics studyStatistics(const ProblemData& base, const StudyInput& study,
                                 const StudyResults& results);
+
+/// Every sample of the study, however it ended.
+inline std::uint64_t studySampleCount(const StudyStatistics& statistics) {
+  return statistics.normalSamples + statistics.dataConditionSamples + statistics.refusedSamples +
+         statistics.nonFiniteSamples;
+}
+
+/// Whether sample k enters the statistics: it ended normally and every
+/// point's settlement in it is finite.
+bool sampleInStatistics(const StudyResults& results, std::uint64_t sample);
+
+/// Whether sample k ended normally but some point's settlement is not finite.
+bool sampleNotFinite(const StudyResults& results, std::uint64_t sample);
 
 }  // namespace fsa

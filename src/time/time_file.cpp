@@ -13,6 +13,14 @@
 namespace fsa {
 namespace {
 
+/// The bounds of the values whose results could not be finite numbers.
+constexpr float kLeastCv = 1e-10f;
+constexpr float kLargestCAlpha = 100.0f;
+/// Cα/Cc is a small part of one (0.01 to 0.1 in the literature); above one
+/// a clay would creep more in a log cycle of time than it compresses in a
+/// log cycle of pressure.
+constexpr float kLargestCAlphaOverCc = 1.0f;
+
 /// A whole number 1..largest written plainly, as a layer's or a load's key
 /// must be; 0 for anything else ("01", "+1", "1.0", "26" for a layer).
 int tableNumber(std::string_view key, int largest) {
@@ -258,7 +266,17 @@ class TimeFileReader : private TomlReader {
                 ": with drainage = \"free\" it settles as its load comes on",
             path);
       } else if (key == "cv") {
-        if (auto value = real(node, "cv", path, Bound::aboveZero)) layer.timing.cv = *value;
+        if (auto value = real(node, "cv", path, Bound::aboveZero)) {
+          // The slowest clays have a cv near 1e-4 ft**2/day. Below 1e-10 the
+          // deepest layer the tables hold (387.5 units) would take beyond
+          // 1e16 units of time, and near 1e-33 its times are no longer
+          // numbers at all.
+          if (*value < kLeastCv) {
+            bad(position(node), "cv must be at least 1e-10, not " + describe(node), path);
+          } else {
+            layer.timing.cv = *value;
+          }
+        }
       } else if (key == "c_alpha" || key == "c_alpha_over_cc") {
         const bool ratio = key == "c_alpha_over_cc";
         const std::string other = ratio ? "c_alpha" : "c_alpha_over_cc";
@@ -268,7 +286,17 @@ class TimeFileReader : private TomlReader {
               "a layer gives c_alpha or c_alpha_over_cc, not both: " + other + " is given above",
               path);
         } else if (auto value = real(node, std::string(key.str()), path, Bound::zeroOrAbove)) {
-          (ratio ? layer.timing.cAlphaOverCc : layer.timing.cAlpha) = *value;
+          // A strain in percent per log cycle: beyond 100 it is no strain,
+          // and near 1e36 the creep of a sublayer is no longer a number.
+          if (!ratio && *value > kLargestCAlpha) {
+            bad(position(node),
+                "c_alpha must be a strain in percent from 0 to 100, not " + describe(node), path);
+          } else if (ratio && *value > kLargestCAlphaOverCc) {
+            bad(position(node),
+                "c_alpha_over_cc must be a ratio from 0 to 1, not " + describe(node), path);
+          } else {
+            (ratio ? layer.timing.cAlphaOverCc : layer.timing.cAlpha) = *value;
+          }
         }
       } else if (key == "top") {
         readBoundary(node, "top", path, layer.top);
@@ -457,7 +485,7 @@ TimeInput parseTimeFile(std::string_view text, const std::string& fileName) {
 }
 
 TimeInput readTimeFile(const std::string& fileName) {
-  return parseTimeFile(readTextFile(fileName, "a time file"), fileName);
+  return parseTimeFile(readTextFile(fileName, "a time file", kTomlLimits), fileName);
 }
 
 }  // namespace fsa

@@ -373,7 +373,9 @@ double strainPerPressureCycle(const ProblemData& data, const Sublayer& sub, floa
   if (!(p > p0)) return 0.0;
   const double slope =
       (static_cast<double>(curve.strain[i]) - curve.strain[i - 1]) / std::log10(p / p0);
-  return std::max(0.0, slope) / (1.0 - static_cast<double>(sub.initialStrain));
+  // A strain of 100 % or more leaves no soil to creep.
+  const double remaining = 1.0 - static_cast<double>(sub.initialStrain);
+  return remaining > 0.0 ? std::max(0.0, slope) / remaining : 0.0;
 }
 
 /// A column of the point summed over the entries that are on, in deck

@@ -194,6 +194,39 @@ class StudyOnRanks(unittest.TestCase):
                          ["fsa: rank 1: cannot open geometry.toml: No such file or directory"])
         self.assertFalse(folder.exists())
 
+    def test_a_rank_that_read_other_files_of_the_same_names_ends_the_job_before_sampling(self):
+        # Rank 1 starts in another folder holding a study file or a deck of
+        # the same name but other bytes: a study of one variable instead of
+        # four, a deck with one layer deeper, a study of another sample count.
+        other_deck = (WORK / "deck.dat").read_text().replace("10.0", "10.5", 1)
+        self.assertNotEqual(other_deck, (WORK / "deck.dat").read_text())
+        one_variable = GEOMETRY_STUDY.format(samples=120).split("[[variable]]")
+        cases = [
+            ("study", "[[variable]]".join(one_variable[:2]), None, "geometry.toml"),
+            ("deck", None, other_deck, "deck.dat"),
+            ("count", GEOMETRY_STUDY.format(samples=121), None, "geometry.toml"),
+        ]
+        for name, study, deck, differs in cases:
+            with self.subTest(name):
+                elsewhere = WORK / ("other-" + name)
+                shutil.rmtree(elsewhere, ignore_errors=True)
+                elsewhere.mkdir()
+                (elsewhere / "geometry.toml").write_text(
+                    study if study is not None else GEOMETRY_STUDY.format(samples=120))
+                (elsewhere / "deck.dat").write_text(
+                    deck if deck is not None else (WORK / "deck.dat").read_text())
+                folder = WORK / ("differs-" + name)
+                result = run([MPIEXEC, "--oversubscribe", "-n", "1", FSA, "study", "geometry.toml",
+                              "-o", str(folder), ":", "-n", "1", "--wdir", str(elsewhere), FSA,
+                              "study", "geometry.toml", "-o", str(folder)], env=MPI_ENV, cwd=WORK)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn("Exit code:    2", result.stdout + result.stderr)
+                self.assertEqual(fsa_lines(result.stderr),
+                                 [f"fsa: rank 1 read a different {differs} than rank 0; "
+                                  "nothing was run"])
+                self.assertNotIn("MPI_ERR", result.stdout + result.stderr)
+                self.assertFalse(folder.exists())
+
     def test_a_rank_killed_in_its_samples_ends_the_job_and_leaves_no_study_files(self):
         folder = WORK / "killed"
         # An earlier run's files are there; none may stay to look like the

@@ -88,5 +88,35 @@ TEST(JobOutcome, RankZeroReportsTheFirstFailureOnceNamingTheRankAndSample) {
   }
 }
 
+TEST(ReadDigests, RankZeroNamesTheFirstRankAndFileThatDiffer) {
+  // The SHA-256 of "abc", the digest every library gives.
+  EXPECT_EQ(bytesDigest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  const std::vector<ReadDigest> mine = {{"s.toml", bytesDigest("study")},
+                                        {"deck.dat", bytesDigest("deck")}};
+  const std::string same = digestLines(mine);
+  const std::string otherDeck = digestLines({mine[0], {"deck.dat", bytesDigest("Deck")}});
+  const std::string otherStudy = digestLines({{"s.toml", bytesDigest("Study")}, mine[1]});
+  struct Case {
+    std::vector<std::string> sent;  ///< by rank, rank 0's first
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{same}, ""},
+      {{same, same, same}, ""},
+      {{same, otherDeck}, "rank 1 read a different deck.dat than rank 0; nothing was run"},
+      {{same, otherStudy, otherDeck},
+       "rank 1 read a different s.toml than rank 0; nothing was run"},
+      {{same, same, otherDeck}, "rank 2 read a different deck.dat than rank 0; nothing was run"},
+      // A rank that sent less than it should have differs where it stops.
+      {{same, digestLines({mine[0]})},
+       "rank 1 read a different deck.dat than rank 0; nothing was run"},
+  };
+  for (const Case& c : cases) {
+    std::vector<RankOutcome> outcomes;
+    for (const std::string& sent : c.sent) outcomes.push_back(RankOutcome{0, sent, 0});
+    EXPECT_EQ(differentReadRefusal(outcomes, mine), c.refusal) << c.refusal;
+  }
+}
+
 }  // namespace
 }  // namespace fsa

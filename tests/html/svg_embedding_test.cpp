@@ -97,5 +97,32 @@ TEST(SvgEmbedding, EscapedHtmlEscapesTheFiveMarkupCharacters) {
   EXPECT_EQ(escapedHtml("plain 1/150"), "plain 1/150");
 }
 
+TEST(SvgEmbedding, ValidHtmlTextReplacesWhatNoPageMayHold) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"plain\ttab\r\nline", "plain\ttab\r\nline"},
+      {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8F\x97", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8F\x97"},
+      // Control characters other than tab and the line ends, C1 ones too.
+      {std::string("a\0b\x01\x1B\x7F", 6) + "\xC2\x85",
+       "a" + fffd + "b" + fffd + fffd + fffd + fffd},
+      // A Latin-1 title: each byte that is no UTF-8 is one replacement.
+      {"caf\xE9 \xFC", "caf" + fffd + " " + fffd},
+      // Cut sequences, an overlong slash, a surrogate, beyond U+10FFFF.
+      {"\xE2\x80", fffd + fffd},
+      {"\xC0\xAF", fffd + fffd},
+      {"\xED\xA0\x80", fffd + fffd + fffd},
+      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+      // Noncharacters.
+      {"\xEF\xBF\xBE\xEF\xB7\x90", fffd + fffd},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(validHtmlText(c.text), c.expected) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace fsa

@@ -181,9 +181,19 @@ INSTANTIATE_TEST_SUITE_P(
             "\\x1E\\x1F' is not a number ('\\x0B' cannot be part of one) (unit system: unit "
             "system code)",
             Outputs::untouched},
+        // A deck's line may hold 10,000 characters; a longer one is no deck
+        // line, and reading on could fill the memory.
+        BadDeckCase{"LineOfTenThousandCharacters",
+                    replaced(kBaseDeck, "\n1\n2 2", "\n" + std::string(9999, ' ') + "1\r\n2 2"), 0,
+                    "", Outputs::complete},
+        BadDeckCase{"LineOfTenThousandAndOneCharacters",
+                    replaced(kBaseDeck, "\n1\n2 2", "\n" + std::string(10000, ' ') + "1\n2 2"), 2,
+                    "fsa: cannot read deck.dat (unit 5): line 3 is longer than 10000 characters",
+                    Outputs::untouched},
         BadDeckCase{"TenMegabyteLine",
                     replaced(kBaseDeck, "\n1\n2 2", "\n" + std::string(10 << 20, ' ') + "1\n2 2"),
-                    0, "", Outputs::complete},
+                    2, "fsa: cannot read deck.dat (unit 5): line 3 is longer than 10000 characters",
+                    Outputs::untouched},
         BadDeckCase{"ShortRecordNamedWhereItBegan",
                     replaced(kBaseDeck, "1 5.0 120.0 1 1.0\n", "1 5.0 120.0 1\n"), 2,
                     "fsa: deck.dat:8:1: list-directed I/O syntax error, unit 5, file deck.dat: "

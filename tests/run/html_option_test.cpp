@@ -193,6 +193,22 @@ TEST(HtmlOption, DeckTextIsEscapedEverywhere) {
   EXPECT_NE(page.find("&lt;/td&gt;&lt;b&gt;CLAY"), std::string::npos);
 }
 
+TEST(HtmlOption, ThePageIsValidUtf8WhateverTheDeckTitleHolds) {
+  // A title saved in Latin-1 with an escape character and a NUL in it.
+  ScratchDirectory dir;
+  dir.write("latin.dat",
+            replaced(kSmallDeck, "SMALL DECK\n", std::string("CAF\xC9 \x1B[1m\0 PIER\n", 16)));
+  const auto run = runProgram(dir.path(), {"-q", "latin.dat", "--html", "pages"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = dir.read("pages/latin.html");
+  EXPECT_NE(page.find("<h1>CAF\xEF\xBF\xBD \xEF\xBF\xBD[1m\xEF\xBF\xBD PIER</h1>"),
+            std::string::npos);
+  for (const char c : page) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE(byte < 0x20 && c != '\t' && c != '\n' && c != '\r') << int{byte};
+  }
+}
+
 TEST(HtmlOption, AnEarlierPageGoesWhenTheRunEndsEarly) {
   ScratchDirectory dir;
   dir.write("small.dat", kSmallDeck);

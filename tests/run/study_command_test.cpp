@@ -95,6 +95,42 @@ TEST(StudyCommand, TheDeckOfASampleRunsToTheStudysSettlements) {
   EXPECT_EQ(beyond.status, 2);
   EXPECT_EQ(beyond.err,
             "fsa: --write-deck 201: study risk.toml has samples 1 to 200; nothing was written\n");
+  // A deck written earlier may have been edited by hand since: it stays.
+  dir.write("decks/risk-77.dat", "EDITED BY HAND\n");
+  auto again = runProgram(dir.path(), {"study", "risk.toml", "--write-deck", "77", "decks"});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(again.err, "fsa: decks/risk-77.dat exists; it is not replaced; nothing was written\n");
+  EXPECT_EQ(dir.read("decks/risk-77.dat"), "EDITED BY HAND\n");
+}
+
+TEST(StudyCommand, SamplesWithSettlementsThatAreNotFiniteAreCountedApart) {
+  // A unit weight drawn near zero or below gives some points of the bridge
+  // pier no finite settlement: 3 of these 200 samples, at points 5 and 6.
+  ScratchDirectory dir;
+  fs::copy(fs::path(FSA_EXAMPLES) / "bridge-pier-si" / "deck.dat", dir.path() / "pier.dat");
+  dir.write("light.toml",
+            "deck = \"pier.dat\"\nlimits = [25.0]\n[sampling]\nmethod = \"monte-carlo\"\n"
+            "samples = 200\nseed = 3\n[[variable]]\nitem = \"layer.1.unit_weight\"\n"
+            "distribution = \"normal\"\nmean = 19.0\nsd = 8.0\n");
+  const auto run = runProgram(dir.path(), {"study", "light.toml", "-q"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "study light.toml: 200 samples of deck pier.dat, 197 ended normally, 3 ended with "
+            "non-finite settlements (points 5, 6) (see the end column of light-samples.csv); the "
+            "statistics are of the 197 that ended normally; files in .\n");
+  int notFinite = 0;
+  for (const std::string& row : lines(dir.read("light-samples.csv"))) {
+    notFinite += row.ends_with(",normal; settlement not finite");
+  }
+  EXPECT_EQ(notFinite, 3);
+  // No statistic is anything but a number.
+  for (const char* file : {"light-study.json", "light-study-summary.csv"}) {
+    const std::string text = dir.read(file);
+    for (const char* word : {"nan", "NaN", "inf", "Infinity", "null"}) {
+      EXPECT_EQ(text.find(word), std::string::npos) << file << ": " << word;
+    }
+  }
+  EXPECT_NE(dir.read("light-study.json").find("\"nonFiniteSamples\": ["), std::string::npos);
 }
 
 TEST(StudyCommand, FaultsEndWithOneLineBeforeAnySampleRuns) {

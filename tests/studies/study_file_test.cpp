@@ -214,6 +214,10 @@ TEST(StudyFile, RefusesEachBadFileWithItsFirstError) {
        "s.toml:1:8: deck must name the deck file, not the number 3 (deck)"},
       {"deck empty", "deck = \"\"\n" + kMc.substr(15) + kGood,
        "s.toml:1:8: deck must name the deck file, not the string \"\" (deck)"},
+      // A name ends at its NUL: the deck run would not be the one named.
+      {"deck with a NUL", "deck = \"d.dat\\u0000/../../etc/passwd\"\n" + kMc.substr(15) + kGood,
+       "s.toml:1:8: deck must name the deck file; a file name holds no NUL character (\\u0000) "
+       "(deck)"},
       {"unknown top key", "dek = \"d.dat\"\n" + kMc + kGood,
        "s.toml:1:1: unknown key 'dek': a study file holds deck, limits, points, [sampling] and "
        "[[variable]] (dek)"},

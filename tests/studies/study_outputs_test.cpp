@@ -141,7 +141,7 @@ TEST(StudyOutputs, SummaryCsvBlocks) {
   // normal samples: both medians are a middle value, every sample exceeds
   // 0.1 and none 2.5. Every sample tilts the pair far beyond 1/150.
   const std::vector<std::string> expected = {
-      "samples,normal,data condition,refused", "4,3,1,0", "",
+      "samples,normal,data condition,refused,not finite", "4,3,1,0,0", "",
       "position,point number,mean (in),sd (in),p5 (in),p50 (in),p95 (in),min (in),max (in),"
       "P(> 0.1 in),P(> 2.5 in)",
       "1,1," + doubleText(statistics.points[0].mean) + "," + doubleText(statistics.points[0].sd) +
@@ -169,7 +169,7 @@ TEST(StudyOutputs, SummaryWithoutNormalSamplesKeepsItsHeaders) {
   const std::vector<std::string> csv =
       lines(studySummaryCsv(base, study, studyStatistics(base, study, results)));
   ASSERT_EQ(csv.size(), 8u);
-  EXPECT_EQ(csv[1], "4,0,0,4");
+  EXPECT_EQ(csv[1], "4,0,0,4,0");
   EXPECT_EQ(csv[2], "");
   EXPECT_EQ(csv[3].rfind("position,point number,mean (in)", 0), 0u);
   EXPECT_EQ(csv[4], "");
@@ -197,7 +197,8 @@ TEST(StudyOutputs, JsonDocument) {
   EXPECT_TRUE(document["seed"].is_null());
   EXPECT_EQ(document["samples"],
             nlohmann::ordered_json::parse(
-                R"({"count": 4, "normal": 3, "dataCondition": 1, "refused": 0})"));
+                R"({"count": 4, "normal": 3, "dataCondition": 1, "refused": 0, "nonFinite": 0,)"
+                R"("nonFiniteSamples": [], "nonFinitePoints": []})"));
   EXPECT_EQ(document["units"]["unitWeight"], "lb/ft**3");
   EXPECT_EQ(document["variables"][1]["item"], "layer.*.unit_weight");
   EXPECT_EQ(document["variables"][1]["unit"], "lb/ft**3");
@@ -218,6 +219,35 @@ TEST(StudyOutputs, JsonDocument) {
   EXPECT_EQ(document["chosenPoints"],
             nlohmann::ordered_json::parse(
                 R"([{"position": 1, "pointNo": 1}, {"position": 2, "pointNo": 2}])"));
+}
+
+TEST(StudyOutputs, SamplesWhoseSettlementIsNotFiniteAreNamed) {
+  // Sample 2 runs to a normal end but point 2 settles without bound: the
+  // samples file keeps what it gave, and every other file counts it apart.
+  const ProblemData& base = smallDeck();
+  const StudyInput study = sweepStudy();
+  StudyResults results = sweepResults();
+  results.settlement[3] = std::numeric_limits<float>::infinity();
+  const std::vector<std::string> rows = lines(studySamplesCsv(base, study, results));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1].substr(rows[1].rfind(',') + 1), "normal");
+  EXPECT_EQ(rows[2].substr(rows[2].rfind(',') + 1), "normal; settlement not finite");
+
+  const StudyStatistics statistics = studyStatistics(base, study, results);
+  const auto document = nlohmann::ordered_json::parse(studyJson(base, study, statistics));
+  EXPECT_EQ(document["samples"], nlohmann::ordered_json::parse(
+                                     R"({"count": 4, "normal": 2, "dataCondition": 1, )"
+                                     R"("refused": 0, "nonFinite": 1, "nonFiniteSamples": [2], )"
+                                     R"("nonFinitePoints": [{"position": 2, "pointNo": 2}]})"));
+  // Point 2's statistics are of samples 1 and 4 alone: 0.25 and 0.3.
+  EXPECT_EQ(document["points"][1]["max"].get<double>(), static_cast<double>(0.3f));
+  EXPECT_EQ(document["points"][1]["min"].get<double>(), 0.25);
+  const std::vector<std::string> summary = lines(studySummaryCsv(base, study, statistics));
+  EXPECT_EQ(summary[1], "4,2,1,0,1");
+  for (const std::string& row : summary) {
+    EXPECT_EQ(row.find("nan"), std::string::npos) << row;
+    EXPECT_EQ(row.find("inf"), std::string::npos) << row;
+  }
 }
 
 TEST(StudyOutputs, RandomVariablesAsTheStudyFileGivesThem) {

@@ -152,19 +152,56 @@ TEST(StudyStatistics, RankCorrelation) {
   }
 }
 
-TEST(StudyStatistics, PointThatIsNotANumberInOneSample) {
+TEST(StudyStatistics, SamplesWithSettlementsThatAreNotFiniteAreCountedApart) {
+  // Samples 2 and 4 run to a normal end with a settlement that is not
+  // finite at point 3 or 5; every statistic of every point and pair is of
+  // samples 1, 3 and 5 alone, which settle 1, 3 and 2 at point 1.
   const ProblemData& base = warehouse();
   StudyInput study;
-  study.limits = {2.0f};
-  const StudyResults results =
-      resultsOf(base, 1, {{{1.0f}, {1.0f}}, {{2.0f}, {kNaN}}, {{3.0f}, {3.0f}}});
-  const PointStatistics point = studyStatistics(base, study, results).points[0];
-  for (const double value :
-       {point.mean, point.sd, point.p5, point.p50, point.p95, point.min, point.max}) {
-    EXPECT_TRUE(std::isnan(value));
+  study.limits = {1.5f, 2.5f};
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  const StudyResults results = resultsOf(base, 1,
+                                         {{{1.0f}, {1.0f, 1.0f, 1.0f}},
+                                          {{2.0f}, {9.0f, 1.0f, kNaN}},
+                                          {{3.0f}, {3.0f, 1.0f, 1.0f}},
+                                          {{4.0f}, {9.0f, 1.0f, 1.0f, 1.0f, -kInfinity}},
+                                          {{5.0f}, {2.0f, 1.0f, 1.0f}},
+                                          {{6.0f}, {}, SampleEnd::dataCondition}});
+  const StudyStatistics statistics = studyStatistics(base, study, results);
+  EXPECT_EQ(statistics.normalSamples, 3u);
+  EXPECT_EQ(statistics.nonFiniteSamples, 2u);
+  EXPECT_EQ(statistics.dataConditionSamples, 1u);
+  EXPECT_EQ(studySampleCount(statistics), 6u);
+  EXPECT_EQ(statistics.nonFiniteSampleNumbers, (std::vector<std::uint64_t>{2, 4}));
+  EXPECT_EQ(statistics.nonFinitePoints, (std::vector<std::int32_t>{3, 5}));
+  EXPECT_TRUE(sampleNotFinite(results, 2));
+  EXPECT_FALSE(sampleInStatistics(results, 2));
+  EXPECT_TRUE(sampleInStatistics(results, 3));
+  EXPECT_FALSE(sampleNotFinite(results, 6));
+
+  const PointStatistics& first = statistics.points[0];
+  EXPECT_EQ(first.mean, 2.0);
+  EXPECT_EQ(first.sd, 1.0);
+  EXPECT_EQ(first.p50, 2.0);
+  EXPECT_EQ(first.min, 1.0);
+  EXPECT_EQ(first.max, 3.0);
+  EXPECT_EQ(first.exceedance, (std::vector<double>{2.0 / 3.0, 1.0 / 3.0}));
+  ASSERT_TRUE(first.spearman[0].has_value());
+  EXPECT_EQ(*first.spearman[0], 0.5);
+  for (const PointStatistics& point : statistics.points) {
+    for (const double value :
+         {point.mean, point.sd, point.p5, point.p50, point.p95, point.min, point.max}) {
+      EXPECT_TRUE(std::isfinite(value)) << "point " << point.position;
+    }
+    for (const double share : point.exceedance) EXPECT_TRUE(std::isfinite(share));
   }
-  EXPECT_EQ(point.exceedance, std::vector<double>{1.0 / 3.0});
-  EXPECT_FALSE(point.spearman[0].has_value());
+  // One denominator: the shares of every pair add up to one.
+  ASSERT_FALSE(statistics.pairs.empty());
+  for (const PairStatistics& pair : statistics.pairs) {
+    double sum = 0.0;
+    for (const double share : pair.categoryShare) sum += share;
+    EXPECT_DOUBLE_EQ(sum, 1.0) << pair.first << "-" << pair.second;
+  }
 }
 
 TEST(StudyStatistics, NoNormalSampleGivesCountsOnly) {

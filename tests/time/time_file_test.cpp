@@ -111,7 +111,8 @@ TEST(TimeFile, LeavesOutWhatIsOptionalAndResolvesBoundaries) {
 }
 
 TEST(TimeFile, AcceptsEdgesOfTheRanges) {
-  // 200 times is the most; zero construction time and c_alpha are allowed;
+  // 200 times is the most; zero construction time and c_alpha are allowed,
+  // so are a cv of 1e-10 and a c_alpha of 100, the least and the most;
   // tables may be inline or dotted keys, the header being where the table is
   // written. Free-draining layers alone are fine once times are given, and a
   // time that is the next real after the one before it still increases.
@@ -121,11 +122,14 @@ TEST(TimeFile, AcceptsEdgesOfTheRanges) {
       parseTimeFile(times +
                         "loading = { construction_time = 0.0 }\n"
                         "layer.1.drainage = \"free\"\n"
-                        "layer.2 = { cv = 1, c_alpha = 0, bottom = \"drained\" }\n",
+                        "layer.2 = { cv = 1e-10, c_alpha = 0, bottom = \"drained\" }\n"
+                        "layer.3 = { cv = 1, c_alpha = 100, bottom = \"drained\" }\n",
                     "t.toml");
   EXPECT_EQ(input.times.size(), static_cast<std::size_t>(kMaxTimes));
   EXPECT_EQ(input.times.back(), 200.0f);
-  ASSERT_EQ(input.layers.size(), 2u);
+  ASSERT_EQ(input.layers.size(), 3u);
+  EXPECT_EQ(input.layers[1].cv, 1e-10f);
+  EXPECT_EQ(input.layers[2].cAlpha, 100.0f);
   EXPECT_EQ(input.layers[1].top, Drainage::drained);
   EXPECT_EQ(input.layers[1].header.line, 4);
   EXPECT_EQ(input.layers[1].header.column, 11);
@@ -221,6 +225,12 @@ TEST(TimeFile, RefusesEachBadFileWithItsFirstError) {
        "t.toml:2:6: cv must be above 0, not -0.2 (layer.1.cv)"},
       {"cv zero", "[layer.1]\ncv = 0\nbottom = \"drained\"\n",
        "t.toml:2:6: cv must be above 0, not 0 (layer.1.cv)"},
+      // Values whose times or creep could not be finite numbers.
+      {"cv too small", "[layer.1]\ncv = 1e-37\nbottom = \"drained\"\n",
+       "t.toml:2:6: cv must be at least 1e-10, not the number 1e-37 (layer.1.cv)"},
+      {"c_alpha beyond a strain", kLayers + "c_alpha = 3.4e38\n",
+       "t.toml:6:11: c_alpha must be a strain in percent from 0 to 100, not the number 3.4e+38 "
+       "(layer.2.c_alpha)"},
       {"cv a string", "[layer.1]\ncv = \"0.35\"\nbottom = \"drained\"\n",
        "t.toml:2:6: cv must be a number, not the string \"0.35\" (layer.1.cv)"},
       {"cv a date", "[layer.1]\ncv = 2024-01-01\nbottom = \"drained\"\n",
@@ -380,6 +390,9 @@ TEST(TimeFile, RefusesBadStagesAndCreepRules) {
        "(area.2.removed)"},
       {"both creep keys", kLayers + "c_alpha = 0.5\nc_alpha_over_cc = 0.04\n",
        "t.toml:7:1: a layer gives c_alpha or c_alpha_over_cc, not both: c_alpha is given above "
+       "(layer.2.c_alpha_over_cc)"},
+      {"ratio above one", kLayers + "c_alpha_over_cc = 1.5\n",
+       "t.toml:6:19: c_alpha_over_cc must be a ratio from 0 to 1, not the number 1.5 "
        "(layer.2.c_alpha_over_cc)"},
       {"ratio negative", kLayers + "c_alpha_over_cc = -0.04\n",
        "t.toml:6:19: c_alpha_over_cc must be 0 or above, not -0.04 (layer.2.c_alpha_over_cc)"},
