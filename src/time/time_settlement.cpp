@@ -693,10 +693,8 @@ std::vector<float> curveTimesOf(const std::vector<float>& times, const Schedule&
   return dense;
 }
 
-}  // namespace
-
-std::vector<float> defaultTimes(const ProblemData& data, const TimeInput& input) {
-  const std::vector<LayerDrainage> layers = drainageOfLayers(data, input);
+std::vector<float> defaultTimesOf(const std::vector<LayerDrainage>& layers,
+                                  const Schedule& schedule, const TimeInput& input) {
   double shortest = 0.0;
   double longest = 0.0;
   bool any = false;
@@ -715,7 +713,6 @@ std::vector<float> defaultTimes(const ProblemData& data, const TimeInput& input)
   // From when the quickest layer has barely begun to when the slowest is
   // long done after the last load is on (or off), evenly on the logarithmic
   // time axis of the usual plot.
-  const Schedule schedule = scheduleOf(data, input);
   const double first = 0.01 * shortest;
   const double last = schedule.lastEnd + 10.0 * longest;
   const double step = std::log(last / first) / (kDefaultTimeCount - 1);
@@ -728,6 +725,12 @@ std::vector<float> defaultTimes(const ProblemData& data, const TimeInput& input)
   return times;
 }
 
+}  // namespace
+
+std::vector<float> defaultTimes(const ProblemData& data, const TimeInput& input) {
+  return defaultTimesOf(drainageOfLayers(data, input), scheduleOf(data, input), input);
+}
+
 TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
   const std::vector<LayerDrainage> layers = drainageOfLayers(data, input);
   const Schedule schedule = scheduleOf(data, input);
@@ -735,30 +738,26 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
   const int32_t pointCount = std::clamp(data.control.pointCount, 0, kMaxPoints);
 
   TimeSettlement result;
-  result.times = input.times.empty() ? defaultTimes(data, input) : input.times;
+  result.times = input.times.empty() ? defaultTimesOf(layers, schedule, input) : input.times;
   result.constructionTime = input.constructionTime;
   if (schedule.removal) result.removal = static_cast<float>(*schedule.removal);
   const std::size_t timeCount = result.times.size();
   result.curveTimes = curveTimesOf(result.times, schedule);
 
+  // Temporary and permanent loads on one ramp are two stages to the reader.
   for (const Increment& increment : schedule.all) {
-    LoadStage stage;
-    stage.start = static_cast<float>(increment.ramp.start);
-    stage.duration = static_cast<float>(increment.ramp.duration);
-    for (std::size_t k = 1; k < schedule.ramps.size(); ++k) {
-      if (schedule.ramps[k] == increment.ramp) stage.entries.push_back(static_cast<int32_t>(k));
+    for (const bool temporary : {false, true}) {
+      LoadStage stage{static_cast<float>(increment.ramp.start),
+                      static_cast<float>(increment.ramp.duration),
+                      {},
+                      temporary};
+      for (std::size_t k = 1; k < schedule.ramps.size(); ++k) {
+        if (schedule.ramps[k] == increment.ramp && (schedule.temporary[k] != 0) == temporary) {
+          stage.entries.push_back(static_cast<int32_t>(k));
+        }
+      }
+      if (!stage.entries.empty()) result.stages.push_back(std::move(stage));
     }
-    stage.temporary = !stage.entries.empty() &&
-                      schedule.temporary[static_cast<std::size_t>(stage.entries.front())];
-    // Temporary and permanent loads on one ramp are two stages to the reader.
-    std::vector<int32_t> permanent;
-    std::vector<int32_t> temporary;
-    for (int32_t k : stage.entries) {
-      (schedule.temporary[static_cast<std::size_t>(k)] ? temporary : permanent).push_back(k);
-    }
-    if (!permanent.empty())
-      result.stages.push_back({stage.start, stage.duration, permanent, false});
-    if (!temporary.empty()) result.stages.push_back({stage.start, stage.duration, temporary, true});
   }
 
   result.layers.resize(layers.size());

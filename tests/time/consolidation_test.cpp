@@ -14,8 +14,9 @@ struct PublishedPair {
   double timeFactor;
 };
 
-// Terzaghi's table of the average degree against the time factor, as printed
-// in the soil mechanics texts (Tv to three decimals).
+// Terzaghi's table of the average degree against the time factor (Terzaghi
+// 1943, Theoretical Soil Mechanics), as the soil mechanics texts print it
+// (Tv to three decimals).
 const PublishedPair kTerzaghiTable[] = {
     {0.10, 0.008}, {0.20, 0.031}, {0.30, 0.071}, {0.40, 0.126}, {0.50, 0.197},
     {0.60, 0.286}, {0.70, 0.403}, {0.80, 0.567}, {0.90, 0.848}, {0.95, 1.129},

@@ -377,9 +377,11 @@ LoadTiming areaTiming(int32_t k, float start, std::optional<float> duration = st
 
 // A layer of one to four sublayers, drained at one face or both, under a
 // uniform settlement: every sublayer holds its share of the layer, so the
-// point reaches 50 % and 90 % at the published time factors of the whole
-// layer however thin it is, and its settlement follows the layer's average
-// degree at every time.
+// point reaches 50 % and 90 % at the time factors of the whole layer
+// however thin it is (Tv50 = 0.19673 and Tv90 = 0.84809, the closed form
+// U = 1 - sum 2/M^2 exp(-M^2 Tv) of Terzaghi 1943, Theoretical Soil
+// Mechanics, solved to five figures), and its settlement follows the
+// layer's average degree at every time.
 TEST(TimeSettlement, ThinLayersConsolidateAsTheWholeLayer) {
   const std::vector<float> times = {0.001f, 0.01f, 0.03f, 0.1f, 0.2f, 0.5f, 1.0f, 3.0f, 10.0f};
   for (int n = 1; n <= 4; ++n) {
@@ -441,7 +443,8 @@ TEST(TimeSettlement, StagedLoadsEndOnTheReportTotal) {
 // Two loads on one clay 2 ft thick drained at the top (Hdr = 2 ft, cv = 1
 // ft2/day): the fill at 0, the same again placed at once at t1. On a linear
 // curve each adds the same settlement S, and the point settles S (U(Tv) +
-// U(Tv - Tv1)). Terzaghi's table: U = 60 % at Tv 0.286, 20 % at 0.0314, so
+// U(Tv - Tv1)). Terzaghi's table of U against Tv (Terzaghi 1943, Theoretical
+// Soil Mechanics): U = 60 % at Tv 0.286, 20 % at 0.0314, so
 // at Tv 0.286 with Tv1 = 0.2546 the point has settled 0.8 S, and 1.3 S once
 // the first has reached 90 % (Tv 0.848) and the second 50 % (0.197).
 TEST(TimeSettlement, TwoIncrementsWorkedByHand) {
@@ -464,7 +467,8 @@ TEST(TimeSettlement, TwoIncrementsWorkedByHand) {
 
 // A surcharge as heavy as the fill, both placed at once at 0 on one clay
 // (Hdr = 2 ft, cv = 1): the settlement under both, 2 S U(Tv), reaches the
-// fill's own final S when U = 50 %, at Tv = 0.19673, t = 0.787 days. Taken
+// fill's own final S when U = 50 %, at Tv = 0.19673 (Terzaghi 1943), t =
+// 0.787 days. Taken
 // off then or later, no sublayer rebounds: each keeps what it reached, and
 // the point ends where it was at the removal. The permanent final is the
 // run's total of the deck without the surcharge, to the last bit.
@@ -507,7 +511,8 @@ TEST(TimeSettlement, SurchargeComesOffWhenThePermanentFinalIsReached) {
 // Two increments by hand: the fill at 0, an equal surcharge placed at once
 // at t1, on the same clay (Hdr^2/cv = 4 days). The settlement under both,
 // S (U(Tv) + U(Tv - Tv1)), reaches the fill's final S when the two degrees
-// add to one: by Terzaghi's table U = 70 % at Tv 0.403 and 30 % at 0.0707,
+// add to one: by Terzaghi's table (Terzaghi 1943, Theoretical Soil
+// Mechanics) U = 70 % at Tv 0.403 and 30 % at 0.0707,
 // so with Tv1 = 0.3323 the surcharge could come off at Tv 0.403, 1.612 days.
 TEST(TimeSettlement, SurchargePlacedLaterWorkedByHand) {
   const auto run = computedRun(squaresDeck(2.0, kLinearClay, {0.0}, {{}, {}}));
@@ -564,7 +569,8 @@ TEST(TimeSettlement, CreepOnlyWhereTheLoadCompresses) {
               creeping * 0.01 * 0.5 * 12.0 * cycles, 1e-4);
 }
 
-// Cα/Cc: the creep per log cycle of time is the ratio times the curve's
+// Cα/Cc (Mesri and Godlewski 1977, J. Geotech. Eng. Div. ASCE 103(5)),
+// worked by hand: the creep per log cycle of time is the ratio times the curve's
 // strain per log cycle of pressure at the final pressure, on the segment
 // that holds it, in the sublayer's own strain (over 1 - F0), as its
 // settlement is. A two-segment curve, 1 % then 10 % per cycle, under a
