@@ -53,6 +53,7 @@ void buildSublayers(ProblemData& data) {
       ++j;
       Sublayer& sub = data.sublayers[j];
       sub.number = j;
+      sub.layer = i;
       sub.bottomDepth =
           static_cast<float>(static_cast<double>(data.sublayers[j - 1].bottomDepth) + 0.5);
       sub.curveIndex = layer.curveIndex;
@@ -77,15 +78,8 @@ void buildSublayers(ProblemData& data) {
 std::vector<int32_t> sublayerLayers(const ProblemData& data) {
   const int32_t sublayers = std::clamp(data.sublayerCount, 0, kMaxSublayers);
   std::vector<int32_t> layerOf(static_cast<std::size_t>(sublayers) + 1, 0);
-  const int32_t layers = std::clamp(data.control.layerCount, 0, kMaxLayers);
-  int32_t j = 0;
-  for (int32_t i = 1; i <= layers && j < sublayers; ++i) {
-    const double thickness = static_cast<double>(data.layerBoundaryDepth[i]) -
-                             static_cast<double>(data.layerBoundaryDepth[i - 1]);
-    const auto count =
-        static_cast<int32_t>(std::min(halfUnitsIn(thickness), static_cast<double>(sublayers - j)));
-    for (int32_t k = 0; k < count; ++k) layerOf[static_cast<std::size_t>(++j)] = i;
-  }
+  for (int32_t s = 1; s <= sublayers; ++s)
+    layerOf[static_cast<std::size_t>(s)] = data.sublayers[s].layer;
   return layerOf;
 }
 

@@ -15,8 +15,7 @@ namespace fsa {
 void buildSublayers(ProblemData& data);
 
 /// The layer (position 1..NL) each sublayer was cut from, entry s for
-/// sublayer s (entry 0 unused): the sublayers of a layer are the half units
-/// its thickness holds, as buildSublayers counts them.
+/// sublayer s (entry 0 unused), as buildSublayers recorded it.
 std::vector<int32_t> sublayerLayers(const ProblemData& data);
 
 }  // namespace fsa

@@ -123,6 +123,7 @@ struct AreaList {
 
 struct Sublayer {
   int32_t number = 0;
+  int32_t layer = 0;  ///< the layer (1..NL) this sublayer was cut from
   int32_t curveIndex = 0;
   float unitWeight = 0.0f;
   float thicknessFactor = 0.0f;

@@ -72,8 +72,14 @@ TEST(BuildSublayers, LayersThatAreNotWholeHalfUnits) {
     ASSERT_EQ(data->sublayerCount, c.count);
     EXPECT_EQ(data->sublayers[c.count].bottomDepth, c.lastBottom);
     EXPECT_EQ(data->depthPoints[2 * c.count + 1], c.lastBottom);
-    for (int j = 1; j <= c.count; ++j)
+    // layer i uses curve i, so the curves name the layers each sublayer was cut from
+    const std::vector<int32_t> layerOf = sublayerLayers(*data);
+    ASSERT_EQ(layerOf.size(), static_cast<std::size_t>(c.count) + 1);
+    for (int j = 1; j <= c.count; ++j) {
       EXPECT_EQ(data->sublayers[j].curveIndex, c.curveOfSublayer[j - 1]);
+      EXPECT_EQ(data->sublayers[j].layer, c.curveOfSublayer[j - 1]);
+      EXPECT_EQ(layerOf[static_cast<std::size_t>(j)], c.curveOfSublayer[j - 1]);
+    }
   }
 }
 
