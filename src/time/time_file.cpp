@@ -9,6 +9,7 @@
 #include "model/problem_data.hpp"
 #include "records/text_file.hpp"
 #include "records/toml_reader.hpp"
+#include "time/radial_consolidation.hpp"
 
 namespace fsa {
 namespace {
@@ -92,12 +93,204 @@ class TimeFileReader : private TomlReader {
       } else if (key == "secondary") {
         if (const toml::table* secondary = tableAt(node, "secondary", path))
           readSecondary(*secondary, input);
+      } else if (key == "drains") {
+        if (const toml::table* drains = tableAt(node, "drains", path)) readDrains(*drains, input);
       } else {
         unknown(key, path);
       }
     }
     readLayers(layers, root, input);
     checkRemoval(input);
+  }
+
+  /// The [drains.NAME] tables, each an installation of drains; toml++ keeps
+  /// a table's keys sorted, so they are put back in file order.
+  void readDrains(const toml::table& drains, TimeInput& input) {
+    for (auto&& [key, node] : drains) {
+      const std::string path = "drains." + keyText(key.str());
+      const toml::table* table = tableAt(node, path, path);
+      if (table == nullptr) continue;
+      input.drains.push_back(readDrain(*table, std::string(key.str()), path));
+    }
+    std::sort(input.drains.begin(), input.drains.end(),
+              [](const DrainInstallation& a, const DrainInstallation& b) {
+                return before(a.header, b.header);
+              });
+  }
+
+  /// A list of positive reals of a fixed length (a band's two sides, a region's four bounds).
+  template <std::size_t N>
+  std::optional<std::array<float, N>> reals(const toml::node& node, const std::string& name,
+                                            const std::string& path, Bound bound,
+                                            const char* what) {
+    const toml::array* list = node.as_array();
+    if (list == nullptr || list->size() != N) {
+      const std::string given = list == nullptr ? describe(node)
+                                                : "an array of " + std::to_string(list->size()) +
+                                                      (list->size() == 1 ? " value" : " values");
+      bad(position(node), name + " must be " + what + ", not " + given, path);
+      return std::nullopt;
+    }
+    std::array<float, N> values{};
+    for (std::size_t i = 0; i < N; ++i) {
+      const std::optional<float> value = real(*list->get(i), name, path, bound);
+      if (!value) return std::nullopt;
+      values[i] = *value;
+    }
+    return values;
+  }
+
+  DrainInstallation readDrain(const toml::table& table, std::string name,
+                              const std::string& drainPath) {
+    const std::size_t problemsBefore = problemCount();
+    DrainInstallation drain;
+    drain.name = std::move(name);
+    drain.header = position(table);
+    bool patternGiven = false;
+    for (auto&& [key, node] : table) {
+      const std::string path = drainPath + "." + keyText(key.str());
+      if (key == "spacing") {
+        if (auto v = real(node, "spacing", path, Bound::aboveZero)) drain.spacing = *v;
+      } else if (key == "pattern") {
+        const std::optional<std::string_view> text = node.value<std::string_view>();
+        if (node.is_string() && (*text == "triangular" || *text == "square")) {
+          drain.pattern = *text == "square" ? DrainPattern::square : DrainPattern::triangular;
+          patternGiven = true;
+        } else {
+          bad(position(node), "pattern must be \"triangular\" or \"square\", not " + describe(node),
+              path);
+        }
+      } else if (key == "diameter" || key == "band") {
+        const bool band = key == "band";
+        const toml::node* other = table.get(band ? "diameter" : "band");
+        if (other != nullptr && before(position(*other), position(key))) {
+          bad(position(key),
+              "a drain gives its diameter or its band, not both: " +
+                  std::string(band ? "diameter" : "band") + " is given above",
+              path);
+        } else if (!band) {
+          if (auto v = real(node, "diameter", path, Bound::aboveZero)) drain.diameter = *v;
+        } else if (auto sides = reals<2>(node, "band", path, Bound::aboveZero,
+                                         "[width, thickness] of the band drain")) {
+          drain.band = *sides;
+          drain.diameter = bandDrainDiameter((*sides)[0], (*sides)[1]);
+        }
+      } else if (key == "smear_ratio") {
+        if (auto v = real(node, "smear_ratio", path)) {
+          if (*v < 1.0f) {
+            bad(position(node),
+                "smear_ratio is the smeared zone's diameter over the drain's, at least 1 (no "
+                "smear), not " +
+                    describe(node),
+                path);
+          } else {
+            drain.smearRatio = *v;
+          }
+        }
+      } else if (key == "permeability_ratio") {
+        if (auto v = real(node, "permeability_ratio", path, Bound::aboveZero))
+          drain.permeabilityRatio = *v;
+      } else if (key == "discharge") {
+        if (auto v = real(node, "discharge", path, Bound::aboveZero)) drain.discharge = *v;
+      } else if (key == "bottom") {
+        if (auto v = real(node, "bottom", path, Bound::aboveZero)) drain.bottom = *v;
+      } else if (key == "areas" || key == "region") {
+        const bool region = key == "region";
+        const toml::node* other = table.get(region ? "areas" : "region");
+        if (other != nullptr && before(position(*other), position(key))) {
+          bad(position(key),
+              "drains lie under some loaded areas or in a region, not both: " +
+                  std::string(region ? "areas" : "region") + " is given above",
+              path);
+        } else if (region) {
+          readRegion(node, path, drain);
+        } else {
+          readDrainAreas(node, path, drain);
+        }
+      } else {
+        unknown(key, path);
+      }
+    }
+    if (!table.contains("spacing"))
+      missing(drain.header, "the drains' spacing is needed", drainPath + ".spacing");
+    if (!patternGiven && !table.contains("pattern")) {
+      missing(drain.header, "pattern is needed: \"triangular\" or \"square\"",
+              drainPath + ".pattern");
+    }
+    if (!table.contains("diameter") && !table.contains("band")) {
+      missing(drain.header, "the drain's diameter (or its band = [width, thickness]) is needed",
+              drainPath + ".diameter");
+    }
+    if (!table.contains("bottom")) {
+      missing(drain.header, "bottom, the depth of the drains' tips, is needed",
+              drainPath + ".bottom");
+    }
+    if (!table.contains("areas") && !table.contains("region")) {
+      missing(drain.header,
+              "where the drains are is needed: areas = [loaded areas] or region = [xmin, xmax, "
+              "ymin, ymax]",
+              drainPath + ".areas");
+    }
+    if (problemCount() == problemsBefore && drain.spacing > 0.0f && drain.diameter > 0.0) {
+      const double unitCell = unitCellDiameter(drain);
+      const double n = unitCell / drain.diameter;
+      const std::string where = drainPath + (table.contains("band") ? ".band" : ".diameter");
+      if (!(n > 1.0)) {
+        bad(position(*table.get(table.contains("band") ? "band" : "diameter")),
+            "the drains fill their unit cell: its diameter " +
+                numberText(static_cast<float>(unitCell)) +
+                " (from the spacing) is not above the drain's " +
+                numberText(static_cast<float>(drain.diameter)),
+            where);
+      } else if (!(static_cast<double>(drain.smearRatio) < n) && table.contains("smear_ratio")) {
+        bad(position(*table.get("smear_ratio")),
+            "the smeared zone (smear_ratio " + numberText(drain.smearRatio) +
+                ") must lie within the unit cell, whose diameter is " +
+                numberText(static_cast<float>(n)) + " times the drain's",
+            drainPath + ".smear_ratio");
+      }
+    }
+    return drain;
+  }
+
+  void readRegion(const toml::node& node, const std::string& path, DrainInstallation& drain) {
+    auto bounds = reals<4>(node, "region", path, Bound::none, "[xmin, xmax, ymin, ymax]");
+    if (!bounds) return;
+    for (std::size_t axis : {0u, 2u}) {
+      const float low = (*bounds)[axis];
+      const float high = (*bounds)[axis + 1];
+      if (!(low < high)) {
+        const std::string x = axis == 0 ? "x" : "y";
+        bad(position(node),
+            "region is [xmin, xmax, ymin, ymax], and its " + x + "min " + numberText(low) +
+                " is not below its " + x + "max " + numberText(high),
+            path);
+        return;
+      }
+    }
+    drain.region = *bounds;
+  }
+
+  void readDrainAreas(const toml::node& node, const std::string& path, DrainInstallation& drain) {
+    const toml::array* list = node.as_array();
+    if (list == nullptr || list->empty()) {
+      bad(position(node),
+          "areas must list the deck's loaded areas by number (1, 2, ...), not " + describe(node),
+          path);
+      return;
+    }
+    for (const toml::node& element : *list) {
+      const std::optional<int64_t> number = element.value_exact<int64_t>();
+      if (!element.is_integer() || !number || *number < 1 || *number > kMaxLoadEntries) {
+        bad(position(element),
+            "areas lists loaded areas by their position in the deck, 1 to " +
+                std::to_string(kMaxLoadEntries) + ", not " + describe(element),
+            path);
+        return;
+      }
+      drain.areas.push_back(static_cast<int32_t>(*number));
+    }
+    drain.areasAt = position(node);
   }
 
   void readSecondary(const toml::table& secondary, TimeInput& input) {
@@ -252,7 +445,8 @@ class TimeFileReader : private TomlReader {
     for (auto&& [key, node] : table) {
       const std::string path = layerPath + "." + keyText(key.str());
       const bool consolidationKey = key == "cv" || key == "top" || key == "bottom" ||
-                                    key == "c_alpha" || key == "c_alpha_over_cc";
+                                    key == "c_alpha" || key == "c_alpha_over_cc" || key == "ch" ||
+                                    key == "kh";
       if (key == "drainage") {
         if (!free) {
           bad(position(node),
@@ -298,6 +492,16 @@ class TimeFileReader : private TomlReader {
             (ratio ? layer.timing.cAlphaOverCc : layer.timing.cAlpha) = *value;
           }
         }
+      } else if (key == "ch") {
+        if (auto value = real(node, "ch", path, Bound::aboveZero)) {
+          if (*value < kLeastCv) {
+            bad(position(node), "ch must be at least 1e-10, not " + describe(node), path);
+          } else {
+            layer.timing.ch = *value;
+          }
+        }
+      } else if (key == "kh") {
+        if (auto value = real(node, "kh", path, Bound::aboveZero)) layer.timing.kh = *value;
       } else if (key == "top") {
         readBoundary(node, "top", path, layer.top);
       } else if (key == "bottom") {
@@ -486,6 +690,11 @@ TimeInput parseTimeFile(std::string_view text, const std::string& fileName) {
 
 TimeInput readTimeFile(const std::string& fileName) {
   return parseTimeFile(readTextFile(fileName, "a time file", kTomlLimits), fileName);
+}
+
+double unitCellDiameter(const DrainInstallation& drain) {
+  return drain.pattern == DrainPattern::square ? squareUnitCellDiameter(drain.spacing)
+                                               : triangularUnitCellDiameter(drain.spacing);
 }
 
 }  // namespace fsa

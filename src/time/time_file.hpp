@@ -20,4 +20,8 @@ TimeInput parseTimeFile(std::string_view text, const std::string& fileName);
 /// with RunEnd{kExitRefused, "cannot open FILE: REASON"}.
 TimeInput readTimeFile(const std::string& fileName);
 
+/// de, the diameter of the soil cylinder each drain of the installation
+/// drains: 1.05 or 1.128 times the spacing, as the drains are set out.
+double unitCellDiameter(const DrainInstallation& drain);
+
 }  // namespace fsa

@@ -6,6 +6,7 @@
 /// ft**2/day with a U.S. deck, years and m**2/year with an S.I. deck.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,7 +37,35 @@ struct LayerTiming {
   /// pressure at the sublayer's final pressure (Cα/Cc); 0: none. A layer
   /// gives this or cAlpha, never both.
   float cAlphaOverCc = 0.0f;
+  /// Coefficient of consolidation for radial flow to vertical drains; none: cv.
+  std::optional<float> ch;
+  /// Horizontal permeability (ft/day or m/year), for the drains' well resistance.
+  std::optional<float> kh;
   SourcePosition header;  ///< the table's [layer.N] line
+};
+
+/// How the drains of an installation are set out in plan.
+enum class DrainPattern : uint8_t { triangular, square };
+
+/// One [drains.NAME] table: vertical drains (prefabricated band drains or
+/// sand drains) on a regular grid from the ground surface down to `bottom`,
+/// under the footprints of some of the deck's loaded areas or in a region.
+struct DrainInstallation {
+  std::string name;  ///< NAME, as written
+  DrainPattern pattern = DrainPattern::triangular;
+  float spacing = 0.0f;
+  /// dw: as given, or the equivalent diameter of the band 2 (a + b) / pi.
+  double diameter = 0.0;
+  std::optional<std::array<float, 2>> band;  ///< width and thickness, where given
+  float smearRatio = 1.0f;                   ///< ds / dw
+  float permeabilityRatio = 1.0f;            ///< kh / ks
+  /// qw, discharge capacity (ft**3/day or m**3/year); none: no well resistance.
+  std::optional<float> discharge;
+  float bottom = 0.0f;                         ///< depth of the drains' tips
+  std::vector<int32_t> areas;                  ///< the deck's loaded areas (1..NA) they lie under
+  std::optional<std::array<float, 4>> region;  ///< xmin, xmax, ymin, ymax
+  SourcePosition header;                       ///< the table's line
+  SourcePosition areasAt;                      ///< the areas key, where given
 };
 
 /// Which of the deck's load entries a [area.K] or [pile.K] table times.
@@ -67,6 +96,8 @@ struct TimeInput {
   /// A sublayer creeps only where its stress increase is at least this part
   /// of its overburden pressure ([secondary] min_stress_ratio).
   float minStressRatio = 0.01f;
+  /// The [drains.NAME] tables, in file order.
+  std::vector<DrainInstallation> drains;
   SourcePosition minStressRatioAt;  ///< where given; the file's start otherwise
 };
 

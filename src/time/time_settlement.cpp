@@ -17,7 +17,10 @@
 #include "records/toml_reader.hpp"
 #include "settlement/point_settlement.hpp"
 #include "stress/load_entry_stress.hpp"
+#include "stress/rectangle_position.hpp"
 #include "time/consolidation.hpp"
+#include "time/radial_consolidation.hpp"
+#include "time/time_file.hpp"
 
 namespace fsa {
 
@@ -252,6 +255,10 @@ struct SublayerTiming {
   double z1 = 0.0;
   double z2 = 0.0;
   double rate = 0.0;  ///< of its layer
+  /// Where a drain reaches it: Th per unit of time, ch / de^2, and the drain
+  /// factor mu at its depth; 0 and 0 where none does.
+  double radialRate = 0.0;
+  double drainFactor = 0.0;
   double t95 = 0.0;
 };
 
@@ -297,6 +304,162 @@ std::vector<SublayerTiming> timingOfSublayers(const ProblemData& data,
   return timing;
 }
 
+// --- Vertical drains: the points they act on, and their radial flow -------
+
+bool insideArea(const LoadedArea& area, float x, float y) {
+  if (area.shape == 2) {
+    const double dx = static_cast<double>(x) - static_cast<double>(area.centerX);
+    const double dy = static_cast<double>(y) - static_cast<double>(area.centerY);
+    return std::hypot(dx, dy) <= static_cast<double>(area.xlen) / 2.0;
+  }
+  return positionCode(rectangleLengths(rectangleCorners(area), x, y)) == PositionCode::inside;
+}
+
+std::string drainPath(const DrainInstallation& drain) {
+  return "drains." + TomlReader::keyText(drain.name);
+}
+
+/// The installation acting on each point, 1.. in file order (0: none): the
+/// point lies under one of its loaded areas (as the stress computation
+/// places points inside a rectangle) or in its region. A point under two
+/// installations is refused: their grids would overlap.
+std::vector<int32_t> drainsOfPoints(const ProblemData& data, const TimeInput& input) {
+  const int32_t areas = std::max(data.control.areaCount, 0);
+  for (const DrainInstallation& drain : input.drains) {
+    for (int32_t k : drain.areas) {
+      if (k > areas) {
+        endRun(kExitRefused, tablePlace(input, drain.areasAt) + "the deck has " +
+                                 std::to_string(areas) +
+                                 (areas == 1 ? " loaded area" : " loaded areas") +
+                                 ", so there is no area " + std::to_string(k) +
+                                 " for the drains to lie under (" + drainPath(drain) + ".areas)");
+      }
+    }
+  }
+  const int32_t pointCount = std::clamp(data.control.pointCount, 0, kMaxPoints);
+  std::vector<int32_t> drainsOf(static_cast<std::size_t>(pointCount) + 1, 0);
+  for (int32_t p = 1; p <= pointCount; ++p) {
+    const SettlementPoint& point = data.points[p];
+    for (std::size_t d = 0; d < input.drains.size(); ++d) {
+      const DrainInstallation& drain = input.drains[d];
+      bool acts = false;
+      if (drain.region) {
+        const auto& r = *drain.region;
+        acts = point.x >= r[0] && point.x <= r[1] && point.y >= r[2] && point.y <= r[3];
+      }
+      for (int32_t k : drain.areas) acts = acts || insideArea(data.areas[k], point.x, point.y);
+      if (!acts) continue;
+      int32_t& of = drainsOf[static_cast<std::size_t>(p)];
+      if (of != 0) {
+        const DrainInstallation& first = input.drains[static_cast<std::size_t>(of - 1)];
+        endRun(kExitRefused, tablePlace(input, drain.header) + "point " + std::to_string(p) +
+                                 " lies under the drains of both [" + drainPath(first) + "] and [" +
+                                 drainPath(drain) + "]; a point takes one installation's drains (" +
+                                 drainPath(drain) + ")");
+      }
+      of = static_cast<int32_t>(d + 1);
+    }
+  }
+  return drainsOf;
+}
+
+/// The drains' tips reach a free-draining layer (they end in it or on it),
+/// so their water leaves at both ends.
+bool bothEndsDrain(const ProblemData& data, const TimeInput& input, double tip) {
+  const int32_t layers =
+      std::min({data.control.layerCount, kMaxLayers, static_cast<int32_t>(input.layers.size())});
+  for (int32_t i = 1; i <= layers; ++i) {
+    if (!input.layers[static_cast<std::size_t>(i - 1)].freeDraining) continue;
+    const double top = data.layerBoundaryDepth[i - 1];
+    const double bottom = data.layerBoundaryDepth[i];
+    if (top <= tip && tip <= bottom && top < bottom) return true;
+  }
+  return false;
+}
+
+/// The time at which a sublayer draining both ways reaches 95 % under an
+/// instant load, its layer's vertical flow taken as its average degree:
+/// (1 - U(rate t)) exp(-8 Th / mu) = 0.05, no later than the vertical t95.
+double combinedT95(const SublayerTiming& sub, double verticalT95) {
+  auto remaining = [&](double t) {
+    return (1.0 - averageDegree(sub.rate * t)) *
+           (1.0 - radialDegree(sub.radialRate * t, sub.drainFactor));
+  };
+  double low = 0.0;
+  double high = verticalT95;
+  for (int step = 0; step < 200 && high - low > kBisectionTolerance * high; ++step) {
+    const double middle = low + (high - low) / 2.0;
+    (remaining(middle) > 0.05 ? low : high) = middle;
+  }
+  return high;
+}
+
+/// The sublayers under the drains of one installation: those of
+/// consolidating layers whose centres lie above the drains' tips also drain
+/// radially, with mu grown by the well resistance at their depth below the
+/// drained end where the drains' discharge capacity is given.
+std::vector<SublayerTiming> drainedTiming(const ProblemData& data, const TimeInput& input,
+                                          std::vector<SublayerTiming> timing,
+                                          const DrainInstallation& drain, DrainSummary& summary) {
+  summary.name = drain.name;
+  summary.unitCell = unitCellDiameter(drain);
+  summary.diameter = drain.diameter;
+  summary.drainFactor = smearDrainFactor(summary.unitCell / summary.diameter, drain.smearRatio,
+                                         drain.permeabilityRatio);
+  const double tip = drain.bottom;
+  summary.bothEndsDrain = bothEndsDrain(data, input, tip);
+  const double drainedLength = summary.bothEndsDrain ? tip / 2.0 : tip;
+  for (std::size_t s = 1; s < timing.size(); ++s) {
+    SublayerTiming& sub = timing[s];
+    const double centre = data.sublayers[static_cast<int32_t>(s)].centerDepth;
+    if (!sub.consolidates || !(centre < tip)) continue;
+    const auto i = static_cast<std::size_t>(sub.layer - 1);
+    const LayerTiming& layer = input.layers[i];
+    double factor = summary.drainFactor;
+    if (drain.discharge) {
+      if (!layer.kh) {
+        endRun(kExitRefused,
+               tablePlace(input, layer.header) + "the drains of [" + drainPath(drain) +
+                   "] give a discharge capacity, and their well resistance needs the "
+                   "horizontal permeability of layer " +
+                   std::to_string(i + 1) + " (layer." + std::to_string(i + 1) + ".kh)");
+      }
+      const double fromEnd = summary.bothEndsDrain ? std::min(centre, tip - centre) : centre;
+      factor += wellResistanceTerm(fromEnd, drainedLength, *layer.kh, *drain.discharge);
+    }
+    const double ch = layer.ch ? *layer.ch : layer.cv;
+    sub.radialRate = ch / (summary.unitCell * summary.unitCell);
+    sub.drainFactor = factor;
+    sub.t95 = combinedT95(sub, sub.t95);
+  }
+  return timing;
+}
+
+/// The sublayers as every point sees them: timings[0] without drains,
+/// timings[d] under the drains of installation d (1.. in file order).
+struct DrainedSublayers {
+  std::vector<int32_t> drainsOf;  ///< by point 1..NP: the installation acting on it, or 0
+  std::vector<std::vector<SublayerTiming>> timings;
+  std::vector<DrainSummary> summaries;
+};
+
+DrainedSublayers drainedSublayers(const ProblemData& data, const TimeInput& input,
+                                  const std::vector<SublayerTiming>& sublayers) {
+  DrainedSublayers drained;
+  drained.drainsOf = drainsOfPoints(data, input);
+  drained.timings.push_back(sublayers);
+  for (const DrainInstallation& drain : input.drains) {
+    DrainSummary summary;
+    drained.timings.push_back(drainedTiming(data, input, sublayers, drain, summary));
+    drained.summaries.push_back(std::move(summary));
+  }
+  for (std::size_t p = 1; p < drained.drainsOf.size(); ++p) {
+    if (drained.drainsOf[p] > 0)
+      ++drained.summaries[static_cast<std::size_t>(drained.drainsOf[p] - 1)].points;
+  }
+  return drained;
+}
+
 /// The load coming on linearly over its ramp acts, to within the accuracy
 /// of the method, as the whole load placed at half the time it has been
 /// coming on, times the part of it placed so far; once it is all on, as the
@@ -317,7 +480,9 @@ Loading loadingAt(double t, const Ramp& ramp) {
 double primaryDegree(const SublayerTiming& sub, double elapsed) {
   if (!(elapsed > 0.0)) return 0.0;
   if (!sub.consolidates) return 1.0;
-  return sliceDegree(sub.z1, sub.z2, sub.rate * elapsed);
+  const double vertical = sliceDegree(sub.z1, sub.z2, sub.rate * elapsed);
+  if (sub.radialRate == 0.0) return vertical;
+  return combinedDegree(vertical, radialDegree(sub.radialRate * elapsed, sub.drainFactor));
 }
 
 /// The degree of each sublayer under each increment at time t, the part of
@@ -694,15 +859,28 @@ std::vector<float> curveTimesOf(const std::vector<float>& times, const Schedule&
 }
 
 std::vector<float> defaultTimesOf(const std::vector<LayerDrainage>& layers,
-                                  const Schedule& schedule, const TimeInput& input) {
+                                  const Schedule& schedule, const TimeInput& input,
+                                  const std::vector<DrainSummary>& drains) {
   double shortest = 0.0;
   double longest = 0.0;
   bool any = false;
-  for (const LayerDrainage& layer : layers) {
+  double fastestCh = 0.0;
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const LayerDrainage& layer = layers[i];
     if (!layer.consolidates) continue;
     shortest = any ? std::min(shortest, layer.t99) : layer.t99;
     longest = any ? std::max(longest, layer.t99) : layer.t99;
     any = true;
+    const LayerTiming& timing = input.layers[i];
+    fastestCh = std::max(fastestCh, static_cast<double>(timing.ch ? *timing.ch : timing.cv));
+  }
+  // Drains finish most of the primary settlement long before vertical flow
+  // would: 99 % by radial flow at Th = mu ln(100) / 8.
+  for (const DrainSummary& drain : drains) {
+    if (drain.points == 0 || !(fastestCh > 0.0)) continue;
+    const double t99 =
+        drain.drainFactor * std::log(100.0) / 8.0 * drain.unitCell * drain.unitCell / fastestCh;
+    shortest = std::min(shortest, t99);
   }
   if (!any) {
     endRun(kExitRefused, input.fileName +
@@ -728,7 +906,9 @@ std::vector<float> defaultTimesOf(const std::vector<LayerDrainage>& layers,
 }  // namespace
 
 std::vector<float> defaultTimes(const ProblemData& data, const TimeInput& input) {
-  return defaultTimesOf(drainageOfLayers(data, input), scheduleOf(data, input), input);
+  const std::vector<LayerDrainage> layers = drainageOfLayers(data, input);
+  return defaultTimesOf(layers, scheduleOf(data, input), input,
+                        drainedSublayers(data, input, timingOfSublayers(data, layers)).summaries);
 }
 
 TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
@@ -738,7 +918,15 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
   const int32_t pointCount = std::clamp(data.control.pointCount, 0, kMaxPoints);
 
   TimeSettlement result;
-  result.times = input.times.empty() ? defaultTimesOf(layers, schedule, input) : input.times;
+  DrainedSublayers drained = drainedSublayers(data, input, sublayers);
+  const std::vector<int32_t>& drainsOf = drained.drainsOf;
+  const std::vector<std::vector<SublayerTiming>>& timings = drained.timings;
+  std::vector<char> used(timings.size(), 0);
+  for (int32_t p = 1; p <= pointCount; ++p)
+    used[static_cast<std::size_t>(drainsOf[static_cast<std::size_t>(p)])] = 1;
+  result.drains = std::move(drained.summaries);
+  result.times =
+      input.times.empty() ? defaultTimesOf(layers, schedule, input, result.drains) : input.times;
   result.constructionTime = input.constructionTime;
   if (schedule.removal) result.removal = static_cast<float>(*schedule.removal);
   const std::size_t timeCount = result.times.size();
@@ -777,11 +965,18 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
   }
 
   const std::vector<PointStages> stages = stagesOfPoints(data, input, schedule, sublayers);
-  for (const PointStages& point : stages) {
+  // A layer starts creeping where it first does: under drains, each
+  // drained sublayer at its own t95, sooner than the layer's.
+  for (int32_t p = 1; p <= pointCount; ++p) {
+    const PointStages& point = stages[static_cast<std::size_t>(p - 1)];
+    const std::vector<SublayerTiming>& timing =
+        timings[static_cast<std::size_t>(drainsOf[static_cast<std::size_t>(p)])];
     for (std::size_t s = 1; s < point.creepPerCycle.size(); ++s) {
       if (point.creepPerCycle[s] == 0.0) continue;
       const auto i = static_cast<std::size_t>(sublayers[s].layer - 1);
-      result.layers[i].creepStart = static_cast<float>(schedule.creepOrigin + layers[i].t95);
+      const auto start = static_cast<float>(schedule.creepOrigin + timing[s].t95);
+      std::optional<float>& creepStart = result.layers[i].creepStart;
+      if (!creepStart || start < *creepStart) creepStart = start;
     }
   }
 
@@ -792,20 +987,25 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
     searchFrom = std::max(searchFrom, schedule.lastEnd + layer.t99);
   if (!(searchFrom > 0.0)) searchFrom = 1.0;
 
-  // Each sublayer's degrees depend on the time only, not on the point, so
-  // they are worked out once per time for every point.
+  // Each sublayer's degrees depend on the time and on the drains only, not
+  // on the point, so they are worked out once per time for every point the
+  // same drains act on.
   auto degreesOver = [&](const std::vector<float>& times) {
-    std::vector<DegreesAt> degrees(times.size());
-    forkJoinFor(tbb::blocked_range<std::size_t>(0, times.size()),
-                [&](const tbb::blocked_range<std::size_t>& range) {
-                  for (std::size_t k = range.begin(); k < range.end(); ++k) {
-                    degrees[k] = degreesAt(schedule, sublayers, times[k]);
-                  }
-                });
+    std::vector<std::vector<DegreesAt>> degrees(timings.size());
+    for (std::size_t d = 0; d < timings.size(); ++d) {
+      if (!used[d]) continue;
+      degrees[d].resize(times.size());
+      forkJoinFor(tbb::blocked_range<std::size_t>(0, times.size()),
+                  [&](const tbb::blocked_range<std::size_t>& range) {
+                    for (std::size_t k = range.begin(); k < range.end(); ++k) {
+                      degrees[d][k] = degreesAt(schedule, timings[d], times[k]);
+                    }
+                  });
+    }
     return degrees;
   };
-  const std::vector<DegreesAt> listed = degreesOver(result.times);
-  const std::vector<DegreesAt> dense = degreesOver(result.curveTimes);
+  const std::vector<std::vector<DegreesAt>> listedOf = degreesOver(result.times);
+  const std::vector<std::vector<DegreesAt>> denseOf = degreesOver(result.curveTimes);
 
   result.points.resize(static_cast<std::size_t>(pointCount));
   forkJoinFor(
@@ -814,7 +1014,12 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
         for (int32_t p = range.begin(); p < range.end(); ++p) {
           const PointStages& point = stages[static_cast<std::size_t>(p - 1)];
           PointHistory& history = result.points[static_cast<std::size_t>(p - 1)];
-          const PointModel model(data, schedule, sublayers, point, p);
+          history.drains = drainsOf[static_cast<std::size_t>(p)];
+          const auto d = static_cast<std::size_t>(history.drains);
+          const std::vector<SublayerTiming>& timing = timings[d];
+          const std::vector<DegreesAt>& listed = listedOf[d];
+          const std::vector<DegreesAt>& dense = denseOf[d];
+          const PointModel model(data, schedule, timing, point, p);
           history.settlement.resize(timeCount);
           history.primary.resize(timeCount);
           history.secondary.resize(timeCount);
@@ -849,7 +1054,7 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
                                : static_cast<double>(data.totalSettlement[p]);
           if (final != 0.0) {
             auto part = [&](double t) {
-              const DegreesAt degrees = degreesAt(schedule, sublayers, t);
+              const DegreesAt degrees = degreesAt(schedule, timing, t);
               return model.sum([&](int32_t s) { return model.primary(degrees, t, s); }) / final;
             };
             // Placed at once, free-draining layers settle at once.
@@ -865,7 +1070,7 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
 
           if (schedule.removal) {
             const double t = *schedule.removal;
-            const Rounded at = roundedAt(data, model, degreesAt(schedule, sublayers, t), t, p);
+            const Rounded at = roundedAt(data, model, degreesAt(schedule, timing, t), t, p);
             history.atRemoval = at.primary;
             history.residualAfterRemoval =
                 static_cast<float>(static_cast<double>(afterRemoval) - at.primary);
@@ -875,7 +1080,7 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
                 permanent > 0.0 && allFinal - permanent >= kSurchargeCounts * permanent;
             if (permanent > 0.0) {
               auto reached = [&](double time) {
-                const DegreesAt degrees = degreesAt(schedule, sublayers, time);
+                const DegreesAt degrees = degreesAt(schedule, timing, time);
                 return model.sum([&](int32_t s) { return model.unremoved(degrees, s); });
               };
               if (allFinal >= permanent)

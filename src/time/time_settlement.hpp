@@ -17,12 +17,19 @@
 /// sublayer at the larger of what it reached then and what the permanent
 /// loads alone would have given it by now: it does not rebound.
 ///
+/// Under a point where vertical drains are installed, a consolidating
+/// sublayer above the drains' tips also drains radially to them (Barron and
+/// Hansbo's unit cell with smear and well resistance), and takes the
+/// combined degree 1 - (1 - Uv)(1 - Uh) (Carrillo).
+///
 /// Secondary compression starts in a sublayer only where the permanent
 /// loads compress it (its primary settlement above zero) and raise its
 /// stress by at least a stated part of its overburden pressure.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/problem_data.hpp"
@@ -40,7 +47,9 @@ struct LayerHistory {
   /// and its secondary compression begins; 0 as for drainagePath.
   float t95 = 0.0f;
   /// When its secondary compression begins: t95 after the middle of the last
-  /// permanent ramp; none when the layer has none.
+  /// permanent ramp; none when the layer has none. Under drains, the
+  /// earliest of its drained sublayers' own t95 with radial flow (t95 above
+  /// is the layer's by vertical flow alone).
   std::optional<float> creepStart;
   /// Average degree 0..1 at each time of a load placed over the [loading]
   /// construction time from time 0.
@@ -75,6 +84,9 @@ struct PointHistory {
   std::optional<float> removalReady;
   /// The surcharge adds at least a tenth to the point's permanent final.
   bool surchargeCounts = false;
+  /// The drain installation that acts on the point (1.. in the time file's
+  /// order, as TimeSettlement::drains); 0: none, vertical drainage only.
+  int32_t drains = 0;
   /// The primary + secondary settlement at each of TimeSettlement::curveTimes.
   std::vector<float> curve;
 };
@@ -87,12 +99,25 @@ struct LoadStage {
   bool temporary = false;        ///< these entries come off at the removal time
 };
 
+/// A drain installation as the computation took it.
+struct DrainSummary {
+  std::string name;
+  double unitCell = 0.0;  ///< de
+  double diameter = 0.0;  ///< dw
+  /// Hansbo's mu for smear, without the well resistance (which grows with
+  /// the depth below the drained end, and is added sublayer by sublayer).
+  double drainFactor = 0.0;
+  bool bothEndsDrain = false;  ///< the tips reach a free-draining layer
+  int32_t points = 0;          ///< how many settlement points it acts on
+};
+
 struct TimeSettlement {
   std::vector<float> times;  ///< as given, or the default series
   float constructionTime = 0.0f;
   std::vector<LayerHistory> layers;  ///< layers[i] is deck layer i+1
   std::vector<PointHistory> points;  ///< points[p] is settlement point p+1
   std::vector<LoadStage> stages;     ///< in the order they come on
+  std::vector<DrainSummary> drains;  ///< the time file's installations, in its order
   std::optional<float> removal;      ///< when the surcharge comes off
   /// The point with the largest final primary settlement (finalPrimary); 0
   /// when no point settles.

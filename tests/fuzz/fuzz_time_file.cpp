@@ -57,6 +57,34 @@ void checkInput(const fsa::TimeInput& input) {
     if (removal != nullptr && *removal != *load.removed) __builtin_trap();
     removal = &*load.removed;
   }
+  // Drains: a real unit cell around a real drain, the smear inside it, a
+  // place, finite positive coefficients.
+  for (const fsa::LayerTiming& layer : input.layers) {
+    if (layer.ch && (!std::isfinite(*layer.ch) || !(*layer.ch > 0.0f))) __builtin_trap();
+    if (layer.kh && (!std::isfinite(*layer.kh) || !(*layer.kh > 0.0f))) __builtin_trap();
+  }
+  for (const fsa::DrainInstallation& drain : input.drains) {
+    if (drain.header.line < 1 || drain.header.column < 1) __builtin_trap();
+    if (!std::isfinite(drain.spacing) || !(drain.spacing > 0.0f)) __builtin_trap();
+    if (!std::isfinite(drain.diameter) || !(drain.diameter > 0.0)) __builtin_trap();
+    const double n = fsa::unitCellDiameter(drain) / drain.diameter;
+    if (!(n > 1.0) || !(drain.smearRatio >= 1.0f) || !(drain.smearRatio < n)) __builtin_trap();
+    if (!std::isfinite(drain.permeabilityRatio) || !(drain.permeabilityRatio > 0.0f)) {
+      __builtin_trap();
+    }
+    if (drain.discharge && (!std::isfinite(*drain.discharge) || !(*drain.discharge > 0.0f))) {
+      __builtin_trap();
+    }
+    if (!std::isfinite(drain.bottom) || !(drain.bottom > 0.0f)) __builtin_trap();
+    if (drain.areas.empty() == !drain.region.has_value()) __builtin_trap();
+    for (int32_t k : drain.areas) {
+      if (k < 1 || k > 150) __builtin_trap();
+    }
+    if (drain.region) {
+      const auto& r = *drain.region;
+      if (!(r[0] < r[1]) || !(r[2] < r[3])) __builtin_trap();
+    }
+  }
 }
 
 // "t.toml:LINE:COLUMN: ..." with the line one the file has and the column

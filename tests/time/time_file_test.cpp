@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -403,6 +404,107 @@ TEST(TimeFile, RefusesBadStagesAndCreepRules) {
        "t.toml:7:1: unknown key 'ratio' (secondary.ratio)"},
       {"stress ratio negative", kLayers + "[secondary]\nmin_stress_ratio = -0.1\n",
        "t.toml:7:20: min_stress_ratio must be 0 or above, not -0.1 (secondary.min_stress_ratio)"},
+  };
+  for (const BadFile& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    EXPECT_EQ(refusal(bad.text), bad.message);
+  }
+}
+
+TEST(TimeFile, ReadsDrainInstallationsInFileOrder) {
+  const std::string text = kLayers +
+                           "ch = 0.7\n"                      // 6
+                           "kh = 0.002\n"                    // 7
+                           "[drains.west]\n"                 // 8
+                           "spacing = 5\n"                   // 9
+                           "pattern = \"square\"\n"          // 10
+                           "band = [0.33, 0.013]\n"          // 11
+                           "smear_ratio = 3\n"               // 12
+                           "permeability_ratio = 2\n"        // 13
+                           "discharge = 1000\n"              // 14
+                           "bottom = 30\n"                   // 15
+                           "areas = [2, 1]\n"                // 16
+                           "[drains.\"east side\"]\n"        // 17
+                           "spacing = 1.5\n"                 // 18
+                           "pattern = \"triangular\"\n"      // 19
+                           "diameter = 0.05\n"               // 20
+                           "bottom = 12\n"                   // 21
+                           "region = [-10, 10, 0, 40.5]\n";  // 22
+  const TimeInput input = parseTimeFile(text, "t.toml");
+  EXPECT_EQ(input.layers[1].ch, 0.7f);
+  EXPECT_EQ(input.layers[1].kh, 0.002f);
+  EXPECT_FALSE(input.layers[0].ch.has_value());
+  ASSERT_EQ(input.drains.size(), 2u);
+
+  const DrainInstallation& west = input.drains[0];  // first in the file, last by name
+  EXPECT_EQ(west.name, "west");
+  EXPECT_EQ(west.header.line, 8);
+  EXPECT_EQ(west.pattern, DrainPattern::square);
+  EXPECT_EQ(west.spacing, 5.0f);
+  ASSERT_TRUE(west.band.has_value());
+  EXPECT_NEAR(west.diameter, 2.0 * (0.33 + 0.013) / 3.14159265358979, 1e-7);
+  EXPECT_EQ(west.smearRatio, 3.0f);
+  EXPECT_EQ(west.permeabilityRatio, 2.0f);
+  EXPECT_EQ(west.discharge, 1000.0f);
+  EXPECT_EQ(west.bottom, 30.0f);
+  EXPECT_EQ(west.areas, (std::vector<int32_t>{2, 1}));
+  EXPECT_FALSE(west.region.has_value());
+  EXPECT_NEAR(unitCellDiameter(west), 5.64, 1e-6);
+
+  const DrainInstallation& east = input.drains[1];
+  EXPECT_EQ(east.name, "east side");
+  EXPECT_EQ(east.pattern, DrainPattern::triangular);
+  EXPECT_EQ(east.diameter, 0.05f);
+  EXPECT_EQ(east.smearRatio, 1.0f);
+  EXPECT_EQ(east.permeabilityRatio, 1.0f);
+  EXPECT_FALSE(east.discharge.has_value());
+  ASSERT_TRUE(east.region.has_value());
+  EXPECT_EQ(*east.region, (std::array<float, 4>{-10.0f, 10.0f, 0.0f, 40.5f}));
+  EXPECT_NEAR(unitCellDiameter(east), 1.575, 1e-6);
+}
+
+TEST(TimeFile, RefusesBadDrains) {
+  const std::string drains = kLayers + "[drains.d]\n";  // its keys from line 7
+  const std::string good = "spacing = 2\npattern = \"square\"\ndiameter = 0.2\nbottom = 10\n";
+  const std::vector<BadFile> cases = {
+      {"no pattern", drains + "spacing = 2\ndiameter = 0.2\nbottom = 10\nareas = [1]\n",
+       "t.toml:6:1: pattern is needed: \"triangular\" or \"square\" (drains.d.pattern)"},
+      {"no place", drains + good,
+       "t.toml:6:1: where the drains are is needed: areas = [loaded areas] or region = [xmin, "
+       "xmax, ymin, ymax] (drains.d.areas)"},
+      {"a hexagonal pattern", drains + "pattern = \"hexagonal\"\n",
+       "t.toml:7:11: pattern must be \"triangular\" or \"square\", not the string \"hexagonal\" "
+       "(drains.d.pattern)"},
+      {"diameter and band", drains + good + "band = [0.1, 0.004]\nareas = [1]\n",
+       "t.toml:11:1: a drain gives its diameter or its band, not both: diameter is given above "
+       "(drains.d.band)"},
+      {"a band of one side", drains + "band = [0.1]\n",
+       "t.toml:7:8: band must be [width, thickness] of the band drain, not an array of 1 value "
+       "(drains.d.band)"},
+      {"smear below one", drains + good + "areas = [1]\nsmear_ratio = 0.5\n",
+       "t.toml:12:15: smear_ratio is the smeared zone's diameter over the drain's, at least 1 "
+       "(no smear), not the number 0.5 (drains.d.smear_ratio)"},
+      {"drains filling their cell",
+       drains + "spacing = 0.2\npattern = \"square\"\n" +
+           "diameter = 0.3\nbottom = 10\nareas = [1]\n",
+       "t.toml:9:12: the drains fill their unit cell: its diameter 0.2256 (from the spacing) is "
+       "not above the drain's 0.3 (drains.d.diameter)"},
+      {"smear beyond the cell", drains + good + "areas = [1]\nsmear_ratio = 12\n",
+       "t.toml:12:15: the smeared zone (smear_ratio 12) must lie within the unit cell, whose "
+       "diameter is 11.28 times the drain's (drains.d.smear_ratio)"},
+      {"area zero", drains + good + "areas = [0]\n",
+       "t.toml:11:10: areas lists loaded areas by their position in the deck, 1 to 150, not the "
+       "number 0 (drains.d.areas)"},
+      {"region upside down", drains + good + "region = [0, 10, 5, 5]\n",
+       "t.toml:11:10: region is [xmin, xmax, ymin, ymax], and its ymin 5 is not below its ymax 5 "
+       "(drains.d.region)"},
+      {"areas and region", drains + good + "areas = [1]\nregion = [0, 1, 0, 1]\n",
+       "t.toml:12:1: drains lie under some loaded areas or in a region, not both: areas is given "
+       "above (drains.d.region)"},
+      {"ch on a free layer", "[layer.1]\ndrainage = \"free\"\nch = 1\n",
+       "t.toml:3:1: a free-draining layer takes no ch: with drainage = \"free\" it settles as its "
+       "load comes on (layer.1.ch)"},
+      {"ch zero", kLayers + "ch = 0\n", "t.toml:6:6: ch must be above 0, not 0 (layer.2.ch)"},
   };
   for (const BadFile& bad : cases) {
     SCOPED_TRACE(bad.what);

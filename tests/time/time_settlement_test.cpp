@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -665,6 +667,131 @@ TEST(TimeSettlement, RefusesLoadsTheDeckDoesNotHave) {
             "site.toml:6:11: the surcharge comes off at 50, before the permanent area 1 is fully "
             "on (its ramp ends at 60) (area.2.removed)");
   EXPECT_EQ(refusalOf({areaTiming(2, 0.0f, 0.0f, 50.0f)}, 40.0f), "");
+}
+
+/// Drains of 0.2 ft on a 5 ft triangular grid to `bottom`, over the region
+/// -1..1 x -1..1 (the first point of a wide-load deck at the origin).
+DrainInstallation drainsToDepth(float bottom) {
+  DrainInstallation drains;
+  drains.name = "pvd";
+  drains.spacing = 5.0f;
+  drains.diameter = 0.2;
+  drains.bottom = bottom;
+  drains.region = std::array<float, 4>{-1.0f, 1.0f, -1.0f, 1.0f};
+  return drains;
+}
+
+// Worked by hand: the 20 ft clay drained at the top, cv = 0.1 and ch = 1
+// ft2/day, every sublayer settling 0.06 in, drains to its base: de = 5.25
+// ft, n = 26.25, Barron's mu = n^2/(n^2-1)(ln n - 3/4) + (1 - 1/4n^2)/(n^2-1)
+// = 2.522778. Each sublayer takes 1 - (1 - Uv,slice)(1 - Uh) with the same
+// Uh, and the slices average to the layer's U, so the point settles
+// 1 - (1 - U(Tv))(1 - Uh) of its final:
+//   t = 10 days: Th = 10/27.5625 = 0.362812, Uh = 1 - e^(-8 Th/mu) = 0.683526,
+//     Tv = 0.0025, U = 2 sqrt(Tv/pi) = 0.056419: 0.701381;
+//   t = 30 days: Uh = 0.968303, U(0.0075) = 0.097721: 0.971401.
+// A second point outside the drains settles as without them, to the bit.
+TEST(TimeSettlement, VerticalDrainsWorkedByHand) {
+  const auto run = computedRun(wideLoadDeck({20.0}, {1, 1}));
+  ProblemData& data = *run->data;
+  data.points[2].x = 100.0f;  // still under the load, outside the drains
+  LayerTiming clay = drainedAbove(0.1f);
+  clay.ch = 1.0f;
+  TimeInput input = timeInput({clay}, {10.0f, 30.0f});
+  const TimeSettlement without = timeSettlement(data, input);
+  input.drains.push_back(drainsToDepth(20.0f));
+  const TimeSettlement with = timeSettlement(data, input);
+
+  ASSERT_EQ(with.drains.size(), 1u);
+  EXPECT_EQ(with.drains[0].points, 1);
+  EXPECT_NEAR(with.drains[0].unitCell, 5.25, 1e-12);
+  EXPECT_NEAR(with.drains[0].drainFactor, 2.522778, 5e-7);
+  EXPECT_EQ(with.points[0].drains, 1);
+  EXPECT_EQ(with.points[1].drains, 0);
+  const double total = totalOf(data, 1);
+  EXPECT_NEAR(with.points[0].settlement[0] / total, 0.701381, 5e-6);
+  EXPECT_NEAR(with.points[0].settlement[1] / total, 0.971401, 5e-6);
+  EXPECT_EQ(with.points[1].settlement, without.points[1].settlement);
+  EXPECT_EQ(with.points[1].t90, without.points[1].t90);
+  // t90 falls from a year and more to a few weeks: 1 - 0.9 = (1 - U)(1 - Uh).
+  ASSERT_TRUE(with.points[0].t90 && without.points[0].t90);
+  EXPECT_GT(*without.points[0].t90, 1000.0f);
+  EXPECT_GT(*with.points[0].t90, 10.0f);
+  EXPECT_LT(*with.points[0].t90, 30.0f);
+  // The default times start early enough to show the drained consolidation.
+  input.times.clear();
+  EXPECT_LT(defaultTimes(data, input).front(), 0.01f * *with.points[0].t90 * 10.0f);
+}
+
+// Drains stopping at mid-depth leave the lower half to vertical flow alone;
+// well resistance slows the sublayers far from the drained end; and drains
+// whose tips reach a sand drain at both ends, halving the drained length.
+TEST(TimeSettlement, DrainTipsAndWellResistance) {
+  const auto run = computedRun(wideLoadDeck({20.0, 30.0}, {1}));
+  const ProblemData& data = *run->data;
+  LayerTiming clay = drainedAbove(0.1f);
+  clay.ch = 1.0f;
+  clay.kh = 0.01f;
+  auto at = [&](std::optional<DrainInstallation> drains, LayerTiming second) {
+    TimeInput input = timeInput({clay, second}, {20.0f});
+    if (drains) input.drains.push_back(*drains);
+    return timeSettlement(data, input);
+  };
+  const TimeSettlement none = at(std::nullopt, freeDraining());
+  const TimeSettlement full = at(drainsToDepth(20.0f), freeDraining());
+  const TimeSettlement half = at(drainsToDepth(10.0f), freeDraining());
+  DrainInstallation resisting = drainsToDepth(20.0f);
+  resisting.discharge = 10.0f;  // ft3/day: a clogged drain
+  const TimeSettlement slowed = at(resisting, freeDraining());
+  const float s0 = none.points[0].settlement[0];
+  const float sFull = full.points[0].settlement[0];
+  const float sHalf = half.points[0].settlement[0];
+  const float sSlowed = slowed.points[0].settlement[0];
+  EXPECT_LT(s0, sHalf);
+  EXPECT_LT(sHalf, sFull);
+  EXPECT_LT(sSlowed, sFull);
+  EXPECT_GT(sSlowed, s0);
+  // The tips in the sand: both ends drain.
+  EXPECT_TRUE(full.drains[0].bothEndsDrain);
+  EXPECT_FALSE(half.drains[0].bothEndsDrain);
+}
+
+TEST(TimeSettlement, RefusesDrainsTheDeckCannotTake) {
+  const auto run = computedRun(squaresDeck(2.0, kLinearClay, {0.0}, {{}, {}}));
+  // The first installation's table on line 8, a second one's on line 20.
+  const auto refusalOf = [&](DrainInstallation drains, bool twice) {
+    TimeInput input = timeInput({drainedAbove(1.0f)}, {1.0f});
+    input.layers[0].header = {3, 1};
+    drains.header = {8, 1};
+    drains.areasAt = {14, 9};
+    input.drains = {drains};
+    if (twice) {
+      input.drains.push_back(drains);
+      input.drains[1].header = {20, 1};
+      input.drains[1].name = "b";
+    }
+    try {
+      timeSettlement(*run->data, input);
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.status, kExitRefused);
+      return end.message;
+    }
+    return std::string();
+  };
+  DrainInstallation onArea3 = drainsToDepth(2.0f);
+  onArea3.region.reset();
+  onArea3.areas = {3};
+  EXPECT_EQ(refusalOf(onArea3, false),
+            "site.toml:14:9: the deck has 2 loaded areas, so there is no area 3 for the drains to "
+            "lie under (drains.pvd.areas)");
+  EXPECT_EQ(refusalOf(drainsToDepth(2.0f), true),
+            "site.toml:20:1: point 1 lies under the drains of both [drains.pvd] and [drains.b]; a "
+            "point takes one installation's drains (drains.b)");
+  DrainInstallation resisting = drainsToDepth(2.0f);
+  resisting.discharge = 100.0f;
+  EXPECT_EQ(refusalOf(resisting, false),
+            "site.toml:3:1: the drains of [drains.pvd] give a discharge capacity, and their well "
+            "resistance needs the horizontal permeability of layer 1 (layer.1.kh)");
 }
 
 struct Refusal {
