@@ -202,6 +202,56 @@ std::string timeCsv(const ProblemData& data, const TimeSettlement& history) {
   return csv;
 }
 
+std::string timePointsCsv(const ProblemData& data, const TimeSettlement& history) {
+  const UnitNames units = unitNamesFor(data.control.unitSystem);
+  auto optionalTime = [](const std::optional<float>& time) {
+    return time ? floatText(*time) : std::string();
+  };
+  std::string header = joined("position", "point number", std::string("drains"),
+                              withUnit("final primary settlement", units.settlement),
+                              withUnit("t50", units.time), withUnit("t90", units.time));
+  if (history.removal) {
+    header += "," + joined(withUnit("settlement at removal", units.settlement),
+                           withUnit("residual after removal", units.settlement),
+                           withUnit("surcharge could come off", units.time),
+                           std::string("surcharge counts"));
+  }
+  std::string csv;
+  appendRow(csv, header);
+  for (std::size_t p = 0; p < history.points.size(); ++p) {
+    const PointHistory& point = history.points[p];
+    const auto position = static_cast<int32_t>(p + 1);
+    // A drain installation's name is the time file's table key: quoted as
+    // a CSV field when it holds a comma or a quote.
+    std::string drains;
+    if (point.drains > 0) {
+      const std::string& name = history.drains[static_cast<std::size_t>(point.drains - 1)].name;
+      if (name.find_first_of(",\"\r\n") == std::string::npos) {
+        drains = name;
+      } else {
+        drains = "\"";
+        for (const char c : name) drains += c == '"' ? std::string("\"\"") : std::string(1, c);
+        drains += '"';
+      }
+    }
+    std::string row =
+        joined(std::to_string(position), std::to_string(data.points[position].pointNo), drains,
+               floatText(point.finalPrimary), optionalTime(point.t50), optionalTime(point.t90));
+    if (history.removal) {
+      row +=
+          "," + joined(floatText(point.atRemoval), floatText(point.residualAfterRemoval),
+                       optionalTime(point.removalReady), std::string(truth(point.surchargeCounts)));
+    }
+    appendRow(csv, row);
+  }
+  return csv;
+}
+
+void writeTimePointsCsv(const ProblemData& data, const TimeSettlement& history,
+                        const std::filesystem::path& file) {
+  writeExportFile(file, timePointsCsv(data, history));
+}
+
 void writeTimeCsv(const ProblemData& data, const TimeSettlement& history,
                   const std::filesystem::path& file) {
   writeExportFile(file, timeCsv(data, history));

@@ -57,6 +57,12 @@ std::string gridCsv(const ProblemData& data, std::span<const GridNodeSettlement>
 /// primary (in)", "position 1 point 101 secondary (in)").
 std::string timeCsv(const ProblemData& data, const TimeSettlement& history);
 
+/// The settlement with time point by point: one row per point with the
+/// drain installation acting on it (empty: none), its final primary
+/// settlement, t50 and t90 (empty when never reached), and with a surcharge
+/// the settlement when it comes off, what remains after, and when it could.
+std::string timePointsCsv(const ProblemData& data, const TimeSettlement& history);
+
 /// Writes pointsCsv and sublayersCsv; ends the run (status 2, "cannot write
 /// FILE: REASON") when either cannot be written.
 void writeResultsCsv(const ProblemData& data, const std::filesystem::path& pointsFile,
@@ -64,6 +70,10 @@ void writeResultsCsv(const ProblemData& data, const std::filesystem::path& point
 
 /// Writes summaryCsv, ending the run as writeResultsCsv does.
 void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file);
+
+/// Writes timePointsCsv, ending the run as writeResultsCsv does.
+void writeTimePointsCsv(const ProblemData& data, const TimeSettlement& history,
+                        const std::filesystem::path& file);
 
 /// Writes pairsCsv, ending the run as writeResultsCsv does.
 void writePairsCsv(const ProblemData& data, const std::filesystem::path& file);

@@ -298,6 +298,12 @@ FloatJson pointTimeMember(const ProblemData& data, const TimeSettlement& history
     entry["removalReady"] = optionalTime(point.removalReady);
     entry["surchargeCounts"] = point.surchargeCounts;
   }
+  if (!history.drains.empty()) {
+    entry["drains"] =
+        point.drains > 0
+            ? FloatJson(history.drains[static_cast<std::size_t>(point.drains - 1)].name)
+            : FloatJson(nullptr);
+  }
   entry["settlement"] = floatSeries(point.settlement);
   entry["primary"] = floatSeries(point.primary);
   entry["secondary"] = floatSeries(point.secondary);
@@ -327,6 +333,39 @@ FloatJson headlineMember(const ProblemData& data, const TimeSettlement& history)
   return {{"largest", std::move(largest)}, {"slowest", std::move(slowest)}};
 }
 
+/// The drain installations as the time file gives them and as the
+/// computation took them (de, dw, Hansbo's mu without well resistance).
+FloatJson drainsMember(const TimeResults& time) {
+  FloatJson drains = FloatJson::array();
+  for (std::size_t d = 0; d < time.history.drains.size() && d < time.input.drains.size(); ++d) {
+    const DrainInstallation& given = time.input.drains[d];
+    const DrainSummary& taken = time.history.drains[d];
+    FloatJson where = FloatJson::array();
+    for (const int32_t k : given.areas) where.push_back("area." + std::to_string(k));
+    FloatJson region = nullptr;
+    if (given.region) {
+      region = FloatJson::array();
+      for (const float bound : *given.region) region.push_back(floatValue(bound));
+    }
+    drains.push_back(
+        {{"name", given.name},
+         {"pattern", given.pattern == DrainPattern::square ? "square" : "triangular"},
+         {"spacing", floatValue(given.spacing)},
+         {"unitCell", floatValue(static_cast<float>(taken.unitCell))},
+         {"diameter", floatValue(static_cast<float>(taken.diameter))},
+         {"smearRatio", floatValue(given.smearRatio)},
+         {"permeabilityRatio", floatValue(given.permeabilityRatio)},
+         {"discharge", given.discharge ? floatValue(*given.discharge) : FloatJson(nullptr)},
+         {"bottom", floatValue(given.bottom)},
+         {"bothEndsDrain", taken.bothEndsDrain},
+         {"drainFactor", floatValue(static_cast<float>(taken.drainFactor))},
+         {"areas", std::move(where)},
+         {"region", std::move(region)},
+         {"points", taken.points}});
+  }
+  return drains;
+}
+
 /// The time file as the computation used it, the times, each layer's
 /// average degree and each point's settlement at every time.
 FloatJson timeMember(const ProblemData& data, const TimeResults& time) {
@@ -346,6 +385,8 @@ FloatJson timeMember(const ProblemData& data, const TimeResults& time) {
       entry["cAlpha"] = floatValue(timing.cAlpha);
       entry["cAlphaOverCc"] = floatValue(timing.cAlphaOverCc);
       entry["t95"] = floatValue(layer.t95);
+      if (timing.ch) entry["ch"] = floatValue(*timing.ch);
+      if (timing.kh) entry["kh"] = floatValue(*timing.kh);
     }
     entry["creepStart"] = optionalTime(layer.creepStart);
     entry["degree"] = floatSeries(layer.degree);
@@ -367,20 +408,22 @@ FloatJson timeMember(const ProblemData& data, const TimeResults& time) {
              {"pointNo", data.points[p].pointNo},
              {"time", optionalTime(history.points[static_cast<std::size_t>(p - 1)].removalReady)}};
   }
-  return {{"file", time.input.fileName},
-          {"timeUnit", names.time},
-          {"cvUnit", names.consolidation},
-          {"constructionTime", floatValue(history.constructionTime)},
-          {"minStressRatio", floatValue(time.input.minStressRatio)},
-          {"stages", stagesMember(data, history)},
-          {"removal", optionalTime(history.removal)},
-          {"defaultTimes", time.input.times.empty()},
-          {"times", floatSeries(history.times)},
-          {"layers", std::move(layers)},
-          {"points", std::move(points)},
-          {"headline", headlineMember(data, history)},
-          {"removalReady", std::move(ready)},
-          {"largestT90", std::move(largest)}};
+  FloatJson member = {{"file", time.input.fileName},
+                      {"timeUnit", names.time},
+                      {"cvUnit", names.consolidation},
+                      {"constructionTime", floatValue(history.constructionTime)},
+                      {"minStressRatio", floatValue(time.input.minStressRatio)},
+                      {"stages", stagesMember(data, history)},
+                      {"removal", optionalTime(history.removal)},
+                      {"defaultTimes", time.input.times.empty()},
+                      {"times", floatSeries(history.times)},
+                      {"layers", std::move(layers)},
+                      {"points", std::move(points)},
+                      {"headline", headlineMember(data, history)},
+                      {"removalReady", std::move(ready)},
+                      {"largestT90", std::move(largest)}};
+  if (!history.drains.empty()) member["drains"] = drainsMember(time);
+  return member;
 }
 
 }  // namespace

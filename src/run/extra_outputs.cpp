@@ -77,7 +77,10 @@ std::string writeExtraOutputs(const ProblemData& data, const std::string& deckNa
     writeResultsCsv(data, folder / (stem + "-points.csv"), folder / (stem + "-sublayers.csv"));
     writeSummaryCsv(data, folder / (stem + "-summary.csv"));
     writePairsCsv(data, folder / (stem + "-pairs.csv"));
-    if (history) writeTimeCsv(data, *history, folder / (stem + "-time.csv"));
+    if (history) {
+      writeTimeCsv(data, *history, folder / (stem + "-time.csv"));
+      writeTimePointsCsv(data, *history, folder / (stem + "-time-points.csv"));
+    }
   }
   if (extras.drawsPictures()) {
     // The page embeds the same drawings as the picture files, drawn once.

@@ -88,6 +88,8 @@ std::vector<WrittenFile> extraOutputFiles(const ExtraOutputs& extras, const std:
     }
     if (extras.timeFile) {
       files.push_back({(folder / (stem + "-time.csv")).string(), "the time CSV" + of, deck});
+      files.push_back(
+          {(folder / (stem + "-time-points.csv")).string(), "the time points CSV" + of, deck});
     }
   }
   if (extras.htmlDir) {

@@ -55,6 +55,11 @@ def faults(document):
                       lambda d: d["time"]["points"][0].pop("finalPrimary"))
         yield changed("a stage entry that names no table",
                       lambda d: d["time"]["stages"][0]["entries"].append("area 1"))
+        if "drains" in document["time"]:
+            yield changed("a drain installation without its unit cell",
+                          lambda d: d["time"]["drains"][0].pop("unitCell"))
+            yield changed("a drain pattern that is no grid",
+                          lambda d: d["time"]["drains"][0].update(pattern="hexagonal"))
         yield changed("a free-draining layer that creeps",
                       lambda d: next(layer for layer in d["time"]["layers"]
                                      if layer["drainage"] == "free").update(creepStart=10.0))

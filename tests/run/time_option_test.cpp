@@ -91,6 +91,41 @@ TEST(TimeOption, AddsItsOutputsAndLeavesTheRunFilesAsTheyAre) {
   }
 }
 
+// The embankment under drains: the points inside its footprint (1, 2 and
+// 5) are drained, the two beyond the toe are not; the points' CSV and the
+// JSON say so, and the drained points reach 90 % far sooner.
+TEST(TimeOption, DrainsAreNamedOnThePointsTheyActOn) {
+  ScratchDirectory dir;
+  const fs::path example = fs::path(FSA_EXAMPLES) / "embankment-us";
+  fs::copy(example / "deck.dat", dir.path() / "road.dat");
+  fs::copy(example / "time-drains.toml", dir.path() / "t.toml");
+  auto run = runProgram(dir.path(),
+                        {"-q", "road.dat", "--time", "t.toml", "--csv", "out", "--json", "out"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = lines(dir.read("out/road-time-points.csv"));
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0],
+            "position,point number,drains,final primary settlement (in),t50 (days),t90 (days),"
+            "settlement at removal (in),residual after removal (in),surcharge could come off "
+            "(days),surcharge counts");
+  const char* drains[] = {"pvd", "pvd", "", "", "pvd"};
+  for (std::size_t p = 1; p <= 5; ++p) {
+    const std::vector<std::string> row = fields(rows[p]);
+    ASSERT_EQ(row.size(), 10u) << rows[p];
+    EXPECT_EQ(row[0], std::to_string(p));
+    EXPECT_EQ(row[2], drains[p - 1]) << rows[p];
+  }
+  EXPECT_GT(std::stod(fields(rows[3])[5]), 2.0 * std::stod(fields(rows[1])[5]))
+      << "t90 beyond the toe, and under the drains";
+
+  const std::string json = dir.read("out/road.json");
+  EXPECT_NE(json.find("\"drains\": [\n"), std::string::npos);
+  EXPECT_NE(json.find("\"name\": \"pvd\""), std::string::npos);
+  EXPECT_NE(json.find("\"drains\": \"pvd\""), std::string::npos);
+  EXPECT_NE(json.find("\"drains\": null"), std::string::npos);
+  EXPECT_NE(json.find("\"ch\": 0.6"), std::string::npos);
+}
+
 TEST(TimeOption, ASurchargeAddsALineOnItsRemovalAndTheJsonItsFacts) {
   // The warehouse example with its stockpile pad as a surcharge.
   ScratchDirectory dir;
