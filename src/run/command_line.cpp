@@ -339,6 +339,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
                        "digits, so that it reads back exactly) and run nothing")
           ->type_name("K DIR")
           ->expected(2)
+          // Two values and no more: the study file may follow them.
+          ->allow_extra_args(false)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   ParsedCommandLine parsed;
