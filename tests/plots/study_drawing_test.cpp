@@ -650,6 +650,51 @@ TEST_F(StudyDrawing, WritesAHistogramPerChosenPointTheTornadoAndTheDesignChart) 
   EXPECT_NE(design.find(svgText("limit 1 in")), std::string::npos);
 }
 
+TEST_F(StudyDrawing, AsManyLimitsAsAStudyMayHaveAreDrawnHoweverTheyLie) {
+  // A sweep of 40 loadings, two samples stopped (two notes under each
+  // frame), settling 0.25 to 1.25 in times the point's position.
+  std::vector<float> loadings;
+  for (int k = 0; k < 40; ++k) loadings.push_back(0.5f + 0.05f * static_cast<float>(k));
+  auto limitsFrom = [](float first, float step) {
+    std::vector<float> limits;
+    for (std::size_t k = 0; k < kMostLimits; ++k) {
+      limits.push_back(first + step * static_cast<float>(k));
+    }
+    return limits;
+  };
+  struct Case {
+    const char* what;
+    std::vector<float> limits;
+  };
+  std::vector<float> nearAndFar = limitsFrom(0.9f, 0.1f);
+  std::copy_n(limitsFrom(500.0f, 100.0f).begin(), kMostLimits / 2,
+              nearAndFar.begin() + kMostLimits / 2);
+  const Case cases[] = {
+      {"crowded round the mean, every label its own row", limitsFrom(0.90f, 0.005f)},
+      {"spread across the bars", limitsFrom(0.3f, 0.15f)},
+      {"far above every settlement, each a note", limitsFrom(100.0f, 100.0f)},
+      {"half near, half far", nearAndFar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.limits.size(), kMostLimits);
+    const StudyInput study = sweep({loadings}, c.limits);
+    const StudyResults results = madeUpResults(
+        data(), study.sampleCount, 1,
+        [&study](std::uint64_t k, std::size_t v) { return sweptValue(study, k, v); },
+        [&study](std::uint64_t k, std::int32_t p) { return 0.5 * p * sweptValue(study, k, 0); },
+        {3, 17});
+    const PictureFolder folder;
+    std::vector<std::string> written;
+    ASSERT_NO_THROW(written = drawStudyPlots(data(), study, results, summarised(study, results),
+                                             folder.path(), "site"));
+    EXPECT_EQ(std::count_if(written.begin(), written.end(),
+                            [](const std::string& name) { return name.ends_with(".svg"); }),
+              summarised(study, results).chosenPoints.size() + 2)
+        << "a histogram of every chosen point, the tornado and the design chart";
+  }
+}
+
 TEST_F(StudyDrawing, WithoutANormalSampleNothingIsDrawn) {
   const StudyInput study = monteCarlo(3, {1.0f});
   const StudyResults results = madeUpResults(
