@@ -330,7 +330,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
                    "Folder for the study's files (created if missing); default: beside the "
                    "study file",
                    "Threads the samples run on (1..64; default: the CPUs this process may use)",
-                   "No progress line", "STUDY");
+                   "No progress line, and no line naming the deck --write-deck wrote", "STUDY");
   std::vector<std::string> writeDeck;
   CLI::Option* writeDeckOption =
       study
