@@ -219,7 +219,7 @@ std::vector<std::string> leftOutNotes(const StudyStatistics& statistics,
 DesignSeries designColumns(const std::vector<double>& x, const std::vector<double>& settlement,
                            std::size_t columns) {
   DesignSeries kept;
-  if (x.empty()) return kept;
+  if (x.empty() || columns == 0) return kept;
   const double from = x.front();
   const double span = x.back() - x.front();
   auto columnOf = [&](double value) {

@@ -181,7 +181,7 @@ std::vector<std::string> leftOutNotes(const StudyStatistics& statistics,
 /// into `columns` equal columns, and in each run of finite settlements
 /// within a column its first, lowest, highest and last value, in their
 /// order. A settlement that is not a number stays, once for each run of
-/// them, where the curve breaks. `x` ascending.
+/// them, where the curve breaks. `x` ascending; nothing is kept without a column.
 DesignSeries designColumns(const std::vector<double>& x, const std::vector<double>& settlement,
                            std::size_t columns);
 

@@ -55,8 +55,7 @@ bool isStudyPicture(const std::string& name, const std::string& stem) {
   if (!kind.starts_with(histogram)) return false;
   const std::string position = kind.substr(histogram.size());
   return !position.empty() && position.front() != '0' &&
-         std::all_of(position.begin(), position.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
+         std::all_of(position.begin(), position.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 /// The study's files in its folder, the pictures by their pattern.

@@ -604,7 +604,11 @@ TEST(DesignColumns, KeepTheShapeOfTheLineInEveryColumnAndEveryBreak) {
        1,
        {0, 1, 3, 5},
        {2, 8, 0, 3}},
-      {"two columns", {0, 1, 2, 3, 4, 5}, {1, 0, 2, 7, 9, 8}, 2, {0, 1, 2, 3, 4, 5},
+      {"two columns",
+       {0, 1, 2, 3, 4, 5},
+       {1, 0, 2, 7, 9, 8},
+       2,
+       {0, 1, 2, 3, 4, 5},
        {1, 0, 2, 7, 9, 8}},
       {"stopped samples break the line once a run",
        {0, 1, 2, 3, 4, 5, 6, 7},
@@ -669,8 +673,9 @@ TEST(DesignColumns, KeepTheShapeOfTheLineInEveryColumnAndEveryBreak) {
   }
   EXPECT_EQ(keptLow, low);
   EXPECT_EQ(keptHigh, high);
-  EXPECT_EQ(breaks, static_cast<std::size_t>(std::count_if(
-                        settlement.begin(), settlement.end(), [](double v) { return std::isnan(v); })));
+  EXPECT_EQ(breaks,
+            static_cast<std::size_t>(std::count_if(settlement.begin(), settlement.end(),
+                                                   [](double v) { return std::isnan(v); })));
 }
 
 TEST_F(StudyDrawing, LongSweepsDropTheDotsAndKeepTheLineToAFewThousandPoints) {
@@ -680,10 +685,8 @@ TEST_F(StudyDrawing, LongSweepsDropTheDotsAndKeepTheLineToAFewThousandPoints) {
     bool thinned;
   };
   const Case cases[] = {
-      {kMostDesignDots, true, false},
-      {kMostDesignDots + 1, false, false},
-      {kMostDesignValues, false, false},
-      {kMostDesignValues + 1, false, true},
+      {kMostDesignDots, true, false},    {kMostDesignDots + 1, false, false},
+      {kMostDesignValues, false, false}, {kMostDesignValues + 1, false, true},
       {kMaxSweepSamples, false, true},
   };
   for (const Case& c : cases) {

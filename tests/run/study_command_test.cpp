@@ -113,7 +113,8 @@ TEST(StudyCommand, WriteDeckTakesItsOptionsInAnyOrderAndQuietSaysNothing) {
       {{"study", "--write-deck", "5", "decks", "risk.toml"},
        "decks/risk-5.dat",
        "wrote decks/risk-5.dat, the deck of sample 5\n"},
-      {{"study", "--write-deck", "6", "decks", "-j", "1", "risk.toml"}, "decks/risk-6.dat",
+      {{"study", "--write-deck", "6", "decks", "-j", "1", "risk.toml"},
+       "decks/risk-6.dat",
        "wrote decks/risk-6.dat, the deck of sample 6\n"},
       {{"study", "risk.toml", "--write-deck", "7", "decks", "-q"}, "decks/risk-7.dat", ""},
       {{"study", "-q", "--write-deck", "8", "decks", "risk.toml"}, "decks/risk-8.dat", ""},
@@ -132,8 +133,7 @@ TEST(StudyCommand, WriteDeckTakesItsOptionsInAnyOrderAndQuietSaysNothing) {
   // -q keeps what went wrong.
   auto refused = runProgram(dir.path(), {"study", "-q", "--write-deck", "5", "decks", "risk.toml"});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err,
-            "fsa: decks/risk-5.dat exists; it is not replaced; nothing was written\n");
+  EXPECT_EQ(refused.err, "fsa: decks/risk-5.dat exists; it is not replaced; nothing was written\n");
 }
 
 TEST(StudyCommand, SamplesWithSettlementsThatAreNotFiniteAreCountedApart) {
