@@ -51,11 +51,12 @@ class MpiRanks final : public StudyRanks {
 
   int rank() const override { return rank_; }
   int count() const override { return count_; }
-  /// mpirun hands the ranks' standard error on through a pipe, but gives
-  /// their standard output a terminal of its own when it has one.
-  bool consoleIsTerminal() const override {
-    return ::isatty(STDERR_FILENO) == 1 || ::isatty(STDOUT_FILENO) == 1;
-  }
+  /// Standard error alone decides. mpirun gives the ranks' standard output
+  /// a terminal of its own even when its own output goes to a file, so that
+  /// says nothing of where a line ends up; their standard error it hands on
+  /// through a pipe, so under mpirun no progress line is drawn at all, and a
+  /// job's log holds no carriage returns.
+  bool consoleIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
 
   std::string cpuShortfall(int jobs) const override {
     cpu_set_t cpus;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 #include "plots/plan_drawing.hpp"
 
@@ -213,6 +214,61 @@ std::vector<std::string> leftOutNotes(const StudyStatistics& statistics,
     break;
   }
   return notes;
+}
+
+DesignSeries designColumns(const std::vector<double>& x, const std::vector<double>& settlement,
+                           std::size_t columns) {
+  DesignSeries kept;
+  if (x.empty() || columns == 0) return kept;
+  const double from = x.front();
+  const double span = x.back() - x.front();
+  auto columnOf = [&](double value) {
+    if (!(span > 0.0)) return std::size_t{0};
+    const double at = std::floor((value - from) / span * static_cast<double>(columns));
+    return static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(columns - 1)));
+  };
+  auto keep = [&](std::size_t k) {
+    kept.x.push_back(x[k]);
+    kept.settlement.push_back(settlement[k]);
+  };
+  // The run of finite settlements in one column: the indices of its first,
+  // lowest, highest and last value.
+  struct Run {
+    std::size_t column = 0;
+    std::size_t first = 0;
+    std::size_t lowest = 0;
+    std::size_t highest = 0;
+    std::size_t last = 0;
+  };
+  std::optional<Run> run;
+  auto flush = [&] {
+    if (!run) return;
+    std::array<std::size_t, 4> shape = {run->first, std::min(run->lowest, run->highest),
+                                        std::max(run->lowest, run->highest), run->last};
+    keep(shape[0]);
+    for (std::size_t j = 1; j < shape.size(); ++j) {
+      if (shape[j] != shape[j - 1]) keep(shape[j]);
+    }
+    run.reset();
+  };
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    if (!std::isfinite(settlement[k])) {
+      flush();
+      if (kept.settlement.empty() || std::isfinite(kept.settlement.back())) keep(k);
+      continue;
+    }
+    const std::size_t column = columnOf(x[k]);
+    if (run && run->column != column) flush();
+    if (!run) {
+      run = Run{column, k, k, k, k};
+      continue;
+    }
+    if (settlement[k] < settlement[run->lowest]) run->lowest = k;
+    if (settlement[k] > settlement[run->highest]) run->highest = k;
+    run->last = k;
+  }
+  flush();
+  return kept;
 }
 
 std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const StudyInput& study,
@@ -446,7 +502,9 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
 
   // The samples of one curve in the order of the swept value; the
   // first-written of equal values first.
-  auto curve = [&results](const std::vector<std::uint64_t>& samples, std::int32_t position) {
+  std::size_t longest = 0;  // values in the longest curve
+  auto curve = [&results, &longest](const std::vector<std::uint64_t>& samples,
+                                    std::int32_t position) {
     std::vector<std::uint64_t> order = samples;
     std::stable_sort(order.begin(), order.end(), [&results](std::uint64_t a, std::uint64_t b) {
       return results.value(a, 0) < results.value(b, 0);
@@ -456,6 +514,13 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
       series.x.push_back(results.value(k, 0));
       series.settlement.push_back(ranNormally(results, k) ? results.pointSettlement(k, position)
                                                           : kNaN);
+    }
+    longest = std::max(longest, order.size());
+    series.dots = order.size() <= kMostDesignDots;
+    if (order.size() > kMostDesignValues) {
+      const bool dots = series.dots;
+      series = designColumns(series.x, series.settlement, kDesignColumns);
+      series.dots = dots;
     }
     return series;
   };
@@ -522,6 +587,11 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
       series.colour = viridis(t);
       drawing.series.push_back(std::move(series));
     }
+  }
+  if (longest > kMostDesignDots) {
+    drawing.notes.push_back(std::to_string(longest) +
+                            " values a curve lie closer than a dot is wide: the curves are drawn "
+                            "without a dot at each value");
   }
   // Curves that coincide hide one another: say so rather than let the key
   // promise lines the chart does not show apart.

@@ -4,6 +4,7 @@
 /// swept values of a design sweep.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,15 @@ inline constexpr int kMostBins = 60;
 inline constexpr int kMostDistributionSteps = 600;
 /// Most curves of a design chart; the rest are named in a note.
 inline constexpr int kMostDesignCurves = 8;
+/// A design curve of up to this many values marks each with a dot; more
+/// lie closer than a dot is wide and make a band, so the line goes alone.
+inline constexpr std::size_t kMostDesignDots = 250;
+/// A design curve of more values than this is drawn through the first,
+/// lowest, highest and last of them in each of kDesignColumns columns of
+/// its span: finer than the picture's pixels, so the same line, and a few
+/// thousand points however long the sweep.
+inline constexpr std::size_t kMostDesignValues = 2000;
+inline constexpr std::size_t kDesignColumns = 1000;
 
 /// Samples with a settlement in [from, to); the last bar also holds `to`.
 struct HistogramBin {
@@ -114,9 +124,11 @@ struct DesignSeries {
   std::string label;  ///< in the key: "point 7", or the second item's value
   Rgb colour{};
   /// In order of the swept value; a sample left out is a settlement that
-  /// is not a number, where the curve breaks.
+  /// is not a number, where the curve breaks. Past kMostDesignValues only
+  /// the values that shape the line (designColumns).
   std::vector<double> x;
   std::vector<double> settlement;
+  bool dots = true;  ///< each value marked: at most kMostDesignDots of them
 };
 
 /// A settlement limit across a design chart.
@@ -163,6 +175,15 @@ std::string itemUnit(const StudyVariable& variable, const UnitNames& units);
 /// when every sample ran to its end.
 std::vector<std::string> leftOutNotes(const StudyStatistics& statistics,
                                       const StudyResults& results);
+
+/// A curve of settlement against the swept value, in order of the value,
+/// kept to what can be seen: the span from its first to its last value cut
+/// into `columns` equal columns, and in each run of finite settlements
+/// within a column its first, lowest, highest and last value, in their
+/// order. A settlement that is not a number stays, once for each run of
+/// them, where the curve breaks. `x` ascending; nothing is kept without a column.
+DesignSeries designColumns(const std::vector<double>& x, const std::vector<double>& settlement,
+                           std::size_t columns);
 
 /// The histogram of point `position` (1..NP); none when no sample ended
 /// normally with a finite settlement there.

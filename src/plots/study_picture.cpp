@@ -522,7 +522,7 @@ void drawDesignPicture(const DesignDrawing& drawing) {
     plcol0(kPenCurve);
     plwidth(2.2);
     brokenLine(series.x, series.settlement);
-    for (std::size_t k = 0; k < series.x.size(); ++k) {
+    for (std::size_t k = 0; series.dots && k < series.x.size(); ++k) {
       if (std::isfinite(series.settlement[k])) {
         ringedDot(sizes, series.x[k], series.settlement[k], kDotMm, 0.4, 20, kPenCurve);
       }
@@ -560,7 +560,9 @@ void drawDesignPicture(const DesignDrawing& drawing) {
     plcol0(kPenCurve);
     plwidth(2.2);
     segment(kDesignKeyLeft, y, kDesignKeyLeft + kKeySampleWidth, y);
-    ringedDot(keySizes, kDesignKeyLeft + 0.5 * kKeySampleWidth, y, kDotMm, 0.4, 20, kPenCurve);
+    if (series.dots) {
+      ringedDot(keySizes, kDesignKeyLeft + 0.5 * kKeySampleWidth, y, kDotMm, 0.4, 20, kPenCurve);
+    }
     plcol0(kPenBlack);
     writeText(kDesignKeyLeft + kKeySampleWidth + 0.012, y - 0.35 * keySizes.halfHeight(), 0.0,
               series.label);

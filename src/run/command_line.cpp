@@ -330,7 +330,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
                    "Folder for the study's files (created if missing); default: beside the "
                    "study file",
                    "Threads the samples run on (1..64; default: the CPUs this process may use)",
-                   "No progress line", "STUDY");
+                   "No progress line, and no line naming the deck --write-deck wrote", "STUDY");
   std::vector<std::string> writeDeck;
   CLI::Option* writeDeckOption =
       study
@@ -339,6 +339,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
                        "digits, so that it reads back exactly) and run nothing")
           ->type_name("K DIR")
           ->expected(2)
+          // Two values and no more: the study file may follow them.
+          ->allow_extra_args(false)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   ParsedCommandLine parsed;

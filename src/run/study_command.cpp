@@ -1,5 +1,6 @@
 #include "run/study_command.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -40,15 +41,21 @@ std::string studyPlace(const StudyInput& study, SourcePosition where) {
 
 /// The pictures of a study are named after the study file; every earlier one
 /// of this study goes, so that none of an earlier study stays beside the new
-/// results.
+/// results. Only the names a study writes count: STEM-histogram-P with P a
+/// point's position as it is written (1, 12, never 012), STEM-tornado and
+/// STEM-design, each .svg or .png. A file of the engineer's own beside them
+/// (STEM-histogram-notes.png) stays.
 bool isStudyPicture(const std::string& name, const std::string& stem) {
-  for (const char* kind : {"-histogram-", "-tornado.", "-design."}) {
-    const std::string prefix = stem + kind;
-    if (name.rfind(prefix, 0) != 0) continue;
-    const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
-    if (extension == ".svg" || extension == ".png") return true;
-  }
-  return false;
+  if (!name.starts_with(stem + "-") || name.size() < stem.size() + 5) return false;
+  const std::string extension = name.substr(name.size() - 4);
+  if (extension != ".svg" && extension != ".png") return false;
+  const std::string kind = name.substr(stem.size() + 1, name.size() - stem.size() - 5);
+  if (kind == "tornado" || kind == "design") return true;
+  const std::string histogram = "histogram-";
+  if (!kind.starts_with(histogram)) return false;
+  const std::string position = kind.substr(histogram.size());
+  return !position.empty() && position.front() != '0' &&
+         std::all_of(position.begin(), position.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 /// The study's files in its folder, the pictures by their pattern.
@@ -242,8 +249,10 @@ RankOutcome writeSampleDeck(const CommandLine& line, const StudySetup& setup) {
   // replaced, unlike the outputs of a run, which are.
   writeWholeFile(file, sampleDeckText(setup.deck, study, *setup.plan, request.sample),
                  Replace::never);
-  std::fprintf(stderr, "wrote %s, the deck of sample %llu\n", file.c_str(),
-               static_cast<unsigned long long>(request.sample));
+  if (!line.quiet) {
+    std::fprintf(stderr, "wrote %s, the deck of sample %llu\n", file.c_str(),
+                 static_cast<unsigned long long>(request.sample));
+  }
   return {};
 }
 

@@ -162,6 +162,14 @@ class StudyFileReader : private TomlReader {
           "limits");
       return;
     }
+    if (limits->size() > kMostLimits) {
+      bad(position(*limits->get(kMostLimits)),
+          "limits holds at most " + std::to_string(kMostLimits) +
+              " settlements, each marked and labelled on every histogram and design chart, not " +
+              std::to_string(limits->size()),
+          "limits");
+      return;
+    }
     for (const toml::node& element : *limits) {
       const std::optional<float> limit = real(element, "each limit", "limits");
       if (!limit) return;

@@ -8,6 +8,7 @@
 /// study file unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ namespace fsa {
 
 inline constexpr std::uint64_t kMaxRandomSamples = 1000000;
 inline constexpr std::uint64_t kMaxSweepSamples = 100000;
+/// Each limit is a line and a label on every histogram and design chart,
+/// its probability a line of the key: past this many they no longer fit
+/// beside the bars and the notes.
+inline constexpr std::size_t kMostLimits = 8;
 
 enum class SamplingMethod : std::uint8_t { sweep, monteCarlo, latinHypercube };
 

@@ -123,6 +123,7 @@ class StudyOnRanks(unittest.TestCase):
         (WORK / "geometry.toml").write_text(GEOMETRY_STUDY.format(samples=120))
         (WORK / "stopping.toml").write_text(STOPPING_STUDY)
         (WORK / "two.toml").write_text(GEOMETRY_STUDY.format(samples=2))
+        (WORK / "slow.toml").write_text(GEOMETRY_STUDY.format(samples=3000))
         (WORK / "long.toml").write_text(LONG_STUDY)
         (WORK / "bad.toml").write_text(GEOMETRY_STUDY.format(samples=0))
 
@@ -158,6 +159,22 @@ class StudyOnRanks(unittest.TestCase):
                     self.assertEqual(sorted(got), sorted(expected))
                     for name in expected:
                         self.assertEqual(got[name], expected[name], name)
+
+    def test_no_progress_line_reaches_a_log(self):
+        # The job's output goes to files, as in a batch job; mpirun still
+        # gives the ranks' standard output a terminal of its own.
+        folder = WORK / "logged"
+        with open(WORK / "logged.out", "w") as out, open(WORK / "logged.err", "w") as err:
+            status = subprocess.call(
+                [MPIEXEC, "--oversubscribe", "-n", "2", FSA, "study", str(WORK / "slow.toml"),
+                 "-o", str(folder), "-j", "1"], env=MPI_ENV, stdout=out, stderr=err,
+                timeout=600)
+        log = (WORK / "logged.err").read_text()
+        self.assertEqual(status, 0, log)
+        self.assertNotIn("\r", log)
+        self.assertNotIn("samples 1", log)
+        self.assertEqual(log, f"study {WORK / 'slow.toml'}: 3000 samples of deck deck.dat, "
+                              f"3000 ended normally; files in {folder}\n")
 
     def test_a_rank_bound_to_fewer_cpus_than_its_jobs_is_told(self):
         command = ["study", str(WORK / "two.toml"), "-o", str(WORK / "bound"), "-j", "2"]

@@ -580,6 +580,147 @@ TEST_F(StudyDrawing, DesignChartKeepsEightCurvesOfManyValuesAndSaysSo) {
   EXPECT_TRUE(hasNote(drawing->notes, "Curves for 8 of the 12 values of layer.2.bottom"));
 }
 
+TEST(DesignColumns, KeepTheShapeOfTheLineInEveryColumnAndEveryBreak) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::vector<double> x;
+    std::vector<double> settlement;
+    std::size_t columns;
+    std::vector<double> keptX;
+    std::vector<double> keptSettlement;
+  };
+  const Case cases[] = {
+      {"a value a column: all stay", {0, 1, 2, 3}, {1, 3, 2, 4}, 4, {0, 1, 2, 3}, {1, 3, 2, 4}},
+      {"a zigzag in one column: its first, lowest, highest and last",
+       {0, 1, 2, 3, 4, 5, 6, 7},
+       {2, 5, 1, 3, 9, 4, 6, 2},
+       1,
+       {0, 2, 4, 7},
+       {2, 1, 9, 2}},
+      {"the highest before the lowest, in their order",
+       {0, 1, 2, 3, 4, 5},
+       {2, 8, 5, 0, 4, 3},
+       1,
+       {0, 1, 3, 5},
+       {2, 8, 0, 3}},
+      {"two columns",
+       {0, 1, 2, 3, 4, 5},
+       {1, 0, 2, 7, 9, 8},
+       2,
+       {0, 1, 2, 3, 4, 5},
+       {1, 0, 2, 7, 9, 8}},
+      {"stopped samples break the line once a run",
+       {0, 1, 2, 3, 4, 5, 6, 7},
+       {1, 2, nan, nan, 5, 3, nan, 4},
+       1,
+       {0, 1, 2, 4, 5, 6, 7},
+       {1, 2, nan, 5, 3, nan, 4}},
+      {"one value all along", {2, 2, 2}, {1, 5, 3}, 10, {2, 2, 2}, {1, 5, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DesignSeries kept = designColumns(c.x, c.settlement, c.columns);
+    EXPECT_EQ(kept.x, c.keptX);
+    ASSERT_EQ(kept.settlement.size(), c.keptSettlement.size());
+    for (std::size_t k = 0; k < kept.settlement.size(); ++k) {
+      if (std::isnan(c.keptSettlement[k])) {
+        EXPECT_TRUE(std::isnan(kept.settlement[k])) << k;
+      } else {
+        EXPECT_EQ(kept.settlement[k], c.keptSettlement[k]) << k;
+      }
+    }
+  }
+
+  // A long curve, wavy and broken: in every column its lowest and highest
+  // settlement stay, every kept point is one of the curve's own, and a few
+  // thousand remain.
+  std::vector<double> x;
+  std::vector<double> settlement;
+  for (int k = 0; k < 100000; ++k) {
+    x.push_back(0.5 + 2e-5 * k);
+    settlement.push_back(k % 9973 == 17 ? nan : std::sin(0.013 * k) + 1e-5 * k);
+  }
+  const std::size_t columns = 1000;
+  const DesignSeries kept = designColumns(x, settlement, columns);
+  EXPECT_LE(kept.x.size(), 4 * columns + 20);
+  EXPECT_EQ(kept.x.front(), x.front());
+  EXPECT_EQ(kept.x.back(), x.back());
+  auto columnOf = [&](double value) {
+    return std::min(columns - 1, static_cast<std::size_t>(std::floor(
+                                     (value - x.front()) / (x.back() - x.front()) * columns)));
+  };
+  std::vector<double> low(columns, 1e9), high(columns, -1e9);
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    if (std::isnan(settlement[k])) continue;
+    low[columnOf(x[k])] = std::min(low[columnOf(x[k])], settlement[k]);
+    high[columnOf(x[k])] = std::max(high[columnOf(x[k])], settlement[k]);
+  }
+  std::vector<double> keptLow(columns, 1e9), keptHigh(columns, -1e9);
+  std::size_t breaks = 0;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < kept.x.size(); ++k) {
+    while (at < x.size() && x[at] != kept.x[k]) ++at;
+    ASSERT_LT(at, x.size()) << "kept point " << k << " is the curve's own, in order";
+    if (std::isnan(kept.settlement[k])) {
+      EXPECT_TRUE(std::isnan(settlement[at]));
+      ++breaks;
+      continue;
+    }
+    EXPECT_EQ(kept.settlement[k], settlement[at]);
+    keptLow[columnOf(kept.x[k])] = std::min(keptLow[columnOf(kept.x[k])], kept.settlement[k]);
+    keptHigh[columnOf(kept.x[k])] = std::max(keptHigh[columnOf(kept.x[k])], kept.settlement[k]);
+  }
+  EXPECT_EQ(keptLow, low);
+  EXPECT_EQ(keptHigh, high);
+  EXPECT_EQ(breaks,
+            static_cast<std::size_t>(std::count_if(settlement.begin(), settlement.end(),
+                                                   [](double v) { return std::isnan(v); })));
+}
+
+TEST_F(StudyDrawing, LongSweepsDropTheDotsAndKeepTheLineToAFewThousandPoints) {
+  struct Case {
+    std::size_t values;
+    bool dots;
+    bool thinned;
+  };
+  const Case cases[] = {
+      {kMostDesignDots, true, false},    {kMostDesignDots + 1, false, false},
+      {kMostDesignValues, false, false}, {kMostDesignValues + 1, false, true},
+      {kMaxSweepSamples, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values);
+    std::vector<float> loadings;
+    for (std::size_t k = 0; k < c.values; ++k) {
+      loadings.push_back(0.5f + 2.0f * static_cast<float>(k) / static_cast<float>(c.values));
+    }
+    const StudyInput study = sweep({loadings}, {1.0f});
+    const StudyResults results = madeUpResults(
+        data(), study.sampleCount, 1,
+        [&study](std::uint64_t k, std::size_t v) { return sweptValue(study, k, v); },
+        [&study](std::uint64_t k, std::int32_t p) {
+          const double value = sweptValue(study, k, 0);
+          return 0.3 * p * value + 0.05 * std::sin(40.0 * value);
+        },
+        {2});
+    const StudyStatistics statistics = summarised(study, results);
+    const auto drawing = designDrawing(data(), study, results, statistics);
+    ASSERT_TRUE(drawing.has_value());
+    ASSERT_FALSE(drawing->series.empty());
+    for (const DesignSeries& series : drawing->series) {
+      EXPECT_EQ(series.dots, c.dots);
+      if (c.thinned) {
+        EXPECT_LE(series.x.size(), 4 * kDesignColumns + 1);
+      } else {
+        EXPECT_EQ(series.x.size(), c.values);
+      }
+      EXPECT_TRUE(std::isnan(series.settlement[1])) << "sample 2 stopped: the line breaks";
+    }
+    EXPECT_EQ(hasNote(drawing->notes, " values a curve lie closer than a dot is wide"), !c.dots);
+  }
+}
+
 /// A fresh folder for the pictures, removed at the end.
 class PictureFolder {
  public:
@@ -648,6 +789,51 @@ TEST_F(StudyDrawing, WritesAHistogramPerChosenPointTheTornadoAndTheDesignChart) 
   const std::string design = fileBytes(folder.path() / "site-design.svg");
   EXPECT_NE(design.find(svgText("area.1.loading (ksf)")), std::string::npos);
   EXPECT_NE(design.find(svgText("limit 1 in")), std::string::npos);
+}
+
+TEST_F(StudyDrawing, AsManyLimitsAsAStudyMayHaveAreDrawnHoweverTheyLie) {
+  // A sweep of 40 loadings, two samples stopped (two notes under each
+  // frame), settling 0.25 to 1.25 in times the point's position.
+  std::vector<float> loadings;
+  for (int k = 0; k < 40; ++k) loadings.push_back(0.5f + 0.05f * static_cast<float>(k));
+  auto limitsFrom = [](float first, float step) {
+    std::vector<float> limits;
+    for (std::size_t k = 0; k < kMostLimits; ++k) {
+      limits.push_back(first + step * static_cast<float>(k));
+    }
+    return limits;
+  };
+  struct Case {
+    const char* what;
+    std::vector<float> limits;
+  };
+  std::vector<float> nearAndFar = limitsFrom(0.9f, 0.1f);
+  std::copy_n(limitsFrom(500.0f, 100.0f).begin(), kMostLimits / 2,
+              nearAndFar.begin() + kMostLimits / 2);
+  const Case cases[] = {
+      {"crowded round the mean, every label its own row", limitsFrom(0.90f, 0.005f)},
+      {"spread across the bars", limitsFrom(0.3f, 0.15f)},
+      {"far above every settlement, each a note", limitsFrom(100.0f, 100.0f)},
+      {"half near, half far", nearAndFar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.limits.size(), kMostLimits);
+    const StudyInput study = sweep({loadings}, c.limits);
+    const StudyResults results = madeUpResults(
+        data(), study.sampleCount, 1,
+        [&study](std::uint64_t k, std::size_t v) { return sweptValue(study, k, v); },
+        [&study](std::uint64_t k, std::int32_t p) { return 0.5 * p * sweptValue(study, k, 0); },
+        {3, 17});
+    const PictureFolder folder;
+    std::vector<std::string> written;
+    ASSERT_NO_THROW(written = drawStudyPlots(data(), study, results, summarised(study, results),
+                                             folder.path(), "site"));
+    EXPECT_EQ(std::count_if(written.begin(), written.end(),
+                            [](const std::string& name) { return name.ends_with(".svg"); }),
+              summarised(study, results).chosenPoints.size() + 2)
+        << "a histogram of every chosen point, the tornado and the design chart";
+  }
 }
 
 TEST_F(StudyDrawing, WithoutANormalSampleNothingIsDrawn) {

@@ -103,6 +103,39 @@ TEST(StudyCommand, TheDeckOfASampleRunsToTheStudysSettlements) {
   EXPECT_EQ(dir.read("decks/risk-77.dat"), "EDITED BY HAND\n");
 }
 
+TEST(StudyCommand, WriteDeckTakesItsOptionsInAnyOrderAndQuietSaysNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string deck;
+    std::string console;
+  };
+  const Case cases[] = {
+      {{"study", "--write-deck", "5", "decks", "risk.toml"},
+       "decks/risk-5.dat",
+       "wrote decks/risk-5.dat, the deck of sample 5\n"},
+      {{"study", "--write-deck", "6", "decks", "-j", "1", "risk.toml"},
+       "decks/risk-6.dat",
+       "wrote decks/risk-6.dat, the deck of sample 6\n"},
+      {{"study", "risk.toml", "--write-deck", "7", "decks", "-q"}, "decks/risk-7.dat", ""},
+      {{"study", "-q", "--write-deck", "8", "decks", "risk.toml"}, "decks/risk-8.dat", ""},
+      {{"-q", "study", "--write-deck", "9", "decks", "risk.toml"}, "decks/risk-9.dat", ""},
+      {{"study", "--write-deck", "10", "decks", "--quiet", "risk.toml"}, "decks/risk-10.dat", ""},
+  };
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("risk.toml", kSmallStudy);
+  for (const Case& c : cases) {
+    auto run = runProgram(dir.path(), c.arguments);
+    EXPECT_EQ(run.status, 0) << c.deck << ": " << run.err;
+    EXPECT_EQ(run.err, c.console) << c.deck;
+    EXPECT_TRUE(dir.exists(c.deck)) << c.deck;
+  }
+  // -q keeps what went wrong.
+  auto refused = runProgram(dir.path(), {"study", "-q", "--write-deck", "5", "decks", "risk.toml"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "fsa: decks/risk-5.dat exists; it is not replaced; nothing was written\n");
+}
+
 TEST(StudyCommand, SamplesWithSettlementsThatAreNotFiniteAreCountedApart) {
   // A unit weight drawn near zero or below gives some points of the bridge
   // pier no finite settlement: 3 of these 200 samples, at points 5 and 6.
@@ -168,9 +201,25 @@ TEST(StudyCommand, EarlierFilesOfTheStudyGoAndNoneMayOverwriteAnInput) {
   ScratchDirectory dir;
   dir.write("site.dat", kSmallDeck);
   dir.write("risk.toml", kSmallStudy);
-  dir.write("risk-histogram-9.png", "an earlier picture");
+  // Pictures an earlier study of this name may have written go, by the
+  // names a study gives them; files of the engineer's own beside them stay.
+  const std::vector<std::string> earlier = {"risk-histogram-9.png", "risk-histogram-12.svg",
+                                            "risk-design.png", "risk-design.svg"};
+  const std::vector<std::string> own = {
+      "risk-histogram-foo.svg",   "risk-histogram-my-notes.png", "risk-histogram-09.png",
+      "risk-histogram-.svg",      "risk-histogram-1.svg.bak",    "risk-histogram-2x.png",
+      "risk-tornado.old.svg",     "risk-design-notes.png",       "risk-tornado.pdf",
+      "risk-samples-by-hand.csv", "riskier-histogram-1.svg",     "risk-histogram-1-old.png"};
+  for (const std::string& name : earlier) dir.write(name, "an earlier picture");
+  for (const std::string& name : own) dir.write(name, "kept by hand");
   ASSERT_EQ(runProgram(dir.path(), {"study", "risk.toml", "-q"}).status, 0);
-  EXPECT_FALSE(dir.exists("risk-histogram-9.png")) << "every picture comes from the last study";
+  for (const std::string& name : earlier) {
+    EXPECT_FALSE(dir.exists(name)) << name << ": every picture comes from the last study";
+  }
+  for (const std::string& name : own) {
+    ASSERT_TRUE(dir.exists(name)) << name << ": not a name a study writes";
+    EXPECT_EQ(dir.read(name), "kept by hand") << name;
+  }
 
   // A deck named like the study's samples file.
   dir.write("risk-samples.csv", kSmallDeck);

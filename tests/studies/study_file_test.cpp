@@ -229,6 +229,10 @@ TEST(StudyFile, RefusesEachBadFileWithItsFirstError) {
        "s.toml:1:14: limits must increase: 1 follows 2 (limits)"},
       {"limit infinite", "limits = [1, inf]\n" + kMc + kGood,
        "s.toml:1:14: each limit must be a finite number, not inf (limits)"},
+      {"more limits than a picture marks",
+       "limits = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]\n" + kMc + kGood,
+       "s.toml:1:35: limits holds at most 8 settlements, each marked and labelled on every "
+       "histogram and design chart, not 10 (limits)"},
       {"limits not an array", "limits = 2\n" + kMc + kGood,
        "s.toml:1:10: limits must be an array of settlements, not the number 2 (limits)"},
       {"point not whole", "points = [1, 2.5]\n" + kMc + kGood,
