@@ -10,7 +10,10 @@
 #   --rounds N   rounds of every way, interleaved (default 5; about 20 minutes)
 #
 # The study moves the bottom of layer 6 of bench/decks/circles.dat (150
-# tanks, 150 points, 775 sublayers): every sample is a whole run. Each way
+# tanks, 150 points, 775 sublayers): every sample is a whole run. fsa study
+# rounds each drawn bottom to the 0.5 ft grid of the sublayers (it says so
+# once on the console), so every sample is a deck the grid can hold and two
+# draws in one half foot are the same deck, not two. Each way
 # of running it runs the study twice, with N and with the small count; the
 # rate is the difference in samples over the difference in seconds, so the
 # deck's own run, the start of MPI and the writing of the files drop out.

@@ -1,5 +1,7 @@
 #include "html/html_index.hpp"
 
+#include <string_view>
+
 #include "exports/export_file.hpp"
 #include "exports/export_units.hpp"
 #include "exports/results_summary.hpp"
@@ -9,6 +11,32 @@
 #include "html/svg_embedding.hpp"
 
 namespace fsa {
+
+namespace {
+
+/// A page's file name as a relative link: every byte but the letters,
+/// digits and "-._~" percent-encoded, so that a deck named "h#frag.dat" or
+/// "q?x=1.dat" links to its own page, not to a fragment or a query of
+/// another.
+std::string linkText(std::string_view name) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string link;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      link += ch;
+    } else {
+      link += '%';
+      link += kDigits[c >> 4];
+      link += kDigits[c & 15];
+    }
+  }
+  return link;
+}
+
+}  // namespace
 
 HtmlIndexEntry htmlIndexEntry(const ProblemData& data, const std::string& deck,
                               const std::string& page) {
@@ -41,7 +69,7 @@ std::string htmlIndex(const std::vector<HtmlIndexEntry>& decks, const std::strin
   for (const HtmlIndexEntry& deck : decks) {
     kainjow::mustache::data row;
     row.set("deck", deck.deck);
-    row.set("page", deck.page.empty() ? kainjow::mustache::data(false) : deck.page);
+    row.set("page", deck.page.empty() ? kainjow::mustache::data(false) : linkText(deck.page));
     row.set("title", deck.title);
     row.set("largest", deck.largest);
     row.set("beta", deck.beta);

@@ -31,6 +31,7 @@ void printText(const std::string& text) {
 }
 
 void printOutcome(const RunOutcome& outcome) {
+  printText(outcome.slips);
   if (!outcome.notice.empty()) std::fprintf(stderr, "%s\n", outcome.notice.c_str());
   if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
 }
@@ -50,7 +51,7 @@ struct DeckRun {
 void prepareDeck(const CommandLine& line, const FileSet& files, DeckRun& run) {
   DeckFile deck = readDeckFile(files.deck);
   if (!deck.bytes) {
-    run.refused = RunOutcome{kExitRefused, deck.refusal, {}};
+    run.refused = RunOutcome{kExitRefused, deck.refusal, {}, {}};
     return;
   }
   run.bytes = std::move(deck.bytes);
@@ -58,12 +59,12 @@ void prepareDeck(const CommandLine& line, const FileSet& files, DeckRun& run) {
     int warnings = 0;
     run.strictLines = strictWarnings(files.deck, *run.bytes, warnings);
     if (warnings > 0) {
-      run.refused = RunOutcome{kExitRefused, strictRefusal(files.deck, warnings), {}};
+      run.refused = RunOutcome{kExitRefused, strictRefusal(files.deck, warnings), {}, {}};
       return;
     }
   }
   if (std::string why = gridLayerRefusal(line.extras, files.deck, *run.bytes); !why.empty()) {
-    run.refused = RunOutcome{kExitRefused, why, {}};
+    run.refused = RunOutcome{kExitRefused, why, {}, {}};
   }
 }
 
@@ -161,6 +162,7 @@ int runDeckList(const CommandLine& line) {
     options.quiet = line.quiet;
     options.deckBytes = &*run.bytes;
     options.freshOutputs = true;
+    options.noteSlips = true;
     if (line.extras.any()) {
       options.afterNormalEnd = [&line, &files, &plan, &run, k, timeInput](const ProblemData& data) {
         std::string notice =
@@ -170,7 +172,7 @@ int runDeckList(const CommandLine& line) {
         return notice;
       };
       const std::string why = removeEarlierExtras(line.extras, plan.stems[k]);
-      if (!why.empty()) return RunOutcome{kExitRefused, why + "; nothing was run", {}};
+      if (!why.empty()) return RunOutcome{kExitRefused, why + "; nothing was run", {}, {}};
     }
     return runFileSet(files, console, options);
   };

@@ -57,6 +57,7 @@ std::string writeExtraOutputs(const ProblemData& data, const std::string& deckNa
   std::optional<TimeSettlement> history;
   if (time) {
     try {
+      checkTimeLayerCount(data, *time, deckName);
       history = timeSettlement(data, *time);
     } catch (RunEnd& end) {
       if (extras.plotsDir || extras.jsonDir || extras.csvDir) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "check/deck_check.hpp"
+#include "exports/off_curve_sublayers.hpp"
 #include "model/problem_data.hpp"
 #include "model/run_context.hpp"
 #include "records/input_file.hpp"
@@ -62,6 +64,27 @@ std::string deckPlace(const std::string& deck, SourcePosition where) {
   return place + ": ";
 }
 
+std::string slipLines(const ProblemData& data, const std::string& deckName,
+                      const std::string& deckBytes) {
+  std::string lines;
+  // Each point's sublayers off their curves: the report's warning blocks.
+  if (const std::size_t off = offCurveSublayers(data).size(); off > 0) {
+    lines +=
+        "fsa: " + deckName + ": " + std::to_string(off) +
+        (off == 1 ? " sublayer lies outside its curve" : " sublayers lie outside their curves") +
+        " (report, Warnings)\n";
+  }
+  // The deck read cleanly, so the check meets no end of its own.
+  const DeckCheck check = inspectDeck(deckName, deckBytes);
+  if (const std::size_t count = check.warnings.size(); count > 0) {
+    lines += "fsa: " + deckName + ": " + std::to_string(count) +
+             (count == 1 ? " warning; fsa check " + deckName + " lists it"
+                         : " warnings; fsa check " + deckName + " lists them") +
+             "\n";
+  }
+  return lines;
+}
+
 std::string runEndDiagnostic(const RunEnd& end, const std::string& deck) {
   return end.inDeck ? deckPlace(deck, *end.inDeck) + end.message : end.message;
 }
@@ -73,6 +96,7 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
   std::optional<OutputFile> progress;
   RunOutcome outcome;
   std::unique_ptr<ProblemData> data;
+  std::optional<std::string> deckBytes;  // kept for the slips, after a normal end
   auto named = [&](int unit, const std::string& name) -> const std::string& {
     if (name.empty() && options.blankName) endRun(kExitRefused, options.blankName(unit));
     return name;
@@ -98,6 +122,7 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
     data = std::make_unique<ProblemData>();
     RunContext run{*data, *deck, *report, *results, *progress, console};
     runProblem(run);
+    if (options.noteSlips) deckBytes = deck->bytes();
     deck.reset();
     report->close();
     results->close();
@@ -121,6 +146,17 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
   if (outcome.status != kExitRefused && !flushFailure.empty()) {
     outcome.status = kExitRefused;
     outcome.diagnostic = flushFailure;
+  }
+  if (outcome.status == kExitNormal && deckBytes) {
+    // The lines only add to a run that has ended normally: a check that
+    // cannot be made leaves them out rather than change how the run ends.
+    try {
+      outcome.slips = slipLines(*data, files.deck, *deckBytes);
+    } catch (const RunEnd&) {
+      outcome.slips.clear();
+    } catch (const std::exception&) {
+      outcome.slips.clear();
+    }
   }
   if (!options.afterNormalEnd) return outcome;
   if (outcome.status != kExitNormal) {

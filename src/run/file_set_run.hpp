@@ -26,6 +26,10 @@ struct RunOutcome {
   int status = 0;
   std::string diagnostic;
   std::string notice;  ///< lines of results for the console after a normal end (no final line end)
+  /// After a normal end with FileSetRunOptions::noteSlips: the lines (each
+  /// ended) that say what the report holds and fsa check finds, which the
+  /// run itself does not show.
+  std::string slips;
 };
 
 struct FileSetRunOptions {
@@ -44,7 +48,18 @@ struct FileSetRunOptions {
   /// Empty the three output files as they are opened, before the deck is
   /// read, so that none of an earlier run survives a run that ends early.
   bool freshOutputs = false;
+  /// After a normal end, note in RunOutcome::slips the report's curve
+  /// warnings and what fsa check would warn about (slipLines).
+  bool noteSlips = false;
 };
+
+/// "fsa: raft.dat: 51 sublayers lie outside their curves (report,
+/// Warnings)" when the report of the settled problem holds curve warnings,
+/// and "fsa: raft.dat: 3 warnings; fsa check raft.dat lists them" when
+/// checking the deck's bytes finds anything: each line ended, empty when
+/// neither holds. The run's status stays what it is.
+std::string slipLines(const ProblemData& data, const std::string& deckName,
+                      const std::string& deckBytes);
 
 /// "deck.dat:14:9: ", or "deck.dat:14: " for a whole line, or "deck.dat: "
 /// for an empty deck: where a diagnostic about the deck points.

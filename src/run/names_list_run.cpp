@@ -139,6 +139,8 @@ int runWithNamesList(const CommandLine& line) {
   FileSetRunOptions options;
   options.quiet = line.quiet;
   options.blankName = [&list](int unit) { return unnamedFile(list, unit); };
+  // The bare run's console is the file set's alone.
+  options.noteSlips = line.options;
   const std::string stem = std::filesystem::path(files.deck).stem().string();
   if (line.extras.any()) {
     options.afterNormalEnd = [&files, &line, stem, &time](const ProblemData& data) {
@@ -186,6 +188,7 @@ int runWithNamesList(const CommandLine& line) {
   RunOutcome outcome;
   RunThreads threads(line.jobs);
   executeInArena(threads.arena, [&] { outcome = runFileSet(files, console, options); });
+  std::fputs(outcome.slips.c_str(), stderr);
   if (!outcome.notice.empty()) std::fprintf(stderr, "%s\n", outcome.notice.c_str());
   if (outcome.status != kExitNormal) std::fprintf(stderr, "fsa: %s\n", outcome.diagnostic.c_str());
   return outcome.status;

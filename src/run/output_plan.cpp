@@ -216,13 +216,18 @@ std::string prepareOutputFolders(const CommandLine& line) {
   return {};
 }
 
+std::string removeEarlierFile(const fs::path& file) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(file, error);
+  if (status.type() == fs::file_type::not_found) return {};
+  if (error) return "cannot write " + file.string() + ": " + error.message();
+  fs::remove(file, error);
+  if (error) return "cannot remove the earlier " + file.string() + ": " + error.message();
+  return {};
+}
+
 std::string removeEarlierExtras(const ExtraOutputs& extras, const std::string& stem) {
-  auto removed = [](const fs::path& file) -> std::string {
-    std::error_code error;
-    fs::remove(file, error);
-    if (error) return "cannot remove the earlier " + file.string() + ": " + error.message();
-    return {};
-  };
+  const auto removed = [](const fs::path& file) { return removeEarlierFile(file); };
   // A run without a time file leaves no settlement with time of an earlier
   // run beside its own results.
   ExtraOutputs withTime = extras;

@@ -82,4 +82,12 @@ std::string prepareOutputFolders(const CommandLine& line);
 /// Returns the first failure as a message, or empty.
 std::string removeEarlierExtras(const ExtraOutputs& extras, const std::string& stem);
 
+/// Removes a file an earlier run may have left; empty when it is gone or
+/// never was. Otherwise why not: "cannot remove the earlier FILE: REASON"
+/// for a file that stands there, "cannot write FILE: REASON" when its
+/// folder cannot be searched or its name cannot be a file's (too long, a
+/// file where a folder should be), so that no line speaks of an earlier
+/// file that never was.
+std::string removeEarlierFile(const std::filesystem::path& file);
+
 }  // namespace fsa

@@ -115,8 +115,7 @@ std::string removeEarlierStudy(const fs::path& folder, const std::string& stem) 
   }
   if (error) return "cannot list the folder " + folder.string() + ": " + error.message();
   for (const fs::path& file : earlier) {
-    fs::remove(file, error);
-    if (error) return "cannot remove the earlier " + file.string() + ": " + error.message();
+    if (std::string why = removeEarlierFile(file); !why.empty()) return why;
   }
   return {};
 }
@@ -366,6 +365,13 @@ int runStudyOnRanks(const CommandLine& line, StudyRanks* ranks) {
       }
     }
     if (ranks->shareStatus(status) != kExitNormal) return kExitRefused;
+  }
+  // Said once, before anything is written: the samples' bottoms, in the
+  // files and in a written deck, are the rounded ones.
+  if (lead) {
+    if (const std::string note = studyRoundingNote(*setup.deck.data, *setup.study); !note.empty()) {
+      std::fprintf(stderr, "%s\n", note.c_str());
+    }
   }
   if (line.study.writeDeck) {
     return agree(*ranks,

@@ -181,6 +181,16 @@ std::string deckPlaceText(const std::string& deckName, SourcePosition where) {
   return place + ": ";
 }
 
+double studyRoundingStep(const StudyVariable& variable) {
+  return variable.field == StudyField::bottom ? kSublayerGridStep : 0.0;
+}
+
+float deckFieldValue(const StudyVariable& variable, double drawn) {
+  const double step = studyRoundingStep(variable);
+  if (step > 0.0 && std::isfinite(drawn)) drawn = std::round(drawn / step) * step;
+  return static_cast<float>(drawn);
+}
+
 StudyDeck prepareStudyDeck(const std::string& deckText, const std::string& deckName) {
   auto data = std::make_unique<ProblemData>();
   InputFile input(kDeckUnit, deckName, deckText);
@@ -292,7 +302,7 @@ void applySampleValues(ProblemData& data, const EnteredValues& entered, const St
 std::string sampleDeckText(const StudyDeck& deck, const StudyInput& study, const SamplingPlan& plan,
                            std::uint64_t sample) {
   std::vector<float> values(study.variables.size());
-  for (std::size_t v = 0; v < values.size(); ++v) values[v] = sampleValue(plan, v, sample);
+  for (std::size_t v = 0; v < values.size(); ++v) values[v] = sampleValue(study, plan, v, sample);
   const std::string refusal = sampleValueRefusal(*deck.data, study, values);
   if (!refusal.empty()) {
     endRun(kExitRefused, "sample " + std::to_string(sample) + " cannot be written: " + refusal);

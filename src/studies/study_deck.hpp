@@ -34,10 +34,27 @@ struct StudyDeck {
 /// message ("deck.dat:12:5: ...", inDeck empty), with the run's status.
 StudyDeck prepareStudyDeck(const std::string& deckText, const std::string& deckName);
 
-/// The float the deck field of variable `variable` holds in sample `sample`:
-/// the nearest float to the drawn value.
-inline float sampleValue(const SamplingPlan& plan, std::size_t variable, std::uint64_t sample) {
-  return static_cast<float>(plan.value(variable, sample));
+/// The step of the sublayer grid in the deck's length unit: the sublayers
+/// are half units counted from the ground surface, and a layer takes the
+/// whole half units its thickness holds.
+inline constexpr double kSublayerGridStep = 0.5;
+
+/// The step a variable's sampled values are rounded to, or 0 when they are
+/// taken as drawn. A layer bottom off the sublayer grid would leave part of
+/// its layer to the sublayers of the layer below, so that two bottoms in one
+/// half unit give the same result and the study would show a spread the
+/// deck cannot make; each sampled bottom is therefore put on the grid.
+double studyRoundingStep(const StudyVariable& variable);
+
+/// The float the deck field of a variable holds for a drawn value: the
+/// nearest float to it, after rounding to the variable's step (half-way
+/// values away from zero).
+float deckFieldValue(const StudyVariable& variable, double drawn);
+
+/// The float the deck field of variable `variable` holds in sample `sample`.
+inline float sampleValue(const StudyInput& study, const SamplingPlan& plan, std::size_t variable,
+                         std::uint64_t sample) {
+  return deckFieldValue(study.variables[variable], plan.value(variable, sample));
 }
 
 /// Why a sample's values cannot be written into the deck of `data` (a value

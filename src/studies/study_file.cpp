@@ -88,9 +88,33 @@ struct Parameter {
   std::optional<float> value;
 };
 
+constexpr std::string_view kVariableTable = "a [[variable]] table";
+
+constexpr std::array<KnownKey, 16> kStudyKeys = {{
+    {"deck", ""},
+    {"limits", ""},
+    {"points", ""},
+    {"sampling", "", "[sampling]"},
+    {"variable", "", "[[variable]]"},
+    {"method", "[sampling]"},
+    {"samples", "[sampling]"},
+    {"seed", "[sampling]"},
+    {"item", kVariableTable},
+    {"values", kVariableTable},
+    {"distribution", kVariableTable},
+    {"mean", kVariableTable},
+    {"sd", kVariableTable},
+    {"min", kVariableTable},
+    {"mode", kVariableTable},
+    {"max", kVariableTable},
+}};
+
+constexpr TomlFileKind kStudyFile{"fsa study takes a study file (see docs/studies.md)", kStudyKeys};
+
 class StudyFileReader : private TomlReader {
  public:
-  using TomlReader::TomlReader;
+  StudyFileReader(std::string_view text, const std::string& fileName)
+      : TomlReader(text, fileName, kStudyFile) {}
 
   StudyInput read() {
     const toml::table root = parse();
@@ -118,7 +142,8 @@ class StudyFileReader : private TomlReader {
       } else if (key == "variable") {
         variables = &node;
       } else {
-        unknown(key, path, "a study file holds deck, limits, points, [sampling] and [[variable]]");
+        unknown(key, path, "",
+                "a study file holds deck, limits, points, [sampling] and [[variable]]");
       }
     }
     if (!root.contains("deck")) {
@@ -265,7 +290,7 @@ class StudyFileReader : private TomlReader {
         }
         study.seed = static_cast<std::uint64_t>(seed->get());
       } else {
-        unknown(key, path, "[sampling] holds method, samples and seed");
+        unknown(key, path, "[sampling]", "[sampling] holds method, samples and seed");
       }
     }
     if (method && !sweep && !sampling.contains("samples")) {
@@ -516,7 +541,7 @@ class StudyFileReader : private TomlReader {
         parameter->keyAt = position(key);
         parameter->value = real(node, std::string(key.str()), path);
       } else {
-        unknown(key, path,
+        unknown(key, path, kVariableTable,
                 "a [[variable]] holds item, then values (a sweep) or distribution, mean, sd, "
                 "min, mode and max");
       }

@@ -8,6 +8,7 @@
 #include "exports/json_values.hpp"
 #include "model/unit_system.hpp"
 #include "settlement/angular_distortion.hpp"
+#include "studies/study_deck.hpp"
 #include "studies/study_file.hpp"
 
 namespace fsa {
@@ -80,6 +81,9 @@ std::string limitColumn(float limit, const char* unit) {
 FloatJson variableMember(const StudyInput& study, const StudyVariable& variable,
                          int32_t unitSystem) {
   FloatJson entry = {{"item", variable.item}, {"unit", studyItemUnit(variable, unitSystem)}};
+  if (const double step = studyRoundingStep(variable); step > 0.0) {
+    entry["roundedTo"] = floatValue(static_cast<float>(step));
+  }
   if (study.method == SamplingMethod::sweep) {
     FloatJson values = FloatJson::array();
     for (const float value : variable.values) values.push_back(floatValue(value));
@@ -369,6 +373,20 @@ void writeStudyOutputs(const ProblemData& base, const StudyInput& study,
   writeStudySamplesCsv(base, study, results, named("-samples.csv"));
   writeStudyJson(base, study, statistics, named("-study.json"));
   writeStudySummaryCsv(base, study, statistics, named("-study-summary.csv"));
+}
+
+std::string studyRoundingNote(const ProblemData& base, const StudyInput& study) {
+  std::string note;
+  for (const StudyVariable& variable : study.variables) {
+    const double step = studyRoundingStep(variable);
+    if (step == 0.0) continue;
+    if (!note.empty()) note += '\n';
+    note += "study " + study.fileName + ": " + variable.item +
+            " is rounded to the nearest multiple of " + floatText(static_cast<float>(step)) + " " +
+            studyItemUnit(variable, base.control.unitSystem) +
+            " in every sample, the grid the sublayers follow";
+  }
+  return note;
 }
 
 }  // namespace fsa

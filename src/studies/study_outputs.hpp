@@ -26,6 +26,12 @@ namespace fsa {
 /// not the mass density it is held as) and "factor" for a strain factor.
 const char* studyItemUnit(const StudyVariable& variable, int32_t unitSystemCode);
 
+/// "study s.toml: layer.2.bottom is rounded to the nearest multiple of 0.5 m
+/// in every sample, the grid the sublayers follow": one line (no line end
+/// after the last) for each variable whose sampled values are rounded
+/// (studyRoundingStep); empty when the study rounds none.
+std::string studyRoundingNote(const ProblemData& base, const StudyInput& study);
+
 /// STEM-samples.csv: a header row, then one row per sample 1..N: the sample
 /// number, each variable's value (header "area.3.loading (ksf)"), each
 /// point's total settlement (header "position 1 point 101 (in)") and how

@@ -227,7 +227,7 @@ class SampleRunner {
     const std::size_t variables = study_.variables.size();
     const std::span<float> values(results_.values.data() + (k - results_.firstSample) * variables,
                                   variables);
-    for (std::size_t v = 0; v < variables; ++v) values[v] = sampleValue(plan_, v, k);
+    for (std::size_t v = 0; v < variables; ++v) values[v] = sampleValue(study_, plan_, v, k);
     ProblemData& data = *scratch.data;
     const std::string refusal = sampleValueRefusal(data, study_, values);
     if (!refusal.empty()) {

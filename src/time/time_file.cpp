@@ -61,9 +61,36 @@ struct LayerRead {
   Statement bottom;
 };
 
+constexpr std::string_view kLayerTable = "a [layer.N] table";
+constexpr std::string_view kLoadTable = "an [area.K] or [pile.K] table";
+
+constexpr std::array<KnownKey, 17> kTimeKeys = {{
+    {"times", ""},
+    {"loading", "", "[loading]"},
+    {"layer", "", "[layer.N]"},
+    {"area", "", "[area.K]"},
+    {"pile", "", "[pile.K]"},
+    {"secondary", "", "[secondary]"},
+    {"construction_time", "[loading]"},
+    {"min_stress_ratio", "[secondary]"},
+    {"cv", kLayerTable},
+    {"top", kLayerTable},
+    {"bottom", kLayerTable},
+    {"drainage", kLayerTable},
+    {"c_alpha", kLayerTable},
+    {"c_alpha_over_cc", kLayerTable},
+    {"start", kLoadTable},
+    {"duration", kLoadTable},
+    {"removed", kLoadTable},
+}};
+
+constexpr TomlFileKind kTimeFile{"--time takes a time file (see docs/time-settlement.md)",
+                                 kTimeKeys};
+
 class TimeFileReader : private TomlReader {
  public:
-  using TomlReader::TomlReader;
+  TimeFileReader(std::string_view text, const std::string& fileName)
+      : TomlReader(text, fileName, kTimeFile) {}
 
   TimeInput read() {
     const toml::table root = parse();
@@ -96,7 +123,7 @@ class TimeFileReader : private TomlReader {
       } else if (key == "drains") {
         if (const toml::table* drains = tableAt(node, "drains", path)) readDrains(*drains, input);
       } else {
-        unknown(key, path);
+        unknown(key, path, "");
       }
     }
     readLayers(layers, root, input);
@@ -302,7 +329,7 @@ class TimeFileReader : private TomlReader {
           input.minStressRatioAt = position(node);
         }
       } else {
-        unknown(key, path);
+        unknown(key, path, "[secondary]");
       }
     }
   }
@@ -315,7 +342,7 @@ class TimeFileReader : private TomlReader {
       const std::string path = kind + "." + keyText(key.str());
       const int number = tableNumber(key.str(), kMaxLoadEntries);
       if (number == 0) {
-        unknown(key, path,
+        unknown(key, path, kind,
                 kind + " tables are numbered 1 to " + std::to_string(kMaxLoadEntries) +
                     " by the load's position in the deck");
         continue;
@@ -338,7 +365,7 @@ class TimeFileReader : private TomlReader {
             load.removedAt = position(value);
           }
         } else {
-          unknown(field, fieldPath);
+          unknown(field, fieldPath, kLoadTable);
         }
       }
       input.loads.push_back(load);
@@ -421,7 +448,7 @@ class TimeFileReader : private TomlReader {
           input.constructionTime = *value;
         }
       } else {
-        unknown(key, path);
+        unknown(key, path, "[loading]");
       }
     }
   }
@@ -507,7 +534,7 @@ class TimeFileReader : private TomlReader {
       } else if (key == "bottom") {
         readBoundary(node, "bottom", path, layer.bottom);
       } else {
-        unknown(key, path);
+        unknown(key, path, kLayerTable);
       }
     }
     if (free) {
@@ -528,7 +555,7 @@ class TimeFileReader : private TomlReader {
         const std::string path = "layer." + keyText(key.str());
         const int number = layerNumber(key.str());
         if (number == 0) {
-          unknown(key, path,
+          unknown(key, path, "layer",
                   "layers are numbered 1 to " + std::to_string(kMaxLayers) + " in deck order");
           continue;
         }

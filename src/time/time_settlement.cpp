@@ -55,14 +55,25 @@ std::string loadName(const LoadTiming& load) {
          std::to_string(load.number);
 }
 
+}  // namespace
+
+void checkTimeLayerCount(const ProblemData& data, const TimeInput& input,
+                         const std::string& deckName) {
+  const auto deckLayers = static_cast<std::size_t>(std::max(data.control.layerCount, 0));
+  if (input.layers.size() == deckLayers) return;
+  endRun(kExitRefused, input.fileName + ": " +
+                           (deckName.empty() ? "the deck" : "deck " + deckName) + " has " +
+                           layersWord(deckLayers) + ", but the time file describes " +
+                           layersWord(input.layers.size()) +
+                           "; give one [layer.N] table for each layer of the deck");
+}
+
+namespace {
+
 /// The time file speaks of the deck's layers one by one, so a file written
 /// for another deck is refused rather than matched up partly.
 void checkLayerCount(const ProblemData& data, const TimeInput& input) {
-  const auto deckLayers = static_cast<std::size_t>(std::max(data.control.layerCount, 0));
-  if (input.layers.size() == deckLayers) return;
-  endRun(kExitRefused, input.fileName + ": the deck has " + layersWord(deckLayers) +
-                           ", but the time file describes " + layersWord(input.layers.size()) +
-                           "; give one [layer.N] table for each layer of the deck");
+  checkTimeLayerCount(data, input, "");
 }
 
 /// One deck layer as the consolidation sees it: a stratum draining through

@@ -140,6 +140,13 @@ struct TimeSettlement {
 /// the run as timeSettlement does.
 std::vector<float> defaultTimes(const ProblemData& data, const TimeInput& input);
 
+/// Ends with RunEnd{kExitRefused, "site.toml: deck site.dat has 3 layers, but
+/// the time file describes 2 layers; ..."} unless the file gives one
+/// [layer.N] table for each layer of the deck. An empty `deckName` says
+/// "the deck". timeSettlement makes the same check.
+void checkTimeLayerCount(const ProblemData& data, const TimeInput& input,
+                         const std::string& deckName);
+
 /// Computes the settlement of every point at every time. Ends with
 /// RunEnd{kExitRefused, ...} when the file's layers or loads do not match
 /// the deck's, when a removal comes before a permanent load's ramp has

@@ -152,8 +152,11 @@ class StudyOnRanks(unittest.TestCase):
                                             "-o", str(folder), "-j", str(jobs)])
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertEqual(fsa_lines(result.stderr), [])
-                    # Rank 0 alone writes and reports.
-                    self.assertEqual(result.stderr.count(f"study {WORK / (study + '.toml')}: "), 1,
+                    # Rank 0 alone writes and reports: each of its lines once.
+                    said = [line for line in result.stderr.splitlines()
+                            if line.startswith(f"study {WORK / (study + '.toml')}: ")]
+                    self.assertEqual(len(said), len(set(said)), result.stderr)
+                    self.assertEqual(sum(" samples of deck " in line for line in said), 1,
                                      result.stderr)
                     got = files_of(folder)
                     self.assertEqual(sorted(got), sorted(expected))

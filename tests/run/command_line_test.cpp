@@ -72,7 +72,17 @@ TEST(DeckArguments, WriteTheSameFilesAsANamesListRun) {
     auto byDeck = runProgram(direct.path(), {"deck.dat"});
 
     EXPECT_EQ(byDeck.status, byList.status) << folder;
-    EXPECT_EQ(byDeck.err, byList.err) << folder;
+    // The same console, then the lines a DECK run adds on what the report
+    // and fsa check hold.
+    ASSERT_EQ(byDeck.err.substr(0, byList.err.size()), byList.err) << folder;
+    for (const std::string& added : lines(byDeck.err.substr(byList.err.size()))) {
+      EXPECT_TRUE(added.starts_with("fsa: deck.dat: ") &&
+                  (added.ends_with(" outside their curves (report, Warnings)") ||
+                   added.ends_with(" outside its curve (report, Warnings)") ||
+                   added.ends_with("; fsa check deck.dat lists them") ||
+                   added.ends_with("; fsa check deck.dat lists it")))
+          << folder << ": " << added;
+    }
     EXPECT_FALSE(direct.exists("names.dat")) << folder;
     const char* suffixes[] = {"-report.txt", "-results.txt", "-progress.txt"};
     for (int k = 0; k < 3; ++k) {
@@ -244,6 +254,78 @@ TEST(DeckArguments, QuietLeavesOutTheEcho) {
   EXPECT_EQ(run.err, "          EXECUTION IN PROGRESS\r\n\r\n");
 }
 
+/// kSmallDeck with its curve (strain, pressure) ending at 0.2 ksf, below
+/// every final pressure under the footing's 1 ksf: the report warns at each
+/// sublayer of both points.
+std::string shortCurveDeck() {
+  return testing_support::replaced(kSmallDeck, "1.0 0.1\n3.0 1.0\n6.0 10.0\n",
+                                   "1.0 0.05\n2.0 0.1\n3.0 0.2\n");
+}
+
+/// kSmallDeck with a decimal comma at the end of the layer record: it still
+/// reads (1 and 5, the 5 left over), and runs without a word.
+std::string decimalCommaDeck() {
+  return testing_support::replaced(kSmallDeck, "1 4.0 120.0 1 1.0\n", "1 4.0 120.0 1 1,5\n");
+}
+
+std::size_t occurrences(const std::string& text, const std::string& word) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+TEST(DeckArguments, ARunSaysWhatTheReportHoldsAndWhatTheCheckerFinds) {
+  ScratchDirectory dir;
+  dir.write("raft.dat", shortCurveDeck());
+  dir.write("s1b.dat", decimalCommaDeck());
+  dir.write("clean.dat", kSmallDeck);
+
+  // The report's warning blocks, counted by the run.
+  const auto raft = runProgram(dir.path(), {"raft.dat"});
+  ASSERT_EQ(raft.status, 0) << raft.err;
+  const std::size_t blocks = occurrences(dir.read("raft-report.txt"), "WARNING");
+  ASSERT_GT(blocks, 1u);
+  const std::string raftLine = "fsa: raft.dat: " + std::to_string(blocks) +
+                               " sublayers lie outside their curves (report, Warnings)\n";
+  ASSERT_GT(raft.err.size(), raftLine.size());
+  EXPECT_EQ(raft.err.substr(raft.err.size() - raftLine.size()), raftLine) << raft.err;
+  EXPECT_EQ(occurrences(raft.err, "fsa: "), 1u) << "fsa check finds nothing in it";
+
+  // What fsa check finds, counted as fsa check counts it.
+  const auto check = runProgram(dir.path(), {"check", "s1b.dat"});
+  ASSERT_EQ(check.status, 1) << check.err;
+  const std::size_t warnings = lines(check.out).size();
+  ASSERT_GT(warnings, 0u);
+  EXPECT_NE(check.out.find("'1,5' reads as 1 and 5; a decimal comma?"), std::string::npos)
+      << check.out;
+  const std::string commaLine =
+      "fsa: s1b.dat: " + std::to_string(warnings) + " warnings; fsa check s1b.dat lists them\n";
+  const auto comma = runProgram(dir.path(), {"-q", "s1b.dat"});
+  EXPECT_EQ(comma.status, 0);
+  EXPECT_EQ(comma.err, "          EXECUTION IN PROGRESS\r\n\r\n" + commaLine)
+      << "-q keeps the lines";
+
+  // Each deck its own lines, after its own console, on any number of jobs.
+  for (const char* jobs : {"1", "2"}) {
+    const auto all = runProgram(dir.path(), {"-q", "-j", jobs, "clean.dat", "raft.dat", "s1b.dat"});
+    EXPECT_EQ(all.status, 0);
+    const std::string quiet = "          EXECUTION IN PROGRESS\r\n\r\n";
+    EXPECT_EQ(all.err, quiet + quiet + raftLine + quiet + commaLine) << "--jobs " << jobs;
+  }
+
+  // A names.dat run says them when given an option, and not when bare.
+  dir.write("names.dat", "raft.dat\nreport.txt\nresults.txt\nprogress.txt\n");
+  const auto bare = runProgram(dir.path());
+  EXPECT_EQ(bare.status, 0);
+  EXPECT_EQ(bare.err.find("fsa: "), std::string::npos) << bare.err;
+  EXPECT_EQ(bare.err, raft.err.substr(0, raft.err.size() - raftLine.size()));
+  const auto optioned = runProgram(dir.path(), {"-q"});
+  EXPECT_EQ(optioned.status, 0);
+  EXPECT_EQ(optioned.err, "          EXECUTION IN PROGRESS\r\n\r\n" + raftLine);
+}
+
 TEST(ExtraOutputs, LeaveTheRunFilesAndConsoleAsTheyAre) {
   ScratchDirectory dir;
   fs::copy(fs::path(FSA_EXAMPLES) / "warehouse-us" / "deck.dat", dir.path() / "site.dat");
@@ -375,6 +457,20 @@ TEST(CommandLine, BadOptionsEndWithOneLineBeforeAnyFileIsTouched) {
     EXPECT_FALSE(dir.exists("site.dat"));
     EXPECT_FALSE(dir.exists("out"));
   }
+}
+
+TEST(DeckArguments, AnOutputWhoseNameCannotBeAFileIsNoEarlierFile) {
+  // A stem of 242 characters: its run's own files fit the 255 bytes a file
+  // name may have, its sublayers CSV does not. Nothing of that name can
+  // have been written before, so the line is about writing it.
+  ScratchDirectory dir;
+  const std::string stem(242, 's');
+  dir.write(stem + ".dat", kSmallDeck);
+  const auto run = runProgram(dir.path(), {stem + ".dat", "--csv", "csv"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "fsa: cannot write csv/" + stem +
+                         "-sublayers.csv: File name too long; nothing was run\n");
+  EXPECT_FALSE(dir.exists(stem + "-report.txt"));
 }
 
 TEST(CommandLine, HelpAndVersion) {

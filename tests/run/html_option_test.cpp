@@ -56,6 +56,27 @@ TEST(HtmlOption, SeveralDecksGetAPageEachAndAnIndexThatListsTheFailedOne) {
   EXPECT_NE(index.find("1/55 (structural), points 5 and 6"), std::string::npos) << index;
 }
 
+TEST(HtmlOption, TheIndexLinksEachPageByItsEscapedName) {
+  // A '#' or '?' in a link starts a fragment or a query, a '%' an escape:
+  // each deck's link must still reach its own page.
+  ScratchDirectory dir;
+  const char* const decks[] = {"h#frag.dat", "q?x=1.dat", "50%.dat", "two words.dat"};
+  for (const char* deck : decks) dir.write(deck, kSmallDeck);
+  const auto run =
+      runProgram(dir.path(), {"-q", decks[0], decks[1], decks[2], decks[3], "--html", "pages"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string index = dir.read("pages/index.html");
+  for (const char* link :
+       {"<a href=\"h%23frag.html\">h#frag.dat</a>", "<a href=\"q%3Fx%3D1.html\">q?x=1.dat</a>",
+        "<a href=\"50%25.html\">50%.dat</a>", "<a href=\"two%20words.html\">two words.dat</a>"}) {
+    EXPECT_NE(index.find(link), std::string::npos) << link << "\n" << index;
+  }
+  for (const char* page :
+       {"pages/h#frag.html", "pages/q?x=1.html", "pages/50%.html", "pages/two words.html"}) {
+    EXPECT_TRUE(dir.exists(page)) << page;
+  }
+}
+
 TEST(HtmlOption, OneDeckGetsNoIndexAndMayBeCalledIndex) {
   ScratchDirectory dir;
   dir.write("index.dat", kSmallDeck);

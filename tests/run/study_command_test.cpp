@@ -1,6 +1,7 @@
 // `fsa study STUDY` from the command line: what a study writes, the deck of
 // one sample, and how a bad study file, a bad item or a bad deck ends.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -231,6 +232,68 @@ TEST(StudyCommand, EarlierFilesOfTheStudyGoAndNoneMayOverwriteAnInput) {
   EXPECT_EQ(clash.err,
             "fsa: deck clash-samples.csv would be overwritten by ./clash-samples.csv; nothing was "
             "run\n");
+}
+
+TEST(StudyCommand, LayerBottomsAreSampledOnTheSublayerGrid) {
+  // The bridge pier's soft clay ends at 9 m. Bottoms of 8.1 and 8.2 m would
+  // both end the clay's sublayers at 8.0 m, leaving the rest of the clay to
+  // the stiff clay's curve: the study puts each sampled bottom on the grid,
+  // so that the deck it writes gives what the sample gave.
+  ScratchDirectory dir;
+  fs::copy(fs::path(FSA_EXAMPLES) / "bridge-pier-si" / "deck.dat", dir.path() / "pier.dat");
+  dir.write("clay.toml",
+            "deck = \"pier.dat\"\n[sampling]\nmethod = \"sweep\"\n[[variable]]\n"
+            "item = \"layer.2.bottom\"\nvalues = [8.1, 8.2, 9.3, 8.26]\n");
+  const auto run = runProgram(dir.path(), {"study", "clay.toml", "-o", "out"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "study clay.toml: layer.2.bottom is rounded to the nearest multiple of 0.5 m in every "
+            "sample, the grid the sublayers follow\n"
+            "study clay.toml: 4 samples of deck pier.dat, 4 ended normally; files in out\n");
+  const std::vector<std::string> rows = lines(dir.read("out/clay-samples.csv"));
+  ASSERT_EQ(rows.size(), 5u);
+  const std::vector<std::string> at81 = fields(rows[1]);
+  const std::vector<std::string> at82 = fields(rows[2]);
+  const std::vector<std::string> at93 = fields(rows[3]);
+  const std::vector<std::string> at826 = fields(rows[4]);
+  EXPECT_EQ(at81[1], "8.0");
+  EXPECT_EQ(at93[1], "9.5");
+  EXPECT_EQ(at826[1], "8.5");
+  EXPECT_EQ(std::vector<std::string>(at81.begin() + 1, at81.end()),
+            std::vector<std::string>(at82.begin() + 1, at82.end()))
+      << "two bottoms in one half metre are one deck";
+  EXPECT_NE(at81[2], at93[2]);
+  EXPECT_NE(at81[2], at826[2]) << "a bottom half a metre lower is another deck";
+  EXPECT_NE(dir.read("out/clay-study.json")
+                .find("\"item\": \"layer.2.bottom\",\n      \"unit\": "
+                      "\"m\",\n      \"roundedTo\": 0.5"),
+            std::string::npos)
+      << dir.read("out/clay-study.json");
+
+  // The deck of sample 3 holds the rounded bottom and runs to its settlements.
+  auto written = runProgram(dir.path(), {"study", "clay.toml", "--write-deck", "3", "decks"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  const std::string deck = dir.read("decks/clay-3.dat");
+  EXPECT_NE(deck.find("\n2  9.5 16.5 2 1.0\n"), std::string::npos) << deck;
+  ASSERT_EQ(runProgram(dir.path(), {"decks/clay-3.dat", "-q", "--csv", "csv"}).status, 0);
+  const std::vector<std::string> points = lines(dir.read("csv/clay-3-points.csv"));
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_EQ(fields(points[1]).back(), at93[2]);
+}
+
+TEST(StudyCommand, AFolderThatTakesNoFileIsRefusedWithItsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into a read-only folder";
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("risk.toml", kSmallStudy);
+  fs::create_directories(dir.path() / "decks");
+  fs::permissions(dir.path() / "decks", fs::perms::owner_read | fs::perms::owner_exec,
+                  fs::perm_options::replace);
+  const auto run = runProgram(dir.path(), {"study", "risk.toml", "--write-deck", "3", "decks"});
+  fs::permissions(dir.path() / "decks", fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "fsa: cannot write decks/risk-3.dat: Permission denied\n");
+  EXPECT_TRUE(fs::is_empty(dir.path() / "decks"));
 }
 
 }  // namespace

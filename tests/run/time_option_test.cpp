@@ -237,9 +237,11 @@ TEST(TimeOption, ADeckThatDoesNotFitTheFileEndsAfterItsRunAndTheOthersGoOn) {
   const std::vector<std::string> said = lines(run.err);
   ASSERT_GE(said.size(), 2u);
   EXPECT_EQ(said.back(), "fsa: 1 of 2 decks failed: two.dat (2)");
-  EXPECT_EQ(said[said.size() - 2].rfind("fsa: t.toml: ", 0), 0u) << run.err;
-  EXPECT_NE(said[said.size() - 2].find("; no plots, JSON or CSV written"), std::string::npos)
-      << run.err;
+  // The line names the deck as well as the file: with several decks the
+  // time file alone does not say which one it does not fit.
+  EXPECT_EQ(said[said.size() - 2],
+            "fsa: t.toml: deck two.dat has 2 layers, but the time file describes 1 layer; give "
+            "one [layer.N] table for each layer of the deck; no plots, JSON or CSV written");
   // Its own three files are complete; nothing of the time outputs is left.
   EXPECT_NE(dir.read("two-report.txt").find("TABLE 7"), std::string::npos);
   EXPECT_FALSE(dir.exists("json/two.json"));

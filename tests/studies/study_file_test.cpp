@@ -219,8 +219,10 @@ TEST(StudyFile, RefusesEachBadFileWithItsFirstError) {
        "s.toml:1:8: deck must name the deck file; a file name holds no NUL character (\\u0000) "
        "(deck)"},
       {"unknown top key", "dek = \"d.dat\"\n" + kMc + kGood,
-       "s.toml:1:1: unknown key 'dek': a study file holds deck, limits, points, [sampling] and "
-       "[[variable]] (dek)"},
+       "s.toml:1:1: unknown key 'dek': did you mean deck? (dek)"},
+      {"unknown top key, nothing near", "deck_file = \"d.dat\"\n" + kMc + kGood,
+       "s.toml:1:1: unknown key 'deck_file': a study file holds deck, limits, points, [sampling] "
+       "and [[variable]] (deck_file)"},
       {"limit not a number", "limits = [1, \"2\"]\n" + kMc + kGood,
        "s.toml:1:14: each limit must be a number, not the string \"2\" (limits)"},
       {"limit not above zero", "limits = [0.5, -1]\n" + kMc + kGood,
@@ -266,8 +268,10 @@ TEST(StudyFile, RefusesEachBadFileWithItsFirstError) {
       {"sweep with seed", kSweep + "seed = 4\n[[variable]]\nitem = \"area.1.x\"\nvalues = [1]\n",
        "s.toml:4:1: a sweep takes no seed: it draws nothing at random (sampling.seed)"},
       {"unknown sampling key", kMc + "sample = 3\n" + kGood,
-       "s.toml:5:1: unknown key 'sample': [sampling] holds method, samples and seed "
-       "(sampling.sample)"},
+       "s.toml:5:1: unknown key 'sample': did you mean samples? (sampling.sample)"},
+      {"unknown sampling key, nothing near", kMc + "draws = 3\n" + kGood,
+       "s.toml:5:1: unknown key 'draws': [sampling] holds method, samples and seed "
+       "(sampling.draws)"},
 
       // [[variable]]: the item.
       {"item not text",
@@ -313,8 +317,10 @@ TEST(StudyFile, RefusesEachBadFileWithItsFirstError) {
        "s.toml:11:8: pile.2.loading and pile.*.loading (line 6) both vary the same entry "
        "(variable.item)"},
       {"unknown variable key", kMc + kGood + "means = 1\n",
-       "s.toml:10:1: unknown key 'means': a [[variable]] holds item, then values (a sweep) or "
-       "distribution, mean, sd, min, mode and max (variable.means)"},
+       "s.toml:10:1: unknown key 'means': did you mean mean? (variable.means)"},
+      {"unknown variable key, nothing near", kMc + kGood + "spread = 1\n",
+       "s.toml:10:1: unknown key 'spread': a [[variable]] holds item, then values (a sweep) or "
+       "distribution, mean, sd, min, mode and max (variable.spread)"},
 
       // The keys of the method.
       {"values in a random study", kMc + kGood + "values = [1]\n",
@@ -416,6 +422,49 @@ TEST(StudyFile, RefusesEachBadFileWithItsFirstError) {
       {"variable before a later bad method",
        "deck = \"d.dat\"\n" + kNormal + "mean = 1\nsd = true\n[sampling]\nmethod = 3\n",
        "s.toml:6:6: sd must be a number, not true (variable.sd)"},
+  };
+  for (const BadFile& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    EXPECT_EQ(refusal(bad.text), bad.message);
+  }
+}
+
+TEST(StudyFile, NamesTheCommonSlipsInTheEngineersWords) {
+  const BadFile cases[] = {
+      // An input deck given in place of the study file.
+      {"an input deck",
+       "RAFT ON CLAY\nS.I. UNITS\n2\n2 1 1 1\n1 4.0 19.0 1 1.0\n2 9.3 18.0 1 1.0\n1 0\n",
+       "s.toml:1:1: s.toml looks like an input deck; fsa study takes a study file (see "
+       "docs/studies.md)"},
+      {"a study file with a slip is no deck", "deck = \"d.dat\"\n1 2 3\n4 5 6\n7 8 9\n",
+       "s.toml:2:3: Error while parsing key-value pair: expected '=', saw '2'"},
+      // A comma between digits.
+      {"thousands separator", kMcHead + "samples = 2,000\n" + kGood,
+       "s.toml:4:12: 2,000 has a thousands separator, which TOML does not take; write 2000 or "
+       "2_000 (sampling.samples)"},
+      {"decimal comma", kMc + kNormal + "mean = 1,5\nsd = 0.1\n",
+       "s.toml:8:9: 1,5 has a decimal comma, which TOML does not take; write 1.5 "
+       "(variable.mean)"},
+      // A key of the file in the wrong table, and near misses of tables.
+      {"samples at the top", "samples = 10\n" + kMc + kGood,
+       "s.toml:1:1: samples belongs in [sampling] (samples)"},
+      {"seed in a variable", kMc + kGood + "seed = 3\n",
+       "s.toml:10:1: seed belongs in [sampling] (variable.seed)"},
+      {"deck in [sampling]", "[sampling]\ndeck = \"d.dat\"\nmethod = \"sweep\"\n",
+       "s.toml:2:1: deck belongs at the top of the file, before any table (sampling.deck)"},
+      {"a table near [sampling]", "deck = \"d.dat\"\n[sampeling]\nmethod = \"sweep\"\n" + kGood,
+       "s.toml:2:2: unknown key 'sampeling': did you mean [sampling]? (sampeling)"},
+      {"tables near [[variable]]", kMc + "[[variables]]\nitem = \"area.1.x\"\n",
+       "s.toml:5:3: unknown key 'variables': did you mean [[variable]]? (variables)"},
+      // Tables and keys given twice, printed as written.
+      {"a table twice", kMc + "[sampling]\n" + kGood,
+       "s.toml:5:1: [sampling] is given twice; give each table once, with all its keys "
+       "(sampling)"},
+      {"a key twice", kMcHead + "samples = 1\nsamples = 2\n" + kGood,
+       "s.toml:5:1: samples is given twice in its table; give each key once (sampling.samples)"},
+      {"a table after tables of its name", kMc + kGood + "[variable]\n",
+       "s.toml:10:1: [variable] follows [[variable]] tables of that name; head each one "
+       "[[variable]] (variable)"},
   };
   for (const BadFile& bad : cases) {
     SCOPED_TRACE(bad.name);

@@ -340,6 +340,25 @@ TEST_F(StudyFiles, DocumentsValidateAgainstTheSchema) {
   random.points = {{2, {}}};
   write("random.json", random, studyStatistics(base, random, results));
 
+  // A layer bottom, rounded to the sublayer grid in every sample: the
+  // variable says so in both its forms.
+  StudyInput bottoms = sweep;
+  bottoms.variables[1] = variable("layer.2.bottom", StudyTable::layer, 2, StudyField::bottom);
+  bottoms.variables[1].values = {8.0f, 9.5f};
+  write("bottom-sweep.json", bottoms, studyStatistics(base, bottoms, results));
+  StudyInput drawnBottoms = random;
+  drawnBottoms.variables[1] = bottoms.variables[1];
+  drawnBottoms.variables[1].distribution = Distribution::uniform;
+  drawnBottoms.variables[1].min = 8.0f;
+  drawnBottoms.variables[1].max = 11.0f;
+  write("bottom-random.json", drawnBottoms, studyStatistics(base, drawnBottoms, results));
+  for (const StudyInput* study : {&bottoms, &drawnBottoms}) {
+    const nlohmann::json document =
+        nlohmann::json::parse(studyJson(base, *study, studyStatistics(base, *study, results)));
+    EXPECT_EQ(document["variables"][1]["roundedTo"], 0.5);
+    EXPECT_FALSE(document["variables"][0].contains("roundedTo"));
+  }
+
   StudyResults stopped = results;
   stopped.ends.assign(4, SampleEnd::dataCondition);
   write("stopped.json", sweep, studyStatistics(base, sweep, stopped));

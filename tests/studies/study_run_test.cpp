@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -107,8 +108,18 @@ std::uint64_t expectSamplesAreDecks(const StudyDeck& deck, const StudyInput& stu
     const std::string text = sampleDeckText(deck, study, plan, k);
     const NormalRun run = normalRun(text);
     for (std::size_t v = 0; v < study.variables.size(); ++v) {
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(results.value(k, v)),
-                std::bit_cast<std::uint32_t>(static_cast<float>(plan.value(v, k))));
+      const float value = results.value(k, v);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(value),
+                std::bit_cast<std::uint32_t>(sampleValue(study, plan, v, k)));
+      // A drawn bottom sits on the sublayer grid; every other value is the
+      // nearest float to the draw.
+      if (study.variables[v].field == StudyField::bottom) {
+        EXPECT_EQ(std::nearbyint(2.0 * value), 2.0 * value) << value;
+        EXPECT_LE(std::fabs(value - plan.value(v, k)), 0.25) << value;
+      } else {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(value),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(plan.value(v, k))));
+      }
     }
     if (run.end) {
       EXPECT_EQ(results.ends[k - 1], run.end->status == kExitDataCondition

@@ -45,6 +45,10 @@ def faults(document):
     yield changed("an item that is not a deck item",
                   lambda d: d["variables"][0].update(item="area.one.loading"))
     yield changed("an unknown unit", lambda d: d["variables"][0].update(unit="psi"))
+    yield changed("another rounding step", lambda d: d["variables"][0].update(roundedTo=0.25))
+    yield changed("a sweep variable with a stray member",
+                  lambda d: d["variables"][0].update(values=[1.0], mean=1.0)
+                  if "values" in d["variables"][0] else d["variables"][0].update(median=1.0))
 
 
 def main():

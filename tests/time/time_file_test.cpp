@@ -151,6 +151,56 @@ const std::string kLayers =
     "cv = 0.35\n"              // 4
     "bottom = \"drained\"\n";  // 5
 
+TEST(TimeFile, NamesTheCommonSlipsInTheEngineersWords) {
+  const std::vector<BadFile> cases = {
+      // A key of the file in the wrong table is told where it belongs.
+      {"construction_time at the top", "construction_time = 30\n" + kLayers,
+       "t.toml:1:1: construction_time belongs in [loading] (construction_time)"},
+      {"cv in [loading]", "[loading]\ncv = 0.3\n" + kLayers,
+       "t.toml:2:1: cv belongs in a [layer.N] table (loading.cv)"},
+      {"times in a layer", kLayers + "times = [1]\n",
+       "t.toml:6:1: times belongs at the top of the file, before any table (layer.2.times)"},
+      {"start at the top", "start = 10\n" + kLayers,
+       "t.toml:1:1: start belongs in an [area.K] or [pile.K] table (start)"},
+      // A near miss is told the nearest key, of its own table first.
+      {"a table near [layer.N]", "[layers.1]\ndrainage = \"free\"\n" + kLayers,
+       "t.toml:1:2: unknown key 'layers': did you mean [layer.N]? (layers)"},
+      {"a table near [loading]", "[Loadings]\nconstruction_time = 3\n" + kLayers,
+       "t.toml:1:2: unknown key 'Loadings': did you mean [loading]? (Loadings)"},
+      {"a key of another table", "construction-time = 3\n" + kLayers,
+       "t.toml:1:1: unknown key 'construction-time': did you mean construction_time (in "
+       "[loading])? (construction-time)"},
+      {"two letters swapped", kLayers + "botom = \"drained\"\n",
+       "t.toml:6:1: unknown key 'botom': did you mean bottom? (layer.2.botom)"},
+      // A comma between digits, as the engineer most likely meant it.
+      {"decimal comma", "[layer.1]\ncv = 1,5\nbottom = \"drained\"\n",
+       "t.toml:2:7: 1,5 has a decimal comma, which TOML does not take; write 1.5 (layer.1.cv)"},
+      {"negative decimal comma", "[loading]\nconstruction_time = -0,25\n" + kLayers,
+       "t.toml:2:23: -0,25 has a decimal comma, which TOML does not take; write -0.25 "
+       "(loading.construction_time)"},
+      {"thousands separator", "[loading]\n  construction_time = 1,300.5\n" + kLayers,
+       "t.toml:2:24: 1,300.5 has a thousands separator, which TOML does not take; write 1300.5 "
+       "or 1_300.5 (loading.construction_time)"},
+      {"comma in an array stays two values", "times = [1,5, x]\n" + kLayers,
+       "t.toml:1:15: Error while parsing value: could not determine value type"},
+      // A table or key given twice, printed as written.
+      {"a quoted table twice", "[layer.\"1\"]\ndrainage = \"free\"\n[layer.\"1\"]\n",
+       "t.toml:3:1: [layer.\"1\"] is given twice; give each table once, with all its keys "
+       "(layer.\"1\")"},
+      {"a key twice", "[layer.1]\n  cv = 1\n  cv = 2\nbottom = \"drained\"\n",
+       "t.toml:3:3: cv is given twice in its table; give each key once (layer.1.cv)"},
+      // An input deck given in place of the time file.
+      {"an input deck",
+       "RAFT ON CLAY\nU.S. UNITS\n1\n1 1 2 1\n1 4.0 120.0 1 1.0\n1 3\nCLAY\n1.0 0.1\n",
+       "t.toml:1:1: t.toml looks like an input deck; --time takes a time file (see "
+       "docs/time-settlement.md)"},
+  };
+  for (const BadFile& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    EXPECT_EQ(refusal(bad.text), bad.message);
+  }
+}
+
 TEST(TimeFile, RefusesEachBadFileWithItsFirstError) {
   std::string tooMany = "times = [";
   for (int k = 1; k <= kMaxTimes + 1; ++k) tooMany += std::to_string(k) + ", ";
@@ -159,7 +209,7 @@ TEST(TimeFile, RefusesEachBadFileWithItsFirstError) {
   const std::vector<BadFile> cases = {
       // Syntax, as toml++ words it, at byte columns.
       {"redefined table", "[layer.1]\ndrainage = \"free\"\n[layer.1]\n",
-       "t.toml:3:1: Error while parsing table header: cannot redefine existing table 'layer.1'"},
+       "t.toml:3:1: [layer.1] is given twice; give each table once, with all its keys (layer.1)"},
       {"column past a non-ASCII character", "times = \"é\" x\n",
        "t.toml:1:14: Error while parsing key-value pair: expected a comment or whitespace, saw "
        "'x'"},
@@ -167,11 +217,16 @@ TEST(TimeFile, RefusesEachBadFileWithItsFirstError) {
        "t.toml:1:1: Encountered invalid utf-8 sequence"},
 
       // Unknown keys, at the key.
-      {"top level", "timez = [1]\n" + kLayers, "t.toml:1:1: unknown key 'timez' (timez)"},
+      {"top level", "timez = [1]\n" + kLayers,
+       "t.toml:1:1: unknown key 'timez': did you mean times? (timez)"},
       {"loading", "[loading]\n  construction = 3\n" + kLayers,
        "t.toml:2:3: unknown key 'construction' (loading.construction)"},
-      {"layer", kLayers + "cvv = 0.3\n", "t.toml:6:1: unknown key 'cvv' (layer.2.cvv)"},
-      {"quoted", kLayers + "\"c v\" = 0.3\n", "t.toml:6:1: unknown key \"c v\" (layer.2.\"c v\")"},
+      {"layer", kLayers + "cvv = 0.3\n",
+       "t.toml:6:1: unknown key 'cvv': did you mean cv? (layer.2.cvv)"},
+      {"quoted", kLayers + "\"c v\" = 0.3\n",
+       "t.toml:6:1: unknown key \"c v\": did you mean cv? (layer.2.\"c v\")"},
+      {"nothing near", kLayers + "permeability = 0.3\n",
+       "t.toml:6:1: unknown key 'permeability' (layer.2.permeability)"},
       {"layer 26", kLayers + "[layer.26]\ndrainage = \"free\"\n",
        "t.toml:6:8: unknown key '26': layers are numbered 1 to 25 in deck order (layer.26)"},
       {"layer 01", "[layer.01]\ndrainage = \"free\"\n",
@@ -179,7 +234,7 @@ TEST(TimeFile, RefusesEachBadFileWithItsFirstError) {
       {"layer 0", "[layer.0]\ndrainage = \"free\"\n",
        "t.toml:1:8: unknown key '0': layers are numbered 1 to 25 in deck order (layer.0)"},
       {"key under [layer]", "[layer]\ncv = 1\n" + kLayers,
-       "t.toml:2:1: unknown key 'cv': layers are numbered 1 to 25 in deck order (layer.cv)"},
+       "t.toml:2:1: cv belongs in a [layer.N] table (layer.cv)"},
 
       // Bad values, at the value.
       {"times a number", "times = 10\n" + kLayers,
