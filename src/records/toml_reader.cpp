@@ -401,8 +401,13 @@ void TomlReader::unknown(const toml::key& key, const std::string& path, std::str
   const KnownKey* nearest = nullptr;
   std::size_t distance = nearMissEdits(name) + 1;
   for (const bool here : {true, false}) {
+    // A key of another table is named only for a slip of one character in
+    // a longer key: short keys lie a few edits from many others ('bad' from
+    // 'band'), and a guess in another table would mislead.
+    if (!here) distance = std::min<std::size_t>(distance, 2);
     for (const KnownKey& known : kind_.keys) {
       if ((known.table == table) != here) continue;
+      if (!here && known.key.size() < 5) continue;
       const std::size_t edits = editDistance(name, known.key);
       if (edits < distance && edits < known.key.size()) {
         nearest = &known;

@@ -63,14 +63,16 @@ struct LayerRead {
 
 constexpr std::string_view kLayerTable = "a [layer.N] table";
 constexpr std::string_view kLoadTable = "an [area.K] or [pile.K] table";
+constexpr std::string_view kDrainTable = "a [drains.NAME] table";
 
-constexpr std::array<KnownKey, 17> kTimeKeys = {{
+constexpr std::array<KnownKey, 30> kTimeKeys = {{
     {"times", ""},
     {"loading", "", "[loading]"},
     {"layer", "", "[layer.N]"},
     {"area", "", "[area.K]"},
     {"pile", "", "[pile.K]"},
     {"secondary", "", "[secondary]"},
+    {"drains", "", "[drains.NAME]"},
     {"construction_time", "[loading]"},
     {"min_stress_ratio", "[secondary]"},
     {"cv", kLayerTable},
@@ -79,9 +81,21 @@ constexpr std::array<KnownKey, 17> kTimeKeys = {{
     {"drainage", kLayerTable},
     {"c_alpha", kLayerTable},
     {"c_alpha_over_cc", kLayerTable},
+    {"ch", kLayerTable},
+    {"kh", kLayerTable},
     {"start", kLoadTable},
     {"duration", kLoadTable},
     {"removed", kLoadTable},
+    {"spacing", kDrainTable},
+    {"pattern", kDrainTable},
+    {"diameter", kDrainTable},
+    {"band", kDrainTable},
+    {"smear_ratio", kDrainTable},
+    {"permeability_ratio", kDrainTable},
+    {"discharge", kDrainTable},
+    {"bottom", kDrainTable},
+    {"areas", kDrainTable},
+    {"region", kDrainTable},
 }};
 
 constexpr TomlFileKind kTimeFile{"--time takes a time file (see docs/time-settlement.md)",
@@ -235,7 +249,7 @@ class TimeFileReader : private TomlReader {
           readDrainAreas(node, path, drain);
         }
       } else {
-        unknown(key, path);
+        unknown(key, path, kDrainTable);
       }
     }
     if (!table.contains("spacing"))
