@@ -597,8 +597,10 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   page.set("named", project.namesStructures());
   page.set("limits", limitsData(project, summary, units.settlement));
   page.set("totalLimit", project.input != nullptr && project.input->limits.total.has_value());
-  page.set("pairLimits", project.input != nullptr &&
-                             (project.input->limits.differential || project.input->limits.angular));
+  page.set("hasDifferentialLimit",
+           project.input != nullptr && project.input->limits.differential.has_value());
+  page.set("hasAngularLimit",
+           project.input != nullptr && project.input->limits.angular.has_value());
   const list areas = areaRows(problem);
   page.set("hasAreas", !areas.empty());
   page.set("areas", areas);

@@ -256,9 +256,9 @@ const std::string& pageTemplate() {
 <p>Each point with its three nearest{{#named}} in its structure{{/named}}; the angular distortion is the differential settlement over the distance, &#946; = |&#916;s| / L, the category Bjerrum's limit it does not exceed (1/750 none, 1/500 machinery, 1/300 beyond safe limit, 1/150 panel cracking, above: structural).</p>
 {{#hasPairs}}
 <table>
-<thead><tr>{{#named}}<th>Structure</th>{{/named}}<th>Points</th><th>L ({{units.length}})</th><th>&#916;s ({{units.settlement}})</th><th>&#946;</th><th>Category</th>{{#pairLimits}}<th>Limits</th>{{/pairLimits}}</tr></thead>
+<thead><tr>{{#named}}<th>Structure</th>{{/named}}<th>Points</th><th>L ({{units.length}})</th><th>&#916;s ({{units.settlement}})</th><th>&#946;</th><th>Category</th>{{#hasDifferentialLimit}}<th>&#916;s limit</th>{{/hasDifferentialLimit}}{{#hasAngularLimit}}<th>&#946; limit</th>{{/hasAngularLimit}}</tr></thead>
 <tbody>
-{{#pairs}}<tr>{{#named}}<td>{{structure}}</td>{{/named}}<td>{{first}} - {{second}}</td><td class="n">{{distance}}</td><td class="n">{{differential}}</td><td class="n">{{ratio}}</td><td class="cat-{{category}}">{{category}}</td>{{#pairLimits}}<td>{{#differentialLimit}}<span class="check-{{check}}">&#916;s {{text}}</span>{{/differentialLimit}} {{#angularLimit}}<span class="check-{{check}}">&#946; {{text}}</span>{{/angularLimit}}</td>{{/pairLimits}}</tr>
+{{#pairs}}<tr>{{#named}}<td>{{structure}}</td>{{/named}}<td>{{first}} - {{second}}</td><td class="n">{{distance}}</td><td class="n">{{differential}}</td><td class="n">{{ratio}}</td><td class="cat-{{category}}">{{category}}</td>{{#differentialLimit}}<td class="check-{{check}}">{{text}}</td>{{/differentialLimit}}{{#angularLimit}}<td class="check-{{check}}">{{text}}</td>{{/angularLimit}}</tr>
 {{/pairs}}
 </tbody>
 </table>

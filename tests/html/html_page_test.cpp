@@ -98,9 +98,16 @@ angular = 500
   EXPECT_NE(html.find("up to 1/500</th><td class=\"n check-fail\">3 pairs beyond"),
             std::string::npos);
   // Each point's row: 3 and 5 beyond, the others within; point 4 in no
-  // structure.
-  EXPECT_EQ(count(html, "<td class=\"check-fail\">beyond</td></tr>"), 2u);
-  EXPECT_EQ(count(html, "<td class=\"check-pass\">within</td></tr>"), 4u);
+  // structure. Each pair's: 1-2 within both limits, the other three
+  // beyond both.
+  EXPECT_EQ(
+      count(html, "<td class=\"check-fail\">beyond</td><td class=\"check-fail\">beyond</td></tr>"),
+      3u);
+  EXPECT_EQ(
+      count(html, "<td class=\"check-pass\">within</td><td class=\"check-pass\">within</td></tr>"),
+      1u);
+  EXPECT_EQ(count(html, "<td class=\"check-fail\">beyond</td></tr>"), 2u + 3u);
+  EXPECT_EQ(count(html, "<td class=\"check-pass\">within</td></tr>"), 4u + 1u);
   EXPECT_NE(html.find("<td class=\"n\">2.609</td><td></td><td class=\"check-pass\">"),
             std::string::npos);
   // The neighbour pairs: the warehouse's three and the silo's one; none
