@@ -614,7 +614,8 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   const list pairs = pairRows(problem, project);
   page.set("hasPairs", !pairs.empty());
   page.set("pairs", pairs);
-  page.set("style", pageStyle() + titleBlockStyle());
+  // The project's rules only on a page that has its parts.
+  page.set("style", sources.project != nullptr ? pageStyle() + titleBlockStyle() : pageStyle());
   return page;
 }
 
