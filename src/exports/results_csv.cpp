@@ -8,6 +8,7 @@
 #include "exports/export_file.hpp"
 #include "exports/export_units.hpp"
 #include "exports/json_values.hpp"
+#include "exports/off_curve_sublayers.hpp"
 #include "exports/results_summary.hpp"
 #include "exports/table_counts.hpp"
 #include "input/sublayers.hpp"
@@ -37,6 +38,18 @@ void appendRow(std::string& csv, const std::string& row) {
 
 const char* truth(bool value) {
   return value ? "true" : "false";
+}
+
+/// A name as a CSV field: quoted, its quotes doubled, when it holds a
+/// comma, a quote or a line end.
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
 }
 
 /// β is a ratio of two lengths.
@@ -93,9 +106,10 @@ std::string sublayersCsv(const ProblemData& data) {
   return csv;
 }
 
-std::string summaryCsv(const ProblemData& data) {
+std::string summaryCsv(const ProblemData& data, const ProjectInput* project) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
-  const ResultsSummary summary = resultsSummary(data);
+  const ResultsSummary summary =
+      resultsSummary(data, offCurveSublayers(data), projectView(data, project));
   std::string csv;
   appendRow(csv,
             joined("quantity", "point number", "second point number", "value", "unit", "category"));
@@ -130,23 +144,27 @@ std::string summaryCsv(const ProblemData& data) {
   return csv;
 }
 
-std::string pairsCsv(const ProblemData& data) {
+std::string pairsCsv(const ProblemData& data, const ProjectInput* project) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
+  const ProjectView view = projectView(data, project);
+  // The structure column only when the project names structures: without
+  // one every point is in the one structure of the deck.
+  const bool named = view.namesStructures();
   std::string csv;
   appendRow(csv, joined("first position", "second position", "first point number",
                         "second point number", withUnit("distance", units.length),
                         withUnit("differential settlement", units.settlement),
-                        withUnit("angular distortion", kRatio), "category", "neighbours"));
-  const std::vector<PointPair> every = angularDistortionPairs(data);
-  const std::vector<bool> neighbours = neighbourMarks(data, every);
-  for (std::size_t i = 0; i < every.size(); ++i) {
-    const PointPair& pair = every[i];
+                        withUnit("angular distortion", kRatio), "category", "neighbours") +
+                     (named ? ",structure" : ""));
+  for (const StructurePair& listed : view.pairs) {
+    const PointPair& pair = listed.pair;
     appendRow(csv, joined(std::to_string(pair.first), std::to_string(pair.second),
                           std::to_string(data.points[pair.first].pointNo),
                           std::to_string(data.points[pair.second].pointNo),
                           doubleText(pair.distance), doubleText(pair.differential),
                           pair.beta ? doubleText(*pair.beta) : std::string(),
-                          categoryName(pair.category), truth(neighbours[i])));
+                          categoryName(pair.category), truth(listed.neighbours)) +
+                       (named ? "," + csvField(view.structureName(listed.structure)) : ""));
   }
   return csv;
 }
@@ -168,12 +186,14 @@ void writeResultsCsv(const ProblemData& data, const std::filesystem::path& point
   writeExportFile(sublayersFile, sublayersCsv(data));
 }
 
-void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file) {
-  writeExportFile(file, summaryCsv(data));
+void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file,
+                     const ProjectInput* project) {
+  writeExportFile(file, summaryCsv(data, project));
 }
 
-void writePairsCsv(const ProblemData& data, const std::filesystem::path& file) {
-  writeExportFile(file, pairsCsv(data));
+void writePairsCsv(const ProblemData& data, const std::filesystem::path& file,
+                   const ProjectInput* project) {
+  writeExportFile(file, pairsCsv(data, project));
 }
 
 std::string timeCsv(const ProblemData& data, const TimeSettlement& history) {

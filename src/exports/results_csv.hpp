@@ -14,6 +14,7 @@
 #include <string>
 
 #include "model/problem_data.hpp"
+#include "project/project_input.hpp"
 #include "time/time_settlement.hpp"
 
 namespace fsa {
@@ -32,14 +33,17 @@ std::string sublayersCsv(const ProblemData& data);
 /// largest and smallest total settlement, the largest differential
 /// settlement and angular distortion between neighbouring points, the
 /// counts of off-curve sublayers and of neighbour pairs without a finite
-/// distortion. A field without a value is empty.
-std::string summaryCsv(const ProblemData& data);
+/// distortion. A field without a value is empty. With a project file's
+/// structures, the pairs are those formed within them.
+std::string summaryCsv(const ProblemData& data, const ProjectInput* project = nullptr);
 
 /// Every pair of points as the JSON document's angular distortion lists
 /// them: positions, point numbers, distance, differential settlement,
 /// angular distortion, category, and whether the pair is one of the plan's
-/// neighbour pairs.
-std::string pairsCsv(const ProblemData& data);
+/// neighbour pairs. With a project file naming structures, only the pairs
+/// within one structure (the neighbour rule applied inside it), with a last
+/// column naming the structure.
+std::string pairsCsv(const ProblemData& data, const ProjectInput* project = nullptr);
 
 /// A node of the plan's grid with the total settlement computed there.
 struct GridNodeSettlement {
@@ -69,14 +73,16 @@ void writeResultsCsv(const ProblemData& data, const std::filesystem::path& point
                      const std::filesystem::path& sublayersFile);
 
 /// Writes summaryCsv, ending the run as writeResultsCsv does.
-void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file);
+void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file,
+                     const ProjectInput* project = nullptr);
 
 /// Writes timePointsCsv, ending the run as writeResultsCsv does.
 void writeTimePointsCsv(const ProblemData& data, const TimeSettlement& history,
                         const std::filesystem::path& file);
 
 /// Writes pairsCsv, ending the run as writeResultsCsv does.
-void writePairsCsv(const ProblemData& data, const std::filesystem::path& file);
+void writePairsCsv(const ProblemData& data, const std::filesystem::path& file,
+                   const ProjectInput* project = nullptr);
 
 /// Writes timeCsv, ending the run as writeResultsCsv does.
 void writeTimeCsv(const ProblemData& data, const TimeSettlement& history,

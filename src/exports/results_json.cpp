@@ -187,6 +187,13 @@ FloatJson curveWarningsMember(const std::vector<OffCurveSublayer>& offCurve) {
   return warnings;
 }
 
+/// A limit check as the document gives it: "pass", "fail", "unknown", or
+/// null where no such limit is given.
+DoubleJson checkValue(LimitCheck check) {
+  if (check == LimitCheck::none) return nullptr;
+  return limitCheckName(check);
+}
+
 /// The members of a pair of points as the angular distortion lists it.
 DoubleJson pairMembers(const PointPair& pair) {
   return {{"first", pair.first},
@@ -197,7 +204,7 @@ DoubleJson pairMembers(const PointPair& pair) {
           {"category", categoryName(pair.category)}};
 }
 
-DoubleJson angularDistortionMember(const ProblemData& data) {
+DoubleJson angularDistortionMember(const ProjectView& project) {
   DoubleJson limits = DoubleJson::array();
   const std::pair<DistortionCategory, double> bounds[] = {
       {DistortionCategory::none, kNoneLimit},
@@ -207,12 +214,16 @@ DoubleJson angularDistortionMember(const ProblemData& data) {
   for (const auto& [category, bound] : bounds) {
     limits.push_back({{"category", categoryName(category)}, {"upTo", bound}});
   }
-  const std::vector<PointPair> every = angularDistortionPairs(data);
-  const std::vector<bool> neighbours = neighbourMarks(data, every);
   DoubleJson pairs = DoubleJson::array();
-  for (std::size_t i = 0; i < every.size(); ++i) {
-    DoubleJson entry = pairMembers(every[i]);
-    entry["neighbours"] = static_cast<bool>(neighbours[i]);
+  for (const StructurePair& listed : project.pairs) {
+    DoubleJson entry = pairMembers(listed.pair);
+    entry["neighbours"] = listed.neighbours;
+    if (project.namesStructures()) entry["structure"] = project.structureName(listed.structure);
+    if (project.hasLimits()) {
+      const ProjectLimits& given = project.input->limits;
+      entry["limits"] = {{"differential", checkValue(differentialCheck(given, listed.pair))},
+                         {"angular", checkValue(angularCheck(given, listed.pair))}};
+    }
     pairs.push_back(std::move(entry));
   }
   return {{"limits", std::move(limits)}, {"pairs", std::move(pairs)}};
@@ -225,27 +236,98 @@ FloatJson pointSettlementMember(const std::optional<PointSettlement>& point) {
           {"totalSettlement", floatValue(point->settlement)}};
 }
 
-DoubleJson summaryPairMember(const ProblemData& data, const std::optional<PointPair>& pair) {
+DoubleJson summaryPairMember(const ProblemData& data, const std::optional<PointPair>& pair,
+                             const ProjectView& project) {
   if (!pair) return nullptr;
   DoubleJson entry = pairMembers(*pair);
   entry["firstPointNo"] = data.points[pair->first].pointNo;
   entry["secondPointNo"] = data.points[pair->second].pointNo;
+  if (project.namesStructures()) {
+    entry["structure"] =
+        project.structureName(project.structureOf[static_cast<std::size_t>(pair->first)]);
+  }
   return entry;
 }
 
 /// Settlements held as floats and pair values derived in double side by
 /// side: an object of members of both json types.
-std::string summaryText(const ProblemData& data, const std::vector<OffCurveSublayer>& offCurve) {
-  const ResultsSummary summary = resultsSummary(data, offCurve);
+std::string summaryText(const ProblemData& data, const ResultsSummary& summary,
+                        const ProjectView& project) {
   ObjectText text;
   text.member("largestSettlement", pointSettlementMember(summary.largestSettlement));
   text.member("smallestSettlement", pointSettlementMember(summary.smallestSettlement));
-  text.member("largestDifferential", summaryPairMember(data, summary.largestDifferential));
-  text.member("largestBeta", summaryPairMember(data, summary.largestBeta));
+  text.member("largestDifferential", summaryPairMember(data, summary.largestDifferential, project));
+  text.member("largestBeta", summaryPairMember(data, summary.largestBeta, project));
   text.member("neighbourPairs", FloatJson(summary.neighbourPairs));
   text.member("undefinedPairs", FloatJson(summary.undefinedPairs));
   text.member("belowCurveWarnings", FloatJson(summary.belowCurve));
   text.member("aboveCurveWarnings", FloatJson(summary.aboveCurve));
+  if (project.hasLimits()) {
+    text.member("limitFailures", FloatJson{{"total", summary.overTotal},
+                                           {"differential", summary.overDifferential},
+                                           {"angular", summary.overAngular},
+                                           {"unknown", summary.unknownChecks}});
+  }
+  return text.finish();
+}
+
+FloatJson optionalLimit(const std::optional<float>& limit) {
+  return limit ? floatValue(*limit) : FloatJson(nullptr);
+}
+
+/// The project file as the run used it: its title block, each structure
+/// with its points and the summary of its pairs, the limits and each
+/// point's total held to them.
+std::string projectText(const ProblemData& data, const std::vector<OffCurveSublayer>& offCurve,
+                        const ProjectView& project) {
+  const ProjectInput& input = *project.input;
+  FloatJson fields = FloatJson::object();
+  for (std::size_t f = 0; f < kProjectFields; ++f) {
+    const auto field = static_cast<ProjectField>(f);
+    fields[projectFieldKey(field)] = input.field(field);
+  }
+  ObjectText text;
+  text.member("file", FloatJson(input.fileName));
+  text.member("fields", fields);
+  // Laid out as dump(2) lays out an array of objects.
+  std::string structures;
+  if (project.namesStructures()) {
+    for (std::size_t s = 0; s < project.structures.size(); ++s) {
+      const Structure& structure = project.structures[s];
+      FloatJson points = FloatJson::array();
+      for (const int32_t p : structure.positions) points.push_back(data.points[p].pointNo);
+      ObjectText entry;
+      entry.member("name", FloatJson(structure.name));
+      entry.member("points", points);
+      entry.written(
+          "summary",
+          summaryText(data, resultsSummary(data, offCurve, project, static_cast<int32_t>(s)),
+                      project));
+      structures += s == 0 ? "[\n  " : ",\n  ";
+      for (const char c : entry.finish()) {
+        structures += c;
+        if (c == '\n') structures += "  ";
+      }
+    }
+  }
+  text.written("structures", structures.empty() ? "[]" : structures + "\n]");
+  const ProjectLimits& limits = input.limits;
+  text.member("limits", FloatJson{{"total", optionalLimit(limits.total)},
+                                  {"differential", optionalLimit(limits.differential)},
+                                  {"angular", optionalLimit(limits.angular)}});
+  FloatJson points = FloatJson::array();
+  for (int32_t p = 1; p <= usedPoints(data); ++p) {
+    const int32_t structure = project.structureOf[static_cast<std::size_t>(p)];
+    const LimitCheck check = totalCheck(limits, data.totalSettlement[p]);
+    points.push_back({{"position", p},
+                      {"pointNo", data.points[p].pointNo},
+                      {"structure", structure >= 0 && project.namesStructures()
+                                        ? FloatJson(project.structureName(structure))
+                                        : FloatJson(nullptr)},
+                      {"total", check == LimitCheck::none ? FloatJson(nullptr)
+                                                          : FloatJson(limitCheckName(check))}});
+  }
+  text.member("points", points);
   return text.finish();
 }
 
@@ -433,7 +515,8 @@ std::string resultsJson(const ProblemData& data, const std::string& deckName) {
 }
 
 std::string resultsJson(const ProblemData& data, const std::string& deckName,
-                        const TimeResults* time) {
+                        const TimeResults* time, const ProjectInput* project) {
+  const ProjectView view = projectView(data, project);
   ObjectText document;
   document.member("format", FloatJson{{"name", "fsa-results"}, {"version", kFormatVersion}});
   document.member("deck", FloatJson(deckName));
@@ -449,15 +532,17 @@ std::string resultsJson(const ProblemData& data, const std::string& deckName,
   document.member("settlement", settlementMember(data));
   const std::vector<OffCurveSublayer> offCurve = offCurveSublayers(data);
   document.member("curveWarnings", curveWarningsMember(offCurve));
-  document.member("angularDistortion", angularDistortionMember(data));
-  document.written("summary", summaryText(data, offCurve));
+  document.member("angularDistortion", angularDistortionMember(view));
+  document.written("summary", summaryText(data, resultsSummary(data, offCurve, view), view));
   if (time) document.member("time", timeMember(data, *time));
+  if (project) document.written("project", projectText(data, offCurve, view));
   return document.finish() + "\n";
 }
 
 void writeResultsJson(const ProblemData& data, const std::string& deckName,
-                      const std::filesystem::path& file, const TimeResults* time) {
-  writeExportFile(file, resultsJson(data, deckName, time));
+                      const std::filesystem::path& file, const TimeResults* time,
+                      const ProjectInput* project) {
+  writeExportFile(file, resultsJson(data, deckName, time, project));
 }
 
 }  // namespace fsa

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/problem_data.hpp"
+#include "project/project_input.hpp"
 #include "time/time_input.hpp"
 #include "time/time_settlement.hpp"
 
@@ -24,13 +25,18 @@ struct TimeResults {
   const TimeSettlement& history;
 };
 
-/// The document with the member "time" when `time` is given.
+/// The document with the member "time" when `time` is given, and with a
+/// project file the member "project" at its end; its structures form the
+/// pairs of the angular distortion and the summary, each pair naming its
+/// structure, and its limits are checked on every point and pair. Ends the
+/// run (status 2) when a structure names a point the deck does not have.
 std::string resultsJson(const ProblemData& data, const std::string& deckName,
-                        const TimeResults* time);
+                        const TimeResults* time, const ProjectInput* project = nullptr);
 
 /// Writes resultsJson to `file`; ends the run (status 2, "cannot write FILE:
 /// REASON") when it cannot.
 void writeResultsJson(const ProblemData& data, const std::string& deckName,
-                      const std::filesystem::path& file, const TimeResults* time = nullptr);
+                      const std::filesystem::path& file, const TimeResults* time = nullptr,
+                      const ProjectInput* project = nullptr);
 
 }  // namespace fsa

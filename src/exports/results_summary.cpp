@@ -9,9 +9,21 @@ namespace fsa {
 
 ResultsSummary resultsSummary(const ProblemData& data,
                               const std::vector<OffCurveSublayer>& offCurve) {
+  return resultsSummary(data, offCurve, projectView(data, nullptr));
+}
+
+ResultsSummary resultsSummary(const ProblemData& data,
+                              const std::vector<OffCurveSublayer>& offCurve,
+                              const ProjectView& project, int32_t structure) {
+  const ProjectLimits noLimits;
+  const ProjectLimits& limits = project.input != nullptr ? project.input->limits : noLimits;
   ResultsSummary summary;
   for (int32_t p = 1; p <= usedPoints(data); ++p) {
+    if (structure >= 0 && project.structureOf[static_cast<std::size_t>(p)] != structure) continue;
     const float total = data.totalSettlement[p];
+    const LimitCheck check = totalCheck(limits, total);
+    if (check == LimitCheck::fail) ++summary.overTotal;
+    if (check == LimitCheck::unknown) ++summary.unknownChecks;
     if (!std::isfinite(total)) continue;
     const PointSettlement here{p, data.points[p].pointNo, total};
     // Strictly beyond, so that the first point at the extreme stays.
@@ -23,9 +35,17 @@ ResultsSummary resultsSummary(const ProblemData& data,
     }
   }
 
-  for (const PointPair& pair : nearestNeighbourPairs(data)) {
+  for (const StructurePair& listed : project.pairs) {
+    if (!listed.neighbours || (structure >= 0 && listed.structure != structure)) continue;
+    const PointPair& pair = listed.pair;
     ++summary.neighbourPairs;
     if (pair.category == DistortionCategory::undefined) ++summary.undefinedPairs;
+    for (const auto& [check, over] :
+         {std::pair{differentialCheck(limits, pair), &summary.overDifferential},
+          std::pair{angularCheck(limits, pair), &summary.overAngular}}) {
+      if (check == LimitCheck::fail) ++*over;
+      if (check == LimitCheck::unknown) ++summary.unknownChecks;
+    }
     const double size = std::fabs(pair.differential);
     if (std::isfinite(size) && (!summary.largestDifferential ||
                                 size > std::fabs(summary.largestDifferential->differential))) {
@@ -38,6 +58,9 @@ ResultsSummary resultsSummary(const ProblemData& data,
   }
 
   for (const OffCurveSublayer& off : offCurve) {
+    if (structure >= 0 && project.structureOf[static_cast<std::size_t>(off.point)] != structure) {
+      continue;
+    }
     ++(off.side == CurveSide::belowCurve ? summary.belowCurve : summary.aboveCurve);
   }
   return summary;

@@ -8,6 +8,7 @@
 
 #include "exports/off_curve_sublayers.hpp"
 #include "model/problem_data.hpp"
+#include "project/project_structures.hpp"
 #include "settlement/angular_distortion.hpp"
 
 namespace fsa {
@@ -34,12 +35,27 @@ struct ResultsSummary {
   int32_t aboveCurve = 0;      ///< above its last point
   int32_t neighbourPairs = 0;  ///< the pairs looked at
   int32_t undefinedPairs = 0;  ///< of those, the pairs whose category is undefined
+  /// With a project's limits: the points beyond the total limit, and the
+  /// neighbour pairs beyond the differential and the angular limit; the
+  /// points and pairs whose value is not finite are counted as unknown.
+  int32_t overTotal = 0;
+  int32_t overDifferential = 0;
+  int32_t overAngular = 0;
+  int32_t unknownChecks = 0;
 };
 
 /// The summary of a settled problem, with its off-curve sublayers as
 /// offCurveSublayers gives them.
 ResultsSummary resultsSummary(const ProblemData& data,
                               const std::vector<OffCurveSublayer>& offCurve);
+
+/// The summary with a project: the neighbour pairs formed within its
+/// structures, and its limits counted. `structure` -1 summarises the run
+/// (every point; the pairs of every structure); otherwise only that
+/// structure's points and pairs.
+ResultsSummary resultsSummary(const ProblemData& data,
+                              const std::vector<OffCurveSublayer>& offCurve,
+                              const ProjectView& project, int32_t structure = -1);
 
 /// The same, finding the off-curve sublayers itself.
 ResultsSummary resultsSummary(const ProblemData& data);

@@ -1,7 +1,9 @@
 #include "html/html_page.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -16,6 +18,7 @@
 #include "plots/plan_picture.hpp"
 #include "plots/profile_picture.hpp"
 #include "plots/time_picture.hpp"
+#include "project/project_structures.hpp"
 #include "settlement/angular_distortion.hpp"
 
 namespace fsa {
@@ -73,6 +76,87 @@ data pairData(const ProblemData& problem, const PointPair& pair) {
   entry.set("ratio", oneInText(pair.beta));
   entry.set("category", categoryName(pair.category));
   entry.set("meaning", categoryMeaning(pair.category));
+  return entry;
+}
+
+/// A limit as the project file gives it, in its shortest form: "2", "0.75".
+std::string limitText(float value) {
+  std::array<char, 32> buffer{};
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  return std::string(buffer.data(), end);
+}
+
+/// A check as the page shows it, with its class for the colour.
+data checkData(LimitCheck check) {
+  if (check == LimitCheck::none) return data(false);
+  data entry;
+  entry.set("check", limitCheckName(check));
+  entry.set("text", check == LimitCheck::pass   ? "within"
+                    : check == LimitCheck::fail ? "beyond"
+                                                : "unknown");
+  return entry;
+}
+
+/// The project's title block: the fields given, two to a row in the order
+/// of the keys, the notes on a row of their own across the block.
+data titleBlockData(const ProjectInput* project) {
+  if (project == nullptr || !project->hasTitleBlock()) return data(false);
+  list rows;
+  list cells;
+  const auto closeRow = [&] {
+    if (cells.empty()) return;
+    data row;
+    row.set("cells", cells);
+    row.set("alone", cells.size() == 1);
+    rows.push_back(row);
+    cells = list();
+  };
+  for (std::size_t f = 0; f < kProjectFields; ++f) {
+    const auto field = static_cast<ProjectField>(f);
+    if (project->field(field).empty()) continue;
+    if (field == ProjectField::notes) closeRow();
+    data cell;
+    cell.set("label", projectFieldLabel(field));
+    cell.set("value", project->field(field));
+    cells.push_back(cell);
+    if (cells.size() == 2 || field == ProjectField::notes) closeRow();
+  }
+  closeRow();
+  data block;
+  block.set("rows", rows);
+  return block;
+}
+
+/// The limits and how many points and neighbour pairs go beyond each.
+data limitsData(const ProjectView& project, const ResultsSummary& summary, const char* unit) {
+  if (!project.hasLimits()) return data(false);
+  const ProjectLimits& limits = project.input->limits;
+  list rows;
+  const auto row = [&](const std::string& what, int32_t over, const char* things) {
+    data entry;
+    entry.set("what", what);
+    entry.set("over", text(over));
+    entry.set("things", things);
+    entry.set("check", over > 0 ? "fail" : "pass");
+    rows.push_back(entry);
+  };
+  if (limits.total) {
+    row("Total settlement up to " + limitText(*limits.total) + " " + unit, summary.overTotal,
+        "points beyond");
+  }
+  if (limits.differential) {
+    row("Differential settlement between neighbours up to " + limitText(*limits.differential) +
+            " " + unit,
+        summary.overDifferential, "pairs beyond");
+  }
+  if (limits.angular) {
+    row("Angular distortion between neighbours up to 1/" + limitText(*limits.angular),
+        summary.overAngular, "pairs beyond");
+  }
+  data entry;
+  entry.set("rows", rows);
+  entry.set("unknown", summary.unknownChecks > 0 ? text(summary.unknownChecks) : std::string());
+  entry.set("hasUnknown", summary.unknownChecks > 0);
   return entry;
 }
 
@@ -203,7 +287,9 @@ list curveData(const ProblemData& problem) {
   return curves;
 }
 
-list pointRows(const ProblemData& problem) {
+list pointRows(const ProblemData& problem, const ProjectView& project) {
+  const ProjectLimits noLimits;
+  const ProjectLimits& limits = project.input != nullptr ? project.input->limits : noLimits;
   list rows;
   for (int32_t p = 1; p <= problem.control.pointCount; ++p) {
     const SettlementPoint& point = problem.points[p];
@@ -214,6 +300,9 @@ list pointRows(const ProblemData& problem) {
     row.set("firstLayer", text(point.firstLayer));
     row.set("total", reportDecimals(problem.totalSettlement[p], 3));
     row.set("anchor", "point-" + text(p));
+    const int32_t structure = project.structureOf[static_cast<std::size_t>(p)];
+    row.set("structure", structure >= 0 ? project.structureName(structure) : std::string());
+    row.set("limit", checkData(totalCheck(limits, problem.totalSettlement[p])));
     rows.push_back(row);
   }
   return rows;
@@ -355,16 +444,56 @@ list warningRows(const ProblemData& problem, const std::vector<OffCurveSublayer>
 
 /// Neighbour pairs, the worst first; pairs without a finite β last, in
 /// pair order, so that nothing unknown hides among the known.
-list pairRows(const ProblemData& problem) {
-  std::vector<PointPair> pairs = nearestNeighbourPairs(problem);
-  std::stable_sort(pairs.begin(), pairs.end(), [](const PointPair& a, const PointPair& b) {
+list pairRows(const ProblemData& problem, const ProjectView& project) {
+  std::vector<StructurePair> pairs;
+  for (const StructurePair& listed : project.pairs) {
+    if (listed.neighbours) pairs.push_back(listed);
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const StructurePair& x, const StructurePair& y) {
+    const PointPair& a = x.pair;
+    const PointPair& b = y.pair;
     const bool aKnown = a.category != DistortionCategory::undefined;
     const bool bKnown = b.category != DistortionCategory::undefined;
     if (aKnown != bKnown) return aKnown;
     return aKnown && *a.beta > *b.beta;
   });
+  const ProjectLimits noLimits;
+  const ProjectLimits& limits = project.input != nullptr ? project.input->limits : noLimits;
   list rows;
-  for (const PointPair& pair : pairs) rows.push_back(pairData(problem, pair));
+  for (const StructurePair& listed : pairs) {
+    data row = pairData(problem, listed.pair);
+    row.set("structure", project.structureName(listed.structure));
+    row.set("differentialLimit", checkData(differentialCheck(limits, listed.pair)));
+    row.set("angularLimit", checkData(angularCheck(limits, listed.pair)));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+/// Each structure's points and its worst neighbour pairs.
+list structureRows(const ProblemData& problem, const std::vector<OffCurveSublayer>& offCurve,
+                   const ProjectView& project) {
+  list rows;
+  if (!project.namesStructures()) return rows;
+  for (std::size_t s = 0; s < project.structures.size(); ++s) {
+    const Structure& structure = project.structures[s];
+    const ResultsSummary summary =
+        resultsSummary(problem, offCurve, project, static_cast<int32_t>(s));
+    std::string points;
+    for (const int32_t p : structure.positions) {
+      points += (points.empty() ? "" : ", ") + text(problem.points[p].pointNo);
+    }
+    data row;
+    row.set("name", structure.name);
+    row.set("points", points);
+    row.set("largest", pointSettlementData(problem, summary.largestSettlement));
+    row.set("differential", summary.largestDifferential
+                                ? pairData(problem, *summary.largestDifferential)
+                                : data(false));
+    row.set("beta", summary.largestBeta ? pairData(problem, *summary.largestBeta) : data(false));
+    row.set("neighbourPairs", text(summary.neighbourPairs));
+    rows.push_back(row);
+  }
   return rows;
 }
 
@@ -377,7 +506,8 @@ std::string printWidth(int width, int height) {
   return std::to_string(static_cast<int>(fit)) + "mm";
 }
 
-list figureData(const ProblemData& problem, const HtmlPageSources& sources) {
+list figureData(const ProblemData& problem, const HtmlPageSources& sources,
+                const ProjectView& project) {
   const UnitNames units = unitNamesFor(problem.control.unitSystem);
   list figures;
   int number = 0;
@@ -403,8 +533,12 @@ list figureData(const ProblemData& problem, const HtmlPageSources& sources) {
       caption =
           "Plan: loaded areas, pile footings and settlement points with contours of total "
           "settlement (" +
-          std::string(units.settlement) +
-          "); lines join neighbouring points in the colour of their angular distortion.";
+          std::string(units.settlement) + "); lines join neighbouring points" +
+          (project.namesStructures() ? std::string(" within each structure") : std::string()) +
+          " in the colour of their angular distortion" +
+          (project.input != nullptr && project.input->limits.total
+               ? "; points settling beyond the total limit are ringed."
+               : ".");
       alt = "Plan of the loads and settlement points with settlement contours";
       width = printWidth(kPlanWidth, kPlanHeight);
     }
@@ -433,9 +567,11 @@ std::string renderTemplate(const std::string& source, const kainjow::mustache::d
 data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   const UnitNames units = unitNamesFor(problem.control.unitSystem);
   const std::vector<OffCurveSublayer> offCurve = offCurveSublayers(problem);
-  const ResultsSummary summary = resultsSummary(problem, offCurve);
+  const ProjectView project = projectView(problem, sources.project);
+  const ResultsSummary summary = resultsSummary(problem, offCurve, project);
 
   data page;
+  page.set("titleBlock", titleBlockData(sources.project));
   page.set("title1", trimmedText(problem.control.title[0].view()));
   page.set("title2", trimmedText(problem.control.title[1].view()));
   page.set("deckFile", std::filesystem::path(sources.deckName).filename().string());
@@ -456,21 +592,30 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   page.set("control", controlRows(problem));
   page.set("layers", layerRows(problem));
   page.set("curves", curveData(problem));
-  page.set("points", pointRows(problem));
+  page.set("points", pointRows(problem, project));
+  page.set("structures", structureRows(problem, offCurve, project));
+  page.set("named", project.namesStructures());
+  page.set("limits", limitsData(project, summary, units.settlement));
+  page.set("totalLimit", project.input != nullptr && project.input->limits.total.has_value());
+  page.set("hasDifferentialLimit",
+           project.input != nullptr && project.input->limits.differential.has_value());
+  page.set("hasAngularLimit",
+           project.input != nullptr && project.input->limits.angular.has_value());
   const list areas = areaRows(problem);
   page.set("hasAreas", !areas.empty());
   page.set("areas", areas);
   page.set("piles", pileData(problem));
   page.set("details", pointDetails(problem));
   page.set("timeTable", timeTable(problem, sources.history));
-  page.set("figures", figureData(problem, sources));
+  page.set("figures", figureData(problem, sources, project));
   const list warnings = warningRows(problem, offCurve);
   page.set("hasWarnings", !warnings.empty());
   page.set("warnings", warnings);
-  const list pairs = pairRows(problem);
+  const list pairs = pairRows(problem, project);
   page.set("hasPairs", !pairs.empty());
   page.set("pairs", pairs);
-  page.set("style", pageStyle());
+  // The project's rules only on a page that has its parts.
+  page.set("style", sources.project != nullptr ? pageStyle() + titleBlockStyle() : pageStyle());
   return page;
 }
 

@@ -43,6 +43,22 @@ a{color:inherit;text-decoration:none}
   return style;
 }
 
+const std::string& titleBlockStyle() {
+  // A block of its own, framed like a drawing's title block; the notes keep
+  // their line breaks. The checks coloured as the categories are.
+  static const std::string style = R"(
+table.title-block{width:100%;border:2px solid #345;margin:0 0 1rem}
+table.title-block th{width:8rem;text-align:left;font-weight:600;background:#e8ecf1;border-color:#8d97a3}
+table.title-block td{white-space:pre-line;border-color:#8d97a3}
+.check-pass{background:#e6f4e6}.check-fail{background:#f2b8b8;font-weight:600}.check-unknown{background:#e4e4e4}
+@media print{
+table.title-block{break-inside:avoid}
+table.title-block th,.check-pass,.check-fail,.check-unknown{print-color-adjust:exact;-webkit-print-color-adjust:exact}
+}
+)";
+  return style;
+}
+
 const std::string& pageTemplate() {
   static const std::string page = R"(<!DOCTYPE html>
 <html lang="en">
@@ -54,6 +70,14 @@ const std::string& pageTemplate() {
 <style>{{{style}}}</style>
 </head>
 <body>
+{{#titleBlock}}
+<table class="title-block" id="title-block">
+<tbody>
+{{#rows}}<tr>{{#cells}}<th scope="row">{{label}}</th><td{{#alone}} colspan="3"{{/alone}}>{{value}}</td>{{/cells}}</tr>
+{{/rows}}
+</tbody>
+</table>
+{{/titleBlock}}
 <header>
 <h1>{{title1}}</h1>
 <p class="title2">{{title2}}</p>
@@ -86,6 +110,29 @@ const std::string& pageTemplate() {
 <tbody><tr><td class="n">{{layers}}</td><td class="n">{{sublayers}}</td><td class="n">{{points}}</td><td class="n">{{areas}}</td><td class="n">{{piles}}</td><td class="n">{{neighbourPairs}}</td></tr></tbody>
 </table>
 {{/summary}}
+{{#limits}}
+<h3>Limits</h3>
+<table class="limits">
+<thead><tr><th>Limit</th><th>Beyond it</th></tr></thead>
+<tbody>
+{{#rows}}<tr><th class="r">{{what}}</th><td class="n check-{{check}}">{{over}} {{things}}</td></tr>
+{{/rows}}
+</tbody>
+</table>
+{{#hasUnknown}}<p class="note">{{unknown}} checks could not be made: a settlement, distance or angular distortion that is not a finite number.</p>{{/hasUnknown}}
+{{/limits}}
+{{#named}}
+<h3>By structure</h3>
+<table class="structures">
+<thead><tr><th>Structure</th><th>Points</th><th>Largest total settlement</th><th>Largest differential settlement between neighbours</th><th>Largest angular distortion between neighbours</th></tr></thead>
+<tbody>
+{{#structures}}<tr><th class="r">{{name}}</th><td>{{points}}</td>{{#largest}}<td class="n">point {{point}}: {{value}} {{units.settlement}}</td>{{/largest}}{{^largest}}<td>none (no finite settlement)</td>{{/largest}}{{#differential}}<td class="n">points {{first}} and {{second}}: {{differential}} {{units.settlement}}</td>{{/differential}}{{^differential}}<td>none (fewer than two points)</td>{{/differential}}{{#beta}}<td class="n cat-{{category}}">points {{first}} and {{second}}: {{ratio}} ({{category}})</td>{{/beta}}{{^beta}}<td>none (no pair with a finite value)</td>{{/beta}}</tr>
+{{/structures}}
+</tbody>
+</table>
+<p class="note">Neighbour pairs, angular distortion and Bjerrum's categories are formed within each structure only; a point in no structure is in no pair.</p>
+{{/named}}
+{{^named}}<p class="note">All points are treated as one structure: each is paired with its three nearest, wherever they stand.</p>{{/named}}
 </section>
 <section id="problem">
 <h2>2. Problem</h2>
@@ -151,9 +198,9 @@ const std::string& pageTemplate() {
 <h2>3. Results</h2>
 <h3>Total settlement of each point</h3>
 <table>
-<thead><tr><th>Point</th><th>X ({{units.length}})</th><th>Y ({{units.length}})</th><th>Total settlement ({{units.settlement}})</th></tr></thead>
+<thead><tr><th>Point</th><th>X ({{units.length}})</th><th>Y ({{units.length}})</th><th>Total settlement ({{units.settlement}})</th>{{#named}}<th>Structure</th>{{/named}}{{#totalLimit}}<th>Total limit</th>{{/totalLimit}}</tr></thead>
 <tbody>
-{{#points}}<tr><td class="n"><a href="#{{anchor}}">{{no}}</a></td><td class="n">{{x}}</td><td class="n">{{y}}</td><td class="n">{{total}}</td></tr>
+{{#points}}<tr><td class="n"><a href="#{{anchor}}">{{no}}</a></td><td class="n">{{x}}</td><td class="n">{{y}}</td><td class="n">{{total}}</td>{{#named}}<td>{{structure}}</td>{{/named}}{{#limit}}<td class="check-{{check}}">{{text}}</td>{{/limit}}</tr>
 {{/points}}
 </tbody>
 </table>
@@ -206,17 +253,17 @@ const std::string& pageTemplate() {
 </section>
 <section id="distortion">
 <h2>6. Angular distortion between neighbouring points</h2>
-<p>Each point with its three nearest; the angular distortion is the differential settlement over the distance, &#946; = |&#916;s| / L, the category Bjerrum's limit it does not exceed (1/750 none, 1/500 machinery, 1/300 beyond safe limit, 1/150 panel cracking, above: structural).</p>
+<p>Each point with its three nearest{{#named}} in its structure{{/named}}; the angular distortion is the differential settlement over the distance, &#946; = |&#916;s| / L, the category Bjerrum's limit it does not exceed (1/750 none, 1/500 machinery, 1/300 beyond safe limit, 1/150 panel cracking, above: structural).</p>
 {{#hasPairs}}
 <table>
-<thead><tr><th>Points</th><th>L ({{units.length}})</th><th>&#916;s ({{units.settlement}})</th><th>&#946;</th><th>Category</th></tr></thead>
+<thead><tr>{{#named}}<th>Structure</th>{{/named}}<th>Points</th><th>L ({{units.length}})</th><th>&#916;s ({{units.settlement}})</th><th>&#946;</th><th>Category</th>{{#hasDifferentialLimit}}<th>&#916;s limit</th>{{/hasDifferentialLimit}}{{#hasAngularLimit}}<th>&#946; limit</th>{{/hasAngularLimit}}</tr></thead>
 <tbody>
-{{#pairs}}<tr><td>{{first}} - {{second}}</td><td class="n">{{distance}}</td><td class="n">{{differential}}</td><td class="n">{{ratio}}</td><td class="cat-{{category}}">{{category}}</td></tr>
+{{#pairs}}<tr>{{#named}}<td>{{structure}}</td>{{/named}}<td>{{first}} - {{second}}</td><td class="n">{{distance}}</td><td class="n">{{differential}}</td><td class="n">{{ratio}}</td><td class="cat-{{category}}">{{category}}</td>{{#differentialLimit}}<td class="check-{{check}}">{{text}}</td>{{/differentialLimit}}{{#angularLimit}}<td class="check-{{check}}">{{text}}</td>{{/angularLimit}}</tr>
 {{/pairs}}
 </tbody>
 </table>
 {{/hasPairs}}
-{{^hasPairs}}<p>None: the deck has fewer than two points.</p>{{/hasPairs}}
+{{^hasPairs}}<p>None: {{#named}}no structure has two points{{/named}}{{^named}}the deck has fewer than two points{{/named}}.</p>{{/hasPairs}}
 </section>
 </main>
 </body>

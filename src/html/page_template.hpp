@@ -15,4 +15,8 @@ const std::string& indexTemplate();
 /// The style sheet, screen and print, put inline in both.
 const std::string& pageStyle();
 
+/// The rules of what a project file adds to the page: its title block at
+/// the top of the first page, and the colours of the limit checks.
+const std::string& titleBlockStyle();
+
 }  // namespace fsa

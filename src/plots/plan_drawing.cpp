@@ -175,9 +175,12 @@ void contourThePlan(PlanDrawing& plan, std::span<const float> scaleValues) {
 
 }  // namespace
 
-std::vector<NeighbourLine> neighbourLines(const ProblemData& data) {
+namespace {
+
+std::vector<NeighbourLine> linesInDrawingOrder(const ProblemData& data,
+                                               const std::vector<PointPair>& pairs) {
   std::vector<NeighbourLine> lines;
-  for (const PointPair& pair : nearestNeighbourPairs(data, 3)) {
+  for (const PointPair& pair : pairs) {
     const SettlementPoint& first = data.points[pair.first];
     const SettlementPoint& second = data.points[pair.second];
     lines.push_back({pair, {first.x, first.y}, {second.x, second.y}});
@@ -186,6 +189,47 @@ std::vector<NeighbourLine> neighbourLines(const ProblemData& data) {
     return drawingRank(a.pair.category) < drawingRank(b.pair.category);
   });
   return lines;
+}
+
+}  // namespace
+
+std::vector<NeighbourLine> neighbourLines(const ProblemData& data) {
+  return linesInDrawingOrder(data, nearestNeighbourPairs(data, 3));
+}
+
+std::vector<NeighbourLine> neighbourLines(const ProblemData& data, const ProjectView& project) {
+  std::vector<PointPair> pairs;
+  for (const StructurePair& listed : project.pairs) {
+    if (listed.neighbours) pairs.push_back(listed.pair);
+  }
+  return linesInDrawingOrder(data, pairs);
+}
+
+void applyProject(PlanDrawing& plan, const ProblemData& data, const ProjectView& project) {
+  plan.neighbourLines = neighbourLines(data, project);
+  if (project.namesStructures()) {
+    // A long list of points would run off the page: the first few stand
+    // for the rest.
+    constexpr std::size_t kListed = 8;
+    for (const Structure& structure : project.structures) {
+      std::string key =
+          displayText(structure.name) + (structure.positions.size() == 1 ? " (point" : " (points");
+      for (std::size_t k = 0; k < structure.positions.size() && k < kListed; ++k) {
+        key += (k == 0 ? " " : ", ") + std::to_string(data.points[structure.positions[k]].pointNo);
+      }
+      if (structure.positions.size() > kListed) {
+        key += " and " + std::to_string(structure.positions.size() - kListed) + " more";
+      }
+      plan.structureKeys.push_back(key + ")");
+    }
+  }
+  if (project.input == nullptr || !project.input->limits.total) return;
+  const ProjectLimits& limits = project.input->limits;
+  for (PointMarker& marker : plan.markers) {
+    marker.overLimit = totalCheck(limits, marker.settlement) == LimitCheck::fail;
+  }
+  plan.limitKey = "Ringed points settle beyond the total limit, " + settlementText(*limits.total) +
+                  " " + plan.units.settlement;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "plots/contour_scale.hpp"
 #include "plots/picture_text.hpp"
 #include "plots/plan_grid.hpp"
+#include "project/project_structures.hpp"
 #include "settlement/angular_distortion.hpp"
 
 namespace fsa {
@@ -43,6 +44,7 @@ struct PointMarker {
   PlanXY at;
   float settlement = 0.0f;  ///< total, in or mm
   std::string label;        ///< "NO: SETTLEMENT"
+  bool overLimit = false;   ///< beyond the project's total limit: ringed
 };
 
 /// A line between two neighbouring points, coloured by the category of
@@ -58,6 +60,9 @@ struct NeighbourLine {
 /// the worst last so that where lines overlap (points in a row) the worst
 /// is the one seen; in pair order within a category.
 std::vector<NeighbourLine> neighbourLines(const ProblemData& data);
+
+/// The same for the neighbour pairs formed within a project's structures.
+std::vector<NeighbourLine> neighbourLines(const ProblemData& data, const ProjectView& project);
 
 /// Points on a circle's outline.
 inline constexpr int kCircleVertices = 120;
@@ -78,7 +83,17 @@ struct PlanDrawing {
   std::optional<ContourScale> contours;  ///< none when there is nothing to contour
   std::string gridNote;                  ///< how the contours were computed
   std::vector<std::string> notes;        ///< why something is missing
+  /// With a project naming structures, each one's name and points, for the
+  /// key under the plan ("Warehouse (points 101, 102, 103)").
+  std::vector<std::string> structureKeys;
+  /// With a total limit: what a ring round a point means.
+  std::string limitKey;
 };
+
+/// A project's structures and limits on the plan: the lines only within
+/// structures, their names for the legend, the points beyond the total
+/// limit marked to be ringed.
+void applyProject(PlanDrawing& plan, const ProblemData& data, const ProjectView& project);
 
 /// The outline of every load entry, in entry order: rectangles turned by
 /// their slope (the corners the stress computation uses), circles of

@@ -234,8 +234,29 @@ void disc(PlanXY centre, double radiusX, double radiusY, Pen pen) {
 
 constexpr double kMarkerMm = 1.3;
 
+/// A ring round a point beyond the project's total limit, in the red of
+/// the damage categories, wide enough to see over any band.
+constexpr double kRingMm = 3.0;
+
+void ring(PlanXY centre, double radiusX, double radiusY) {
+  constexpr int kSides = 36;
+  std::array<PLFLT, kSides + 1> xs{}, ys{};
+  for (int n = 0; n <= kSides; ++n) {
+    const double angle = 2.0 * std::numbers::pi * n / kSides;
+    xs[static_cast<std::size_t>(n)] = centre.x + radiusX * std::cos(angle);
+    ys[static_cast<std::size_t>(n)] = centre.y + radiusY * std::sin(angle);
+  }
+  plcol0(kPenWhite);
+  plwidth(4.0);
+  plline(kSides + 1, xs.data(), ys.data());
+  plcol0(categoryPen(DistortionCategory::panelCracking));
+  plwidth(2.4);
+  plline(kSides + 1, xs.data(), ys.data());
+}
+
 void drawMarkers(const PlanDrawing& plan, const WorldText& sizes) {
   for (const PointMarker& marker : plan.markers) {
+    if (marker.overLimit) ring(marker.at, kRingMm * sizes.perMmX(), kRingMm * sizes.perMmY());
     disc(marker.at, (kMarkerMm + 0.5) * sizes.perMmX(), (kMarkerMm + 0.5) * sizes.perMmY(),
          kPenWhite);
     disc(marker.at, kMarkerMm * sizes.perMmX(), kMarkerMm * sizes.perMmY(), kPenBlack);
@@ -402,6 +423,39 @@ void drawLegend(const PlanDrawing& plan, const PlanLayout& layout, double at) {
            nullptr);
 }
 
+/// The structures the lines are drawn within, under the plan from page
+/// height `top`, wrapped to the plan's width.
+void drawStructureKeys(const PlanDrawing& plan, const PlanLayout& layout, double top) {
+  plvpor(0.0, 1.0, 0.0, 1.0);
+  plwind(0.0, 1.0, 0.0, 1.0);
+  plcol0(kPenBlack);
+  plschr(0.0, kNoteScale);
+  PLFLT defaultHeight = 0.0;
+  PLFLT noteHeight = 0.0;
+  plgchr(&defaultHeight, &noteHeight);
+  PLFLT xMm0 = 0, xMm1 = 0, yMm0 = 0, yMm1 = 0;
+  plgspa(&xMm0, &xMm1, &yMm0, &yMm1);
+  const double charWidth = noteHeight / (xMm1 - xMm0);
+  const double lineStep = 1.7 * noteHeight / (yMm1 - yMm0);
+  const double left = layout.view.x0;
+  const double right = layout.keysBelow ? 0.97 : layout.view.x1;
+  std::vector<std::string> lines = {"Lines within each structure only:"};
+  for (std::size_t k = 0; k < plan.structureKeys.size(); ++k) {
+    const std::string entry =
+        plan.structureKeys[k] + (k + 1 < plan.structureKeys.size() ? ";" : "");
+    const std::string joined = lines.back() + " " + entry;
+    if (textWidth(joined) * charWidth <= right - left) {
+      lines.back() = joined;
+    } else {
+      lines.push_back(entry);
+    }
+  }
+  for (const std::string& text : lines) {
+    writeText(left, top, 0.0, text);
+    top -= lineStep;
+  }
+}
+
 }  // namespace
 
 void drawPlanPicture(const PlanDrawing& plan) {
@@ -459,9 +513,13 @@ void drawPlanPicture(const PlanDrawing& plan) {
     keys.back() += "; a negative settlement is heave";
   }
   if (!plan.neighbourLines.empty()) {
-    keys.push_back(
-        "Lines join each point to its 3 nearest, coloured by angular distortion, the worst on top");
+    keys.push_back(plan.structureKeys.empty()
+                       ? "Lines join each point to its 3 nearest, coloured by angular distortion, "
+                         "the worst on top"
+                       : "Lines join each point to its 3 nearest in its structure, coloured by "
+                         "angular distortion, the worst on top");
   }
+  if (!plan.limitKey.empty()) keys.push_back(plan.limitKey);
   double above = 0.9;
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
     plmtex("t", above, 0.0, 0.0, key->c_str());
@@ -475,7 +533,8 @@ void drawPlanPicture(const PlanDrawing& plan) {
   for (const PlacedText& note : labels.notes) placedLabel(note);
 
   // The points and areas whose labels found no room on the plan, in a
-  // table under it.
+  // table under it, and below that the structures the lines are drawn in.
+  double underPlan = view.y0 - 0.075;
   std::vector<std::string> entries = labels.unlabelled;
   for (const std::string& area : labels.unlabelledAreas) entries.push_back("area " + area);
   if (!entries.empty()) {
@@ -530,7 +589,9 @@ void drawPlanPicture(const PlanDrawing& plan) {
       writeText(left, lineY, 0.0, text);
       lineY -= lineStep;
     }
+    underPlan = lineY;
   }
+  if (!plan.structureKeys.empty()) drawStructureKeys(plan, layout, underPlan);
 
   const double next = plan.contours ? drawColourBar(plan, layout)
                                     : (layout.keysBelow ? layout.view.x0 : layout.view.y1);

@@ -39,7 +39,8 @@ std::vector<GridNodeSettlement> drawPlots(const ProblemData& data, const Picture
   request.what = stem;
   PlanField field = planField(data, request);
   std::vector<GridNodeSettlement> nodes = field.computed;
-  const PlanDrawing plan = planDrawing(data, std::move(field), options.gridLayer);
+  PlanDrawing plan = planDrawing(data, std::move(field), options.gridLayer);
+  if (options.project) applyProject(plan, data, projectView(data, options.project));
   writePicture(target, stem + "-plan", 0, kPlanWidth, kPlanHeight, [&] { drawPlanPicture(plan); });
 
   for (const ProfileDrawing& profile : profileDrawings(data, options.profileScaleEach)) {

@@ -12,6 +12,7 @@
 #include "exports/results_csv.hpp"
 #include "model/problem_data.hpp"
 #include "plots/plan_grid.hpp"
+#include "project/project_input.hpp"
 
 namespace fsa {
 
@@ -28,6 +29,9 @@ struct PlotOptions {
   /// Each profile's settlement axis scaled to its own point; by default
   /// every profile of the deck shares one, so that sizes compare.
   bool profileScaleEach = false;
+  /// A project file: the plan's lines within its structures, named in the
+  /// legend, and its points beyond the total limit ringed.
+  const ProjectInput* project = nullptr;
 };
 
 /// A picture as drawn, for a page that embeds it.

@@ -73,6 +73,12 @@ constexpr const char* kFooter =
     "largest settlement and the slowest t90 of the points that settle appreciably.\n"
     "The time file's errors are found before any deck runs.\n"
     "\n"
+    "--project FILE gives the page a title block, forms the neighbour pairs,\n"
+    "angular distortion and categories within each structure it names, and\n"
+    "holds points and pairs to its limits, in the page, the plan, the JSON and\n"
+    "the pairs CSV (docs/project-file.md). It is checked before any deck runs;\n"
+    "its point numbers are checked against each deck once read.\n"
+    "\n"
     "The deck format, item by item, and the report's tables: docs/deck-format.md\n"
     "in the source tree (man fsa once installed).\n"
     "\n"
@@ -274,6 +280,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
   std::string extent;
   std::string profileScale;
   std::string timeFile;
+  std::string projectFile;
   CLI::Option* extentOption = valueOption(
       "--extent", extent,
       "The plan's frame, XMIN,XMAX,YMIN,YMAX in the deck's length unit (default: the loads, the "
@@ -289,6 +296,11 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       "Time file (TOML) giving each layer's drainage and coefficient of consolidation: the "
       "settlement of every point with time, in the plots, JSON and CSV asked for "
       "(docs/time-settlement.md)",
+      "FILE");
+  CLI::Option* projectOption = valueOption(
+      "--project", projectFile,
+      "Project file (TOML): the page's title block, the structures whose points are paired, "
+      "and the settlement limits (docs/project-file.md)",
       "FILE");
 
   CLI::App* check = app.add_subcommand(
@@ -374,7 +386,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     }
     for (const CLI::Option* extra :
          {plotsOption, jsonOption, csvOption, htmlOption, gridOption, gridLayerOption, extentOption,
-          profileScaleOption, timeOption}) {
+          profileScaleOption, timeOption, projectOption}) {
       if (extra->count() > 0) return extra->get_name() + " does not go with " + name;
     }
     if (line.strict) return "--strict does not go with " + name;
@@ -458,7 +470,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       return refuse(*why);
     }
   }
-  for (const CLI::Option* option : {extentOption, profileScaleOption, timeOption}) {
+  for (const CLI::Option* option : {extentOption, profileScaleOption, timeOption, projectOption}) {
     if (option->count() > 1) return refuse(option->get_name() + " given twice");
   }
   if (extentOption->count() == 1) {
@@ -473,6 +485,10 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
   if (timeOption->count() == 1) {
     if (timeFile.empty()) return refuse("--time needs a file name");
     line.extras.timeFile = timeFile;
+  }
+  if (projectOption->count() == 1) {
+    if (projectFile.empty()) return refuse("--project needs a file name");
+    line.extras.projectFile = projectFile;
   }
   line.options = argc > 1;
   parsed.run = line;

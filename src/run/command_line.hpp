@@ -26,8 +26,13 @@ struct ExtraOutputs {
   /// A time file: the settlement of every point with time, with the
   /// pictures, JSON and CSV asked for, and its largest t90 on the console.
   std::optional<std::string> timeFile;
+  /// A project file: the title block, the structures whose points are
+  /// paired and the limits, in the page, pictures, JSON and CSV asked for.
+  std::optional<std::string> projectFile;
 
-  bool any() const { return plotsDir || jsonDir || csvDir || htmlDir || timeFile; }
+  /// (A project file alone writes nothing, but its points are still
+  /// checked against the deck.)
+  bool any() const { return plotsDir || jsonDir || csvDir || htmlDir || timeFile || projectFile; }
   /// The plan and profiles are drawn: for their files, or for the page.
   bool drawsPictures() const { return plotsDir || htmlDir; }
 };

@@ -11,6 +11,7 @@
 
 #include "engine/fork_join.hpp"
 #include "html/html_index.hpp"
+#include "project/project_file.hpp"
 #include "records/channels.hpp"
 #include "records/run_end.hpp"
 #include "run/check_run.hpp"
@@ -132,6 +133,16 @@ int runDeckList(const CommandLine& line) {
       return end.status;
     }
   }
+  // So do the project file's.
+  std::optional<ProjectInput> project;
+  if (line.extras.projectFile) {
+    try {
+      project = readProjectFile(*line.extras.projectFile);
+    } catch (const RunEnd& end) {
+      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+      return end.status;
+    }
+  }
   DeckPlan plan = planDeckRuns(line);
   if (!plan.refusal.empty()) {
     std::fprintf(stderr, "fsa: %s\n", plan.refusal.c_str());
@@ -154,7 +165,9 @@ int runDeckList(const CommandLine& line) {
   // One deck's run: its three files emptied as they open, its earlier
   // pictures, JSON and CSV gone before its deck is read.
   const TimeInput* timeInput = time ? &*time : nullptr;
-  auto runDeck = [&line, &plan, &runs, timeInput](std::size_t k, OutputFile& console) {
+  const ProjectInput* projectInput = project ? &*project : nullptr;
+  auto runDeck = [&line, &plan, &runs, timeInput, projectInput](std::size_t k,
+                                                                OutputFile& console) {
     DeckRun& run = runs[k];
     if (run.refused) return *run.refused;
     const FileSet& files = plan.runs[k];
@@ -164,9 +177,10 @@ int runDeckList(const CommandLine& line) {
     options.freshOutputs = true;
     options.noteSlips = true;
     if (line.extras.any()) {
-      options.afterNormalEnd = [&line, &files, &plan, &run, k, timeInput](const ProblemData& data) {
-        std::string notice =
-            writeExtraOutputs(data, files.deck, plan.stems[k], line.extras, timeInput);
+      options.afterNormalEnd = [&line, &files, &plan, &run, k, timeInput,
+                                projectInput](const ProblemData& data) {
+        std::string notice = writeExtraOutputs(data, files.deck, plan.stems[k], line.extras,
+                                               timeInput, projectInput);
         if (writesHtmlIndex(line))
           run.page = htmlIndexEntry(data, files.deck, plan.stems[k] + ".html");
         return notice;

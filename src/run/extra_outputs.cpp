@@ -15,6 +15,7 @@
 #include "html/html_page.hpp"
 #include "plots/plots.hpp"
 #include "plots/time_picture.hpp"
+#include "project/project_structures.hpp"
 #include "records/run_end.hpp"
 #include "time/time_settlement.hpp"
 
@@ -51,37 +52,47 @@ std::string timeNotice(const ProblemData& data, const std::string& deckName,
 
 std::string writeExtraOutputs(const ProblemData& data, const std::string& deckName,
                               const std::string& stem, const ExtraOutputs& extras,
-                              const TimeInput* time) {
-  // A time file that does not fit the deck ends the run before any of the
-  // deck's pictures, JSON or CSV is written.
+                              const TimeInput* time, const ProjectInput* project) {
+  // A time file or a project file that does not fit the deck ends the run
+  // before any of the deck's pictures, JSON or CSV is written.
   std::optional<TimeSettlement> history;
-  if (time) {
-    try {
+  try {
+    // Each output forms the structures again; here only their points are
+    // checked against the deck.
+    if (project) projectStructures(data, project);
+    if (time) {
       checkTimeLayerCount(data, *time, deckName);
       history = timeSettlement(data, *time);
-    } catch (RunEnd& end) {
-      if (extras.plotsDir || extras.jsonDir || extras.csvDir) {
-        end.message += "; no plots, JSON or CSV written";
-      }
-      throw;
     }
+  } catch (RunEnd& end) {
+    if (extras.plotsDir || extras.jsonDir || extras.csvDir) {
+      end.message += "; no plots, JSON or CSV written";
+    }
+    throw;
   }
   std::optional<TimeResults> timeResults;
   if (history) timeResults.emplace(TimeResults{*time, *history});
   const TimeResults* timed = timeResults ? &*timeResults : nullptr;
 
   if (extras.jsonDir) {
-    writeResultsJson(data, deckName, madeFolder(*extras.jsonDir) / (stem + ".json"), timed);
+    writeResultsJson(data, deckName, madeFolder(*extras.jsonDir) / (stem + ".json"), timed,
+                     project);
   }
   if (extras.csvDir) {
     const fs::path folder = madeFolder(*extras.csvDir);
     writeResultsCsv(data, folder / (stem + "-points.csv"), folder / (stem + "-sublayers.csv"));
+<<<<<<< HEAD
     writeSummaryCsv(data, folder / (stem + "-summary.csv"));
     writePairsCsv(data, folder / (stem + "-pairs.csv"));
     if (history) {
       writeTimeCsv(data, *history, folder / (stem + "-time.csv"));
       writeTimePointsCsv(data, *history, folder / (stem + "-time-points.csv"));
     }
+=======
+    writeSummaryCsv(data, folder / (stem + "-summary.csv"), project);
+    writePairsCsv(data, folder / (stem + "-pairs.csv"), project);
+    if (history) writeTimeCsv(data, *history, folder / (stem + "-time.csv"));
+>>>>>>> issue-27-project
   }
   if (extras.drawsPictures()) {
     // The page embeds the same drawings as the picture files, drawn once.
@@ -98,6 +109,7 @@ std::string writeExtraOutputs(const ProblemData& data, const std::string& deckNa
       options.extent = PlanBox{box[0], box[1], box[2], box[3]};
     }
     options.profileScaleEach = extras.profileScaleEach;
+    options.project = project;
     std::vector<GridNodeSettlement> nodes;
     {
       std::lock_guard<std::mutex> drawing(plottingLock());
@@ -111,7 +123,7 @@ std::string writeExtraOutputs(const ProblemData& data, const std::string& deckNa
     }
     if (extras.htmlDir) {
       HtmlPageSources sources{deckName, FSA_VERSION, history ? &*history : nullptr,
-                              std::move(drawn)};
+                              std::move(drawn), project};
       writeHtmlPage(madeFolder(*extras.htmlDir) / (stem + ".html"), data, sources);
     }
   }

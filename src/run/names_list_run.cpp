@@ -11,6 +11,7 @@
 
 #include "engine/fork_join.hpp"
 #include "model/problem_data.hpp"
+#include "project/project_file.hpp"
 #include "records/fixed_text.hpp"
 #include "records/fixed_text_reader.hpp"
 #include "records/input_file.hpp"
@@ -120,6 +121,16 @@ int runWithNamesList(const CommandLine& line) {
       return end.status;
     }
   }
+  // So do the project file's.
+  std::optional<ProjectInput> project;
+  if (line.extras.projectFile) {
+    try {
+      project = readProjectFile(*line.extras.projectFile);
+    } catch (const RunEnd& end) {
+      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+      return end.status;
+    }
+  }
   // A folder that cannot be made refuses the run before names.dat is read,
   // which would create it when missing.
   if (const std::string refusal = outputFolderRefusal(line); !refusal.empty()) {
@@ -143,8 +154,9 @@ int runWithNamesList(const CommandLine& line) {
   options.noteSlips = line.options;
   const std::string stem = std::filesystem::path(files.deck).stem().string();
   if (line.extras.any()) {
-    options.afterNormalEnd = [&files, &line, stem, &time](const ProblemData& data) {
-      return writeExtraOutputs(data, files.deck, stem, line.extras, time ? &*time : nullptr);
+    options.afterNormalEnd = [&files, &line, stem, &time, &project](const ProblemData& data) {
+      return writeExtraOutputs(data, files.deck, stem, line.extras, time ? &*time : nullptr,
+                               project ? &*project : nullptr);
     };
   }
 

@@ -154,6 +154,9 @@ std::string findOverwriteByRuns(const CommandLine& line, const std::vector<FileS
   if (line.extras.timeFile) {
     read.push_back({*line.extras.timeFile, "the time file " + *line.extras.timeFile});
   }
+  if (line.extras.projectFile) {
+    read.push_back({*line.extras.projectFile, "the project file " + *line.extras.projectFile});
+  }
   std::vector<WrittenFile> extras;
   std::vector<ProfilePattern> profiles;
   if (writesHtmlIndex(line)) {

@@ -76,25 +76,41 @@ int32_t pointCount(const ProblemData& data) {
 
 }  // namespace
 
+std::vector<int32_t> everyPosition(const ProblemData& data) {
+  std::vector<int32_t> positions;
+  for (int32_t p = 1; p <= pointCount(data); ++p) positions.push_back(p);
+  return positions;
+}
+
 std::vector<PointPair> angularDistortionPairs(const ProblemData& data) {
-  const int32_t np = pointCount(data);
+  return angularDistortionPairs(data, everyPosition(data));
+}
+
+std::vector<PointPair> angularDistortionPairs(const ProblemData& data,
+                                              std::span<const int32_t> positions) {
+  const std::size_t n = positions.size();
   std::vector<PointPair> pairs;
-  if (np > 1) pairs.reserve(static_cast<std::size_t>(np) * static_cast<std::size_t>(np - 1) / 2);
-  for (int32_t first = 1; first < np; ++first) {
-    for (int32_t second = first + 1; second <= np; ++second) {
-      pairs.push_back(pointPair(data, first, second));
+  if (n > 1) pairs.reserve(n * (n - 1) / 2);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      pairs.push_back(pointPair(data, positions[i], positions[j]));
     }
   }
   return pairs;
 }
 
 std::vector<PointPair> nearestNeighbourPairs(const ProblemData& data, int neighbours) {
-  const int32_t np = pointCount(data);
+  return nearestNeighbourPairs(data, everyPosition(data), neighbours);
+}
+
+std::vector<PointPair> nearestNeighbourPairs(const ProblemData& data,
+                                             std::span<const int32_t> positions, int neighbours) {
+  const auto count = static_cast<int32_t>(positions.size());
   std::vector<std::pair<int32_t, int32_t>> joined;
   std::vector<std::pair<double, int32_t>> others;
-  for (int32_t p = 1; p <= np; ++p) {
+  for (const int32_t p : positions) {
     others.clear();
-    for (int32_t q = 1; q <= np; ++q) {
+    for (const int32_t q : positions) {
       if (q != p) others.emplace_back(planDistance(data, p, q), q);
     }
     // Nearest first, equal distances by position; a distance that is not a
@@ -107,7 +123,7 @@ std::vector<PointPair> nearestNeighbourPairs(const ProblemData& data, int neighb
       if (!aNaN && a.first != b.first) return a.first < b.first;
       return a.second < b.second;
     };
-    const auto taken = static_cast<std::size_t>(std::clamp(neighbours, 0, np - 1));
+    const auto taken = static_cast<std::size_t>(std::clamp(neighbours, 0, std::max(count - 1, 0)));
     std::partial_sort(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(taken),
                       others.end(), nearer);
     for (std::size_t i = 0; i < taken; ++i) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "model/problem_data.hpp"
@@ -83,9 +84,24 @@ PointPair settledPair(const ProblemData& data, int32_t first, int32_t second, do
 /// Every pair of settlement points: (1,2), (1,3) .. (1,NP), (2,3) .. (NP-1,NP).
 std::vector<PointPair> angularDistortionPairs(const ProblemData& data);
 
+/// Every pair of the given points (positions, ascending), in ascending
+/// (first, second) order: the pairs within one structure.
+std::vector<PointPair> angularDistortionPairs(const ProblemData& data,
+                                              std::span<const int32_t> positions);
+
 /// Each point joined to its `neighbours` nearest points (at equal distances
 /// the lower position first), each pair once, in ascending (first, second)
 /// order. A point with fewer other points than that is joined to all of them.
 std::vector<PointPair> nearestNeighbourPairs(const ProblemData& data, int neighbours = 3);
+
+/// The same rule among the given points only (positions, ascending): each
+/// joined to its `neighbours` nearest of them. A structure's points are
+/// paired with one another and never with a point elsewhere on the site.
+std::vector<PointPair> nearestNeighbourPairs(const ProblemData& data,
+                                             std::span<const int32_t> positions,
+                                             int neighbours = 3);
+
+/// The positions 1..NP of every point of the deck.
+std::vector<int32_t> everyPosition(const ProblemData& data);
 
 }  // namespace fsa

@@ -17,6 +17,7 @@
 #include "exports/settled_run.hpp"
 #include "input/deck_reader.hpp"
 #include "input/sublayers.hpp"
+#include "project/project_file.hpp"
 #include "records/run_end.hpp"
 #include "run/program_runner.hpp"
 
@@ -291,6 +292,45 @@ TEST(ResultsCsvWrite, AFileThatCannotBeWrittenEndsTheRun) {
   }
   // The points file was written before the sublayers file failed.
   EXPECT_TRUE(scratch.exists("site-points.csv"));
+}
+
+}  // namespace
+}  // namespace fsa
+
+namespace fsa {
+namespace {
+
+// Points 11, 12, 13 in a row 10 ft apart, 14 and 15 together 100 ft off:
+// with 11-13 as one structure and 15 alone, only the row's three pairs are
+// listed, each naming its structure (a name with a comma and a quote, as a
+// CSV field must quote it); 14 is in no structure and in no pair.
+TEST(ResultsCsvPairs, WithStructuresOnlyThePairsWithinOneAndTheirStructure) {
+  const auto data = testing_support::summaryFixture();
+  const ProjectInput project = parseProjectFile(
+      "[[structure]]\nname = 'Row, \"east\"'\npoints = [13, 11, 12]\n"
+      "[[structure]]\nname = \"Pump\"\npoints = [15]\n",
+      "p.toml");
+  const std::string csv = pairsCsv(*data, &project);
+  EXPECT_EQ(csv,
+            "first position,second position,first point number,second point number,"
+            "distance (ft),differential settlement (in),angular distortion (ratio),category,"
+            "neighbours,structure\n"
+            "1,2,11,12,10.0,1.5,0.0125,structural,true,\"Row, \"\"east\"\"\"\n"
+            "1,3,11,13,20.0,-1.5,0.00625,panel-cracking,true,\"Row, \"\"east\"\"\"\n"
+            "2,3,12,13,10.0,-3.0,0.025,structural,true,\"Row, \"\"east\"\"\"\n");
+  // The summary's pairs are those within the structures: the pair (1,5),
+  // 100 ft apart, no longer counts, and no undefined pair is left.
+  const std::string summary = summaryCsv(*data, &project);
+  EXPECT_NE(summary.find("largest differential settlement,12,13,3.0,in,structural\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("neighbour pairs without a finite angular distortion,,,0,pairs,\n"),
+            std::string::npos)
+      << summary;
+  // A project file without structures changes neither file.
+  const ProjectInput titleOnly = parseProjectFile("[project]\nname = \"x\"\n", "p.toml");
+  EXPECT_EQ(pairsCsv(*data, &titleOnly), pairsCsv(*data));
+  EXPECT_EQ(summaryCsv(*data, &titleOnly), summaryCsv(*data));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "exports/json_values.hpp"
 #include "exports/results_summary.hpp"
 #include "exports/settled_run.hpp"
+#include "project/project_file.hpp"
 #include "records/run_end.hpp"
 #include "run/program_runner.hpp"
 #include "settlement/angular_distortion.hpp"
@@ -534,6 +535,103 @@ TEST(ResultsJsonWrite, AFileThatCannotBeWrittenEndsTheRun) {
     EXPECT_EQ(end.status, kExitRefused);
     EXPECT_EQ(end.message, "cannot write " + file.string() + ": No such file or directory");
   }
+}
+
+}  // namespace
+}  // namespace fsa
+
+namespace fsa {
+namespace {
+
+// The hand-checked fixture (points 11, 12, 13 in a row 10 ft apart, 14 and
+// 15 together 100 ft off, 14's settlement not a number) with the row as one
+// structure and 15 alone: the pairs, the summary and the project member
+// worked out by hand.
+TEST(ResultsJsonProject, StructuresAndLimitsCheckedByHand) {
+  const auto data = testing_support::summaryFixture();
+  const ProjectInput project = parseProjectFile(R"(
+[project]
+name = "Pump station"
+[[structure]]
+name = "Row"
+points = [11, 12, 13]
+[[structure]]
+name = "Pump"
+points = [15]
+[limits]
+total = 2
+differential = 2
+angular = 100
+)",
+                                                "p.toml");
+  const DoubleJson document = DoubleJson::parse(resultsJson(*data, "hand.dat", nullptr, &project));
+
+  // Only the row's three pairs; (1,2) beyond 1/100, (2,3) beyond both.
+  const DoubleJson& pairs = document.at("angularDistortion").at("pairs");
+  ASSERT_EQ(pairs.size(), 3u);
+  const struct {
+    int first, second;
+    const char* differential;
+    const char* angular;
+  } expected[] = {{1, 2, "pass", "fail"}, {1, 3, "pass", "pass"}, {2, 3, "fail", "fail"}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(pairs[k].at("first"), expected[k].first);
+    EXPECT_EQ(pairs[k].at("second"), expected[k].second);
+    EXPECT_EQ(pairs[k].at("structure"), "Row");
+    EXPECT_EQ(pairs[k].at("neighbours"), true);
+    EXPECT_EQ(pairs[k].at("limits").at("differential"), expected[k].differential) << k;
+    EXPECT_EQ(pairs[k].at("limits").at("angular"), expected[k].angular) << k;
+  }
+
+  const DoubleJson& summary = document.at("summary");
+  EXPECT_EQ(summary.at("neighbourPairs"), 3);
+  EXPECT_EQ(summary.at("undefinedPairs"), 0);
+  EXPECT_EQ(summary.at("largestSettlement").at("pointNo"), 15);
+  EXPECT_EQ(summary.at("largestDifferential").at("structure"), "Row");
+  EXPECT_EQ(summary.at("largestDifferential").at("firstPointNo"), 12);
+  EXPECT_EQ(summary.at("limitFailures"),
+            DoubleJson::parse(R"({"total": 2, "differential": 1, "angular": 2, "unknown": 1})"));
+
+  const DoubleJson& member = document.at("project");
+  EXPECT_EQ(member.at("file"), "p.toml");
+  EXPECT_EQ(member.at("fields").at("name"), "Pump station");
+  EXPECT_EQ(member.at("fields").at("client"), "");
+  EXPECT_EQ(member.at("limits"),
+            DoubleJson::parse(R"({"total": 2.0, "differential": 2.0, "angular": 100.0})"));
+  const DoubleJson& structures = member.at("structures");
+  ASSERT_EQ(structures.size(), 2u);
+  EXPECT_EQ(structures[0].at("points"), DoubleJson::parse("[11, 12, 13]"));
+  EXPECT_EQ(structures[0].at("summary").at("limitFailures"),
+            DoubleJson::parse(R"({"total": 1, "differential": 1, "angular": 2, "unknown": 0})"));
+  EXPECT_EQ(structures[1].at("summary").at("neighbourPairs"), 0);
+  EXPECT_TRUE(structures[1].at("summary").at("largestBeta").is_null());
+  EXPECT_EQ(structures[1].at("summary").at("largestSettlement").at("pointNo"), 15);
+  const char* totals[] = {"pass", "fail", "pass", "unknown", "fail"};
+  const char* names[] = {"Row", "Row", "Row", nullptr, "Pump"};
+  const DoubleJson& points = member.at("points");
+  ASSERT_EQ(points.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(points[k].at("total"), totals[k]) << k;
+    if (names[k] == nullptr) {
+      EXPECT_TRUE(points[k].at("structure").is_null()) << k;
+    } else {
+      EXPECT_EQ(points[k].at("structure"), names[k]) << k;
+    }
+  }
+}
+
+// Without structures and limits the document is the one without a project
+// file but for its last member.
+TEST(ResultsJsonProject, ATitleBlockAloneAddsOnlyTheProjectMember) {
+  const auto data = testing_support::summaryFixture();
+  const ProjectInput project = parseProjectFile("[project]\nname = \"x\"\n", "p.toml");
+  DoubleJson with = DoubleJson::parse(resultsJson(*data, "hand.dat", nullptr, &project));
+  const DoubleJson without = DoubleJson::parse(resultsJson(*data, "hand.dat"));
+  EXPECT_TRUE(with.at("project").at("structures").empty());
+  EXPECT_EQ(with.at("project").at("points")[0].at("total"), nullptr);
+  with.erase("project");
+  EXPECT_EQ(with, without);
+  EXPECT_FALSE(without.contains("project"));
 }
 
 }  // namespace

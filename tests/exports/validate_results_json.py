@@ -15,6 +15,11 @@ import sys
 import jsonschema
 
 
+def named_structures(document):
+    """The structures a project file named, if any."""
+    return document["project"]["structures"]
+
+
 def faults(document):
     """Copies of a valid document, each with one fault, and what it is."""
     def changed(what, change):
@@ -41,6 +46,19 @@ def faults(document):
                   lambda d: d["summary"]["largestDifferential"].pop("firstPointNo"))
     yield changed("an unknown curve end", lambda d: d["curveWarnings"].append(
         {"side": "beside", "point": 1, "sublayer": 1, "curve": 1}))
+    if "project" in document:
+        yield changed("a project without its title block fields",
+                      lambda d: d["project"].pop("fields"))
+        yield changed("an unknown limit check",
+                      lambda d: d["project"]["points"][0].update(total="over"))
+        yield changed("a pair with a structure that is no name",
+                      lambda d: d["angularDistortion"]["pairs"][0].update(structure=1))
+        if named_structures(document):
+            yield changed("a structure without its points",
+                          lambda d: d["project"]["structures"][0].pop("points"))
+            yield changed("a structure summary without its counts",
+                          lambda d: d["project"]["structures"][0]["summary"].pop(
+                              "neighbourPairs"))
     if "time" in document:
         yield changed("a consolidating layer without its drainage path",
                       lambda d: next(layer for layer in d["time"]["layers"]

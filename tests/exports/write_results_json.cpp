@@ -3,14 +3,17 @@
 // further document, non-finite.json, holds the first deck's results with
 // values that are not numbers and infinite values. The schema test validates
 // them all. Each time file (.toml) after a deck adds NAME-STEM.json, STEM the
-// time file's, the deck's results with the settlement with time.
+// time file's, the deck's results with the settlement with time; a project
+// file (a .toml named project*.toml) adds NAME-STEM.json, the deck's results
+// with the project's title block, structures and limits.
 //
-// Usage: write_results_json OUTDIR DECK [TIME.toml] ...
+// Usage: write_results_json OUTDIR DECK [TIME.toml | PROJECT.toml] ...
 #include <cstdio>
 #include <filesystem>
 
 #include "exports/results_json.hpp"
 #include "exports/settled_run.hpp"
+#include "project/project_file.hpp"
 #include "time/time_file.hpp"
 #include "time/time_settlement.hpp"
 
@@ -34,10 +37,16 @@ int main(int argc, char** argv) {
       const std::string name = testing_support::deckLabel(deck);
       writeResultsJson(*run->data, deck.filename().string(), folder / (name + ".json"));
       for (int k = i + 1; k < argc && std::filesystem::path(argv[k]).extension() == ".toml"; ++k) {
+        const std::string stem = std::filesystem::path(argv[k]).stem().string();
+        if (stem.starts_with("project")) {
+          const ProjectInput project = readProjectFile(argv[k]);
+          writeResultsJson(*run->data, deck.filename().string(),
+                           folder / (name + "-" + stem + ".json"), nullptr, &project);
+          continue;
+        }
         const TimeInput input = readTimeFile(argv[k]);
         const TimeSettlement history = timeSettlement(*run->data, input);
         const TimeResults time{input, history};
-        const std::string stem = std::filesystem::path(argv[k]).stem().string();
         writeResultsJson(*run->data, deck.filename().string(),
                          folder / (name + "-" + stem + ".json"), &time);
       }

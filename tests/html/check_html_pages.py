@@ -1,15 +1,16 @@
 """Checks the HTML reports of the example decks as a reader and a printer see them.
 
-Usage: check_html_pages.py FSA OUTDIR DECK[:TIME.toml]...
+Usage: check_html_pages.py FSA OUTDIR DECK[:TIME.toml[:PROJECT.toml]]...
 
-For each deck: runs FSA DECK --html --json (and --time), then checks that
+For each deck: runs FSA DECK --html --json (and --time, --project), then checks that
 the page parses as HTML5 (html5lib, strict) and that tidy finds no error;
 prints it to PDF with headless Chromium at its default paper and checks
 that the summary on the first page holds the JSON's numbers at the printed
 precision, that every section and every figure starts a page of its own
 and that the number of pages is what they imply; takes a screenshot; runs
 the deck again and compares the page byte for byte. Then runs a deck whose
-title and identifiers hold markup and checks that it shows as text.
+title and identifiers hold markup, and a project file whose title block
+and structure names do, and checks that they show as text.
 """
 import json
 import pathlib
@@ -58,13 +59,14 @@ def one_in(beta):
     return f"1/{round(1.0 / beta):.0f}"
 
 
-def check_page(fsa, folder, deck, time_file):
+def check_page(fsa, folder, deck, time_file, project_file=None):
     stem = deck.stem
     work = folder / deck.parent.name
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
     shutil.copy(deck, work / deck.name)
     options = ["--time", str(time_file)] if time_file else []
+    options += ["--project", str(project_file)] if project_file else []
     result = run([fsa, deck.name, "-q", "-o", "out", "--html", "html", "--json", "json", *options],
                  cwd=work)
     check(result.returncode == 0, f"{stem}: fsa ended with {result.returncode}: {result.stderr}")
@@ -171,14 +173,34 @@ def check_escaping(fsa, folder, deck):
     cells = [cell.text for cell in tree.iter("td")]
     check("<&\">" in cells, "escaping: the area identifier is not shown as text")
 
+    # The project file's title block and structure names, as text.
+    name = "<script>alert('p')</script> & <i>Co</i>"
+    (work / "project.toml").write_text(
+        '[project]\nname = "' + name.replace('"', '\\"') + '"\nnotes = "a\\n<hr>b"\n'
+        '[[structure]]\nname = "<em>S</em>"\npoints = [1, 2]\n')
+    result = run([fsa, "marked.dat", "-q", "-o", "out", "--html", "project", "--project",
+                  "project.toml"], cwd=work)
+    check(result.returncode == 0, f"escaping: fsa ended with {result.returncode}: {result.stderr}")
+    body = (work / "project" / "marked.html").read_bytes()
+    html5lib.HTMLParser(strict=True).parse(body)
+    tidy = run(["tidy", "-e", "-q", str(work / "project" / "marked.html")])
+    check(tidy.returncode < 2, f"escaping: tidy found errors in the title block: {tidy.stderr[:500]}")
+    tree = html5lib.parse(body, namespaceHTMLElements=False)
+    check(all(tree.find(f".//{tag}") is None for tag in ("script", "i", "hr", "em")),
+          "escaping: the project file's markup became elements")
+    cells = [cell.text for cell in tree.iter("td")]
+    check(name in cells and "a\n<hr>b" in cells,
+          "escaping: the title block does not show its text as written")
+
 
 def main():
     fsa, folder, *decks = sys.argv[1:]
     folder = pathlib.Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     for argument in decks:
-        deck, _, time_file = argument.partition(":")
-        check_page(fsa, folder, pathlib.Path(deck), time_file or None)
+        # DECK, DECK:TIME or DECK:TIME:PROJECT (an empty TIME for none).
+        deck, time_file, project_file = (argument.split(":") + ["", ""])[:3]
+        check_page(fsa, folder, pathlib.Path(deck), time_file or None, project_file or None)
     check_escaping(fsa, folder, pathlib.Path(decks[0].partition(":")[0]))
     print(f"{len(failures)} failed" if failures else "all pages good")
     return 1 if failures else 0
