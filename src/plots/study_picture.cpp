@@ -162,14 +162,20 @@ void drawAxes(const Frame& frame, const AxisTicks& xs, const AxisTicks& ys,
   plbox("bcst", xs.step, 0, rightAxis ? (counts ? "bt" : "bst") : (counts ? "bct" : "bcst"),
         ys.step, 0);
   if (rightAxis) plbox("", 0.0, 0, "c", 0.0, 0);
-  for (std::size_t k = 0; k < xs.values.size(); ++k) {
-    if (xs.labels[k].empty()) continue;
-    const double at = (xs.values[k] - frame.x.low) / (frame.x.high - frame.x.low);
-    plmtex("b", 1.4, at, xs.justification[k], literalText(xs.labels[k]).c_str());
+  {
+    const TickLabelSize labelSize(xs);
+    for (std::size_t k = 0; k < xs.values.size(); ++k) {
+      if (xs.labels[k].empty()) continue;
+      const double at = (xs.values[k] - frame.x.low) / (frame.x.high - frame.x.low);
+      plmtex("b", 1.4, at, xs.justification[k], literalText(xs.labels[k]).c_str());
+    }
   }
-  for (std::size_t k = 0; k < ys.values.size(); ++k) {
-    const double at = (ys.values[k] - frame.y.low) / (frame.y.high - frame.y.low);
-    plmtex("lv", 0.6, at, 1.0, literalText(ys.labels[k]).c_str());
+  {
+    const TickLabelSize labelSize(ys);
+    for (std::size_t k = 0; k < ys.values.size(); ++k) {
+      const double at = (ys.values[k] - frame.y.low) / (frame.y.high - frame.y.low);
+      plmtex("lv", 0.6, at, 1.0, literalText(ys.labels[k]).c_str());
+    }
   }
   plmtex("b", 3.0, 0.5, 0.5, literalText(xTitle).c_str());
   plmtex("l", 0.6 + ys.widestLabel + 1.0, 0.5, 0.5, literalText(yTitle).c_str());
