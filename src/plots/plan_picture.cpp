@@ -473,8 +473,7 @@ void drawPlanPicture(const PlanDrawing& plan) {
 
   // The points and areas whose labels found no room on the plan, in a
   // table under it.
-  std::vector<std::string> entries = labels.unlabelled;
-  for (const std::string& area : labels.unlabelledAreas) entries.push_back("area " + area);
+  const std::vector<std::string> entries = unlabelledEntries(labels);
   if (!entries.empty()) {
     plvpor(0.0, 1.0, 0.0, 1.0);
     plwind(0.0, 1.0, 0.0, 1.0);
@@ -508,17 +507,24 @@ void drawPlanPicture(const PlanDrawing& plan) {
       }
     }
     if (n < entries.size()) {
-      // The points come first, then the areas: say how many of each are left.
+      // The points come first, then the areas, then the pile footings: say
+      // how many of each are left.
       const std::size_t points = labels.unlabelled.size();
+      const std::size_t areas = labels.unlabelledAreas.size();
       const std::size_t pointsLeft = n < points ? points - n : 0;
-      const std::size_t areasLeft = entries.size() - n - pointsLeft;
+      const std::size_t areasLeft = n < points + areas ? points + areas - std::max(n, points) : 0;
+      const std::size_t pilesLeft = entries.size() - n - pointsLeft - areasLeft;
       std::string more;
       if (pointsLeft > 0) {
         more += " and " + std::to_string(pointsLeft) + " more points (Table 7 of the report)";
       }
       if (areasLeft > 0) {
-        more += std::string(pointsLeft > 0 ? "," : "") + " and " + std::to_string(areasLeft) +
+        more += std::string(more.empty() ? "" : ",") + " and " + std::to_string(areasLeft) +
                 (areasLeft == 1 ? " area" : " areas") + " (Table 5)";
+      }
+      if (pilesLeft > 0) {
+        more += std::string(more.empty() ? "" : ",") + " and " + std::to_string(pilesLeft) +
+                (pilesLeft == 1 ? " pile footing" : " pile footings") + " (Table 5)";
       }
       lines.back() += more;
     }
