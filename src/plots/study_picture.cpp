@@ -383,7 +383,7 @@ namespace {
 /// Pixels of the tornado page: the title above the frame, a row per item,
 /// the axis and a line per note below.
 constexpr int kTornadoHead = 150;
-constexpr int kTornadoFoot = 150;
+constexpr int kTornadoFoot = 185;
 constexpr int kTornadoRow = 46;
 constexpr int kTornadoNote = 27;
 
@@ -395,6 +395,9 @@ constexpr double kTornadoRight = 0.95;
 
 constexpr Rgb kPositiveBar = {0.13, 0.40, 0.67};
 constexpr Rgb kNegativeBar = {0.90, 0.47, 0.0};
+/// A bar inside the band of chance, and the band itself.
+constexpr Rgb kWithinBandBar = {0.62, 0.62, 0.62};
+constexpr Rgb kBandFill = {0.90, 0.90, 0.90};
 
 }  // namespace
 
@@ -436,6 +439,13 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
     plmtex("b", 1.4, at, 0.5, literalText(text).c_str());
   }
   plmtex("b", 3.0, 0.5, 0.5, literalText(drawing.axisTitle).c_str());
+  // The band of no telling apart round zero, light behind the bars.
+  if (drawing.band > 0.0) {
+    setPen(kPenCurve, kBandFill);
+    fillBox(
+        {-std::min(drawing.band, 1.0), std::min(drawing.band, 1.0), 0.0, static_cast<double>(rows)},
+        kPenCurve);
+  }
   plcol0(kPenDarkGrey);
   plwidth(1.2);
   segment(0.0, 0.0, 0.0, rows);
@@ -453,7 +463,7 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
     }
     const double r = *bar.correlation;
     const WorldBox box{std::min(0.0, r), std::max(0.0, r), centre - 0.32, centre + 0.32};
-    setPen(kPenCurve, r >= 0.0 ? kPositiveBar : kNegativeBar);
+    setPen(kPenCurve, bar.withinBand ? kWithinBandBar : (r >= 0.0 ? kPositiveBar : kNegativeBar));
     fillBox(box, kPenCurve);
     plcol0(kPenBlack);
     writeText(r >= 0.0 ? r + 0.03 : r - 0.03, textY, r >= 0.0 ? 0.0 : 1.0, bar.valueText);
@@ -468,7 +478,7 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
   for (std::size_t k = 0; k < drawing.bars.size(); ++k) {
     const double centre = static_cast<double>(rows) - static_cast<double>(k) - 0.5;
     writeWithin(kTornadoLeft - 0.012, frame.pageY(centre) - 0.35 * pageSizes.halfHeight(), 1.0,
-                kTornadoLeft - 0.03, kLabelScale, drawing.bars[k].item);
+                kTornadoLeft - 0.03, kLabelScale, drawing.bars[k].label);
   }
 
   // What the colours stand for, under the axis title.
@@ -493,6 +503,19 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
     plcol0(kPenBlack);
     writeText(x + swatch + gap, keyY - 0.35 * keySizes.halfHeight(), 0.0, text);
     x += swatch + gap + 2.0 * keySizes.halfWidth(text) + apart;
+  }
+
+  // The band's key line, centred under the colours' key.
+  if (drawing.band > 0.0) {
+    const double bandY = keyY - 38.0 / height;
+    const double half = 0.5 * (swatch + gap + 2.0 * keySizes.halfWidth(drawing.bandText));
+    const double left = 0.5 * (kTornadoLeft + kTornadoRight) - half;
+    setPen(kPenCurve, kWithinBandBar);
+    fillBox({left, left + swatch, bandY - 0.008 * kStudyHeight / height,
+             bandY + 0.008 * kStudyHeight / height},
+            kPenCurve);
+    plcol0(kPenBlack);
+    writeText(left + swatch + gap, bandY - 0.35 * keySizes.halfHeight(), 0.0, drawing.bandText);
   }
 
   drawNotes(drawing.notes, 0.03, 20.0 / height, kTornadoNote / height);
