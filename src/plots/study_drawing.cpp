@@ -404,7 +404,7 @@ std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const 
       drawing.key.push_back({KeySample::percentile,
                              std::string(name) + ": " + withUnit(settlementText(value), unit)});
     }
-    if (std::isfinite(point->sd)) {
+    if (std::isfinite(point->sd) && !sweep) {
       drawing.key.push_back(
           {KeySample::none, "Standard deviation: " + withUnit(settlementText(point->sd), unit)});
     }

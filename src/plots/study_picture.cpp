@@ -602,11 +602,12 @@ std::vector<std::string> drawStudyPlots(const ProblemData& base, const StudyInpu
                                         const StudyResults& results,
                                         const StudyStatistics& statistics,
                                         const std::filesystem::path& folder,
-                                        const std::string& stem) {
+                                        const std::string& stem, std::vector<DrawnPicture>* drawn) {
   std::vector<std::string> written;
   if (statistics.normalSamples == 0) return written;
+  std::int32_t pointDrawn = 0;  // the histogram's point; 0 for the other pictures
   auto write = [&](const std::string& name, int height, const std::function<void()>& draw) {
-    writePicture(folder, name, kStudyWidth, height, draw);
+    writePicture(PictureTarget{folder, drawn}, name, pointDrawn, kStudyWidth, height, draw);
     written.push_back(name + ".svg");
     written.push_back(name + ".png");
   };
@@ -614,9 +615,11 @@ std::vector<std::string> drawStudyPlots(const ProblemData& base, const StudyInpu
     const std::optional<HistogramDrawing> histogram =
         histogramDrawing(base, study, results, statistics, position);
     if (!histogram) continue;
+    pointDrawn = position;
     write(stem + "-histogram-" + std::to_string(position), kStudyHeight,
           [&histogram] { drawHistogramPicture(*histogram); });
   }
+  pointDrawn = 0;
   if (const std::optional<TornadoDrawing> tornado =
           tornadoDrawing(base, study, results, statistics)) {
     write(stem + "-tornado", tornadoHeight(*tornado), [&tornado] { drawTornadoPicture(*tornado); });

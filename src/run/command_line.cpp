@@ -340,6 +340,14 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
           ->type_name("K DIR")
           ->expected(2)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  std::string studyHtmlDir;
+  CLI::Option* studyHtmlOption =
+      study
+          ->add_option("--html", studyHtmlDir,
+                       "Folder for STEM-study.html, the study as one self-contained page with "
+                       "its pictures (created if missing)")
+          ->type_name("DIR")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   ParsedCommandLine parsed;
   auto refuse = [&parsed](const std::string& why) {
@@ -372,6 +380,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     for (const CLI::Option* extra :
          {plotsOption, jsonOption, csvOption, htmlOption, gridOption, gridLayerOption, extentOption,
           profileScaleOption, timeOption}) {
+      // A study takes --html as well, after its name or before it.
+      if (extra == htmlOption && name == "study") continue;
       if (extra->count() > 0) return extra->get_name() + " does not go with " + name;
     }
     if (line.strict) return "--strict does not go with " + name;
@@ -424,6 +434,16 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       line.study.writeDeck = StudyDeckRequest{static_cast<std::uint64_t>(sample), writeDeck[1]};
     }
     if (line.study.file.empty()) return refuse("study needs a study file");
+    if (htmlOption->count() + studyHtmlOption->count() > 1) return refuse("--html given twice");
+    const bool early = htmlOption->count() > 0;
+    if (auto why = takeFolder(early ? htmlOption : studyHtmlOption, early ? htmlDir : studyHtmlDir,
+                              line.study.htmlDir)) {
+      return refuse(*why);
+    }
+    htmlOption->clear();
+    if (line.study.htmlDir && line.study.writeDeck) {
+      return refuse("--html does not go with --write-deck, which runs nothing");
+    }
   }
 
   line.decks = shared->decks;

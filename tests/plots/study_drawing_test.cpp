@@ -607,6 +607,7 @@ TEST_F(StudyDrawing, ASweepSpeaksOfSharesOfCases) {
   for (const std::string& text : texts) {
     EXPECT_EQ(text.find("P("), std::string::npos) << text;
     EXPECT_EQ(text.find("sample"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Standard deviation"), std::string::npos) << text;
     limitSaid = limitSaid || text.find("exceeded in 40.0 % of cases") != std::string::npos;
   }
   // 0.3, 0.6, 0.9, 1.2, 1.5 in: two of five above 1 in.
