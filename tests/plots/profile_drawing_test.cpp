@@ -249,13 +249,14 @@ std::vector<std::pair<double, std::string>> levelsOf(const ProfileDrawing& profi
 
 TEST(ProfileDrawing, PutsTheLoadsActingOnThePointAtTheirDepths) {
   const auto run = computedRun(exampleDeck("bridge-pier-si"));
-  // Under the abutment fill: the fill at the surface, and pile group 1's
-  // fictitious footing, 10 m off, whose spread reaches below the fill.
+  // Under the abutment fill: the fill at the surface alone; the pile
+  // groups' spread, 25 and 55 m off, does not reach below it.
   const ProfileDrawing abutment = profileDrawing(*run->data, 5);
-  const auto levels = levelsOf(abutment);
-  ASSERT_GE(levels.size(), 1u);
-  EXPECT_EQ(levels[0], (std::pair<double, std::string>{0.0, "ABUT"}));
-  for (std::size_t k = 1; k < levels.size(); ++k) EXPECT_GT(levels[k].first, levels[0].first);
+  EXPECT_EQ(levelsOf(abutment), (std::vector<std::pair<double, std::string>>{{0.0, "ABUT"}}));
+  EXPECT_NE(std::find(abutment.notes.begin(), abutment.notes.end(),
+                      "Not marked, adding under 1 % of the largest stress increase here: piles 1, "
+                      "piles 2"),
+            abutment.notes.end());
   // Under pile group 1: its footing alone; the fill 15 m from its edge and
   // group 2, 30 m off, add too little below it to be marked, and are named
   // in a note instead.
