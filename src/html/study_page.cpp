@@ -6,8 +6,8 @@
 
 #include "exports/export_file.hpp"
 #include "exports/export_units.hpp"
-#include "html/html_page.hpp"
 #include "html/html_numbers.hpp"
+#include "html/html_page.hpp"
 #include "html/page_template.hpp"
 #include "html/svg_embedding.hpp"
 #include "plots/plan_drawing.hpp"
@@ -202,10 +202,10 @@ data studyPageData(const ProblemData& base, const StudyInput& study,
   page.set("version", sources.version);
   page.set("style", pageStyle());
   // The study's tables are short: in print they follow one another on the
-  // first page rather than each starting a page; the pictures keep a page
-  // each, the first of them after the tables where it fits.
-  page.set("studyStyle",
-           std::string("@media print{section{break-before:auto}table{break-inside:avoid}}"));
+  // first page rather than each starting a page, a section kept whole; the
+  // pictures, each whole, two to a page where they fit.
+  page.set("studyStyle", std::string("@media print{section,figure{break-before:auto}"
+                                     "table,section:not(#figures){break-inside:avoid}}"));
   page.set("title1", displayText(base.control.title[0].view()));
   page.set("title2", displayText(base.control.title[1].view()));
   page.set("studyFile", std::filesystem::path(study.fileName).filename().string());

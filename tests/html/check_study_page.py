@@ -7,9 +7,9 @@ here, then checks for each page that it parses as HTML5 (html5lib, strict)
 and that tidy finds no error; that its tables hold the JSON's statistics and
 shares above the limits at the printed precision; that the items are named
 by the deck's identifiers; that a sweep speaks of cases and gives neither
-probabilities nor percentiles; that Chromium prints it with every picture
-starting a page, the first one allowed to follow the tables, and nothing
-else adding pages; that a second run gives the same bytes.
+probabilities nor percentiles; that Chromium prints it with the tables
+first and the pictures whole, two to a page where they fit; that a second
+run gives the same bytes.
 """
 import json
 import pathlib
@@ -137,8 +137,8 @@ def check_page(fsa, work, study, expect_identifiers):
         for wrong in ("probabilit", "5 %", "95 %", "P("):
             check(wrong not in words, f"{name}: a sweep's page says '{wrong}'")
 
-    # Printed: the tables first, then a page per picture (the first may
-    # follow the tables on their page); the pictures as many as drawn.
+    # Printed: the tables first, then the pictures, each whole on a page,
+    # two to a page where they fit; the pictures as many as drawn.
     pictures = len(list((work / "out").glob(f"{name}-*.svg")))
     figures = tree.findall(".//figure")
     check(len(figures) == pictures, f"{name}: {len(figures)} figures, {pictures} pictures")
@@ -147,10 +147,13 @@ def check_page(fsa, work, study, expect_identifiers):
     check(pdf.exists(), f"{name}: chromium printed nothing: {printed.stderr[-500:]}")
     if pdf.exists():
         pages = pdf_pages(pdf)
-        starts = [n for n, text in enumerate(pages) if re.search(r"^\s*Figure \d+\.", text, re.M)]
-        check(len(starts) == pictures and len(set(starts)) == len(starts),
-              f"{name}: figures on pages {starts}, {pictures} pictures")
-        check(len(pages) <= pictures + 2, f"{name}: {len(pages)} pages for {pictures} pictures")
+        captions = [len(re.findall(r"^\s*Figure \d+\.", text, re.M)) for text in pages]
+        check(sum(captions) == pictures,
+              f"{name}: {sum(captions)} figure captions printed, {pictures} pictures")
+        check(max(captions) <= 2, f"{name}: more than two figures on a page")
+        most = 2 + (pictures + 1) // 2
+        check(len(pages) <= most, f"{name}: {len(pages)} pages for {pictures} pictures, "
+              f"at most {most}")
         first = re.sub(r"\s+", " ", pages[0])
         check("1. What was varied and how" in first and "2. Settlement of each point" in first,
               f"{name}: the first printed page lacks the varied items or the statistics")
