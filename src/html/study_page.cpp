@@ -1,7 +1,9 @@
 #include "html/study_page.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "exports/export_file.hpp"
