@@ -1,6 +1,7 @@
 #include "plots/picture_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -61,10 +62,12 @@ std::vector<std::string> tickLabels(const std::vector<double>& values, double st
   std::vector<std::string> labels;
   char text[64];
   for (double v : values) {
-    if (fixed) {
-      std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    } else if (v == 0.0) {
+    if (v == 0.0) {
+      // Zero is zero whatever the step: "0", not "0.000", which would take
+      // the room of a label from its neighbour on a narrow axis.
       std::snprintf(text, sizeof text, "0");
+    } else if (fixed) {
+      std::snprintf(text, sizeof text, "%.*f", decimals, v);
     } else {
       std::snprintf(text, sizeof text, "%.*e", mantissaDecimals, v);
     }
@@ -90,7 +93,10 @@ std::string settlementLabel(float value) {
   return text.substr(text.find_first_not_of(' '));
 }
 
-AxisTicks axisTicks(double low, double high, double lengthMm, double charMm, bool along) {
+namespace {
+
+/// The finest 1-2-5 step whose labels, `charMm` high, fit the axis.
+AxisTicks fittedTicks(double low, double high, double lengthMm, double charMm, bool along) {
   AxisTicks ticks;
   const double span = high - low;
   if (!(span > 0.0) || !std::isfinite(span) || !(lengthMm > 0.0)) {
@@ -146,6 +152,44 @@ AxisTicks axisTicks(double low, double high, double lengthMm, double charMm, boo
   }
   ticks.step = span;
   return ticks;
+}
+
+}  // namespace
+
+int labelledTicks(const AxisTicks& ticks) {
+  return static_cast<int>(std::count_if(ticks.labels.begin(), ticks.labels.end(),
+                                        [](const std::string& label) { return !label.empty(); }));
+}
+
+AxisTicks axisTicks(double low, double high, double lengthMm, double charMm, bool along) {
+  // Smaller labels before fewer: an axis with two labelled ends tells
+  // nothing of the values between them.
+  constexpr std::array<double, 5> kScales = {1.0, 0.9, 0.8, 0.7, 0.6};
+  AxisTicks best;
+  int bestCount = -1;
+  for (double scale : kScales) {
+    AxisTicks ticks = fittedTicks(low, high, lengthMm, scale * charMm, along);
+    const int count = labelledTicks(ticks);
+    if (count > bestCount) {
+      ticks.labelScale = scale;
+      ticks.widestLabel *= scale;
+      best = std::move(ticks);
+      bestCount = count;
+    }
+    if (count >= kFewestTickLabels) break;
+  }
+  return best;
+}
+
+TickLabelSize::TickLabelSize(const AxisTicks& ticks) {
+  PLFLT defaultHeight = 0, height = 0;
+  plgchr(&defaultHeight, &height);
+  scale_ = defaultHeight > 0.0 ? height / defaultHeight : 1.0;
+  plschr(0.0, scale_ * ticks.labelScale);
+}
+
+TickLabelSize::~TickLabelSize() {
+  plschr(0.0, scale_);
 }
 
 void setPen(Pen pen, Rgb colour) {

@@ -97,20 +97,47 @@ struct AxisTicks {
   /// centred; at the ends of the axis 0 (from the tick on) or 1 (up to the
   /// tick), so that no label reaches past its axis into its neighbour's.
   std::vector<double> justification;
-  /// Width of the widest label in character heights, for the room an axis
-  /// title must leave beside labels written across a vertical axis.
+  /// Width of the widest label in character heights of the axis (its
+  /// labels' size included), for the room an axis title must leave beside
+  /// labels written across a vertical axis.
   double widestLabel = 0.0;
+  /// The labels' height as a share of the axis' character height: below 1
+  /// only where labels of full size would leave fewer than kFewestTickLabels
+  /// ticks labelled (a narrow panel).
+  double labelScale = 1.0;
 };
+
+/// Labelled ticks an axis carries at least, where its length allows: with
+/// fewer an engineer cannot read a value off it between its ends.
+inline constexpr int kFewestTickLabels = 4;
+
+/// The number of ticks that carry a label.
+int labelledTicks(const AxisTicks& ticks);
 
 /// Ticks on a 1-2-5 step for an axis from `low` to `high`, `lengthMm` long,
 /// whose labels are `charMm` high: the finest step at which the labels fit,
 /// side by side along the axis with a gap and inside its ends (`along`, a
 /// horizontal axis) or one
 /// above the other (a vertical axis with its labels written across). The
-/// labels carry the decimals the step needs; where that takes more than
-/// five decimals or more than six digits before the point, they are written
-/// in scientific notation ("2.5e-06") so that they stay short.
+/// labels carry the decimals the step needs (zero is "0"); where that takes
+/// more than five decimals or more than six digits before the point, they
+/// are written in scientific notation ("2.5e-06") so that they stay short.
+/// Where that leaves fewer than kFewestTickLabels labels, the labels are
+/// made smaller, down to six tenths of the height, until that many fit.
 AxisTicks axisTicks(double low, double high, double lengthMm, double charMm, bool along);
+
+/// Sets the character height to the size of an axis' tick labels for as
+/// long as it lives, and back to what it was after.
+class TickLabelSize {
+ public:
+  explicit TickLabelSize(const AxisTicks& ticks);
+  ~TickLabelSize();
+  TickLabelSize(const TickLabelSize&) = delete;
+  TickLabelSize& operator=(const TickLabelSize&) = delete;
+
+ private:
+  double scale_ = 1.0;
+};
 
 /// Text as PLplot writes it literally: its escape character '#' doubled.
 std::string literalText(const std::string& text);

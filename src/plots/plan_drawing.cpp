@@ -1,6 +1,7 @@
 #include "plots/plan_drawing.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -688,7 +689,10 @@ PlanLabels planLabels(const PlanDrawing& plan, const LabelMetrics& metrics,
       placed = true;
       break;
     }
-    if (!placed) labels.unlabelledAreas.push_back(outline.label);
+    if (!placed) {
+      (outline.kind == OutlineKind::pileFooting ? labels.unlabelledPiles : labels.unlabelledAreas)
+          .push_back(outline.label);
+    }
   }
 
   // Contours: a few labels along each line, at least 40 mm apart.
@@ -721,15 +725,32 @@ PlanLabels planLabels(const PlanDrawing& plan, const LabelMetrics& metrics,
 }
 
 std::string unlabelledHeading(const PlanLabels& labels, const char* settlementUnit) {
-  const bool points = !labels.unlabelled.empty();
-  const bool areas = !labels.unlabelledAreas.empty();
-  const std::string pointForm = std::string("number: total settlement (") + settlementUnit + ")";
-  if (points && areas) {
-    return "Not labelled on the plan for want of room: points (" + pointForm + "), then areas:";
+  std::vector<std::string> kinds;
+  if (!labels.unlabelled.empty()) {
+    kinds.push_back(std::string("points (number: total settlement (") + settlementUnit + "))");
   }
-  if (points) return "Points not labelled on the plan for want of room (" + pointForm + "):";
-  if (areas) return "Areas not labelled on the plan for want of room:";
-  return "";
+  if (!labels.unlabelledAreas.empty()) kinds.emplace_back("areas");
+  if (!labels.unlabelledPiles.empty()) kinds.emplace_back("pile footings");
+  const std::string missing = "not labelled on the plan for want of room";
+  if (kinds.empty()) return "";
+  if (kinds.size() == 1) {
+    // "Points not labelled ... (number: ...):", "Areas not labelled ...:".
+    std::string kind = kinds.front();
+    kind[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(kind[0])));
+    const std::size_t bracket = kind.find(" (");
+    if (bracket == std::string::npos) return kind + " " + missing + ":";
+    return kind.substr(0, bracket) + " " + missing + kind.substr(bracket) + ":";
+  }
+  std::string heading = "Not labelled on the plan for want of room: ";
+  for (std::size_t k = 0; k < kinds.size(); ++k) heading += (k > 0 ? ", then " : "") + kinds[k];
+  return heading + ":";
+}
+
+std::vector<std::string> unlabelledEntries(const PlanLabels& labels) {
+  std::vector<std::string> entries = labels.unlabelled;
+  for (const std::string& area : labels.unlabelledAreas) entries.push_back("area " + area);
+  for (const std::string& pile : labels.unlabelledPiles) entries.push_back("pile footing " + pile);
+  return entries;
 }
 
 }  // namespace fsa

@@ -174,12 +174,17 @@ struct PlanLabels {
   /// point order, for a table beside the plan.
   std::vector<std::string> unlabelled;
   std::vector<std::string> unlabelledAreas;  ///< the areas whose labels found no room
+  std::vector<std::string> unlabelledPiles;  ///< the pile footings' ("P2") that found none
 };
 
 /// The heading of the table of labels the plan had no room for, saying what
-/// its entries are: points as "number: total settlement", areas by name.
-/// Empty when nothing is missing.
+/// its entries are: points as "number: total settlement", then the areas,
+/// then the pile footings. Empty when nothing is missing.
 std::string unlabelledHeading(const PlanLabels& labels, const char* settlementUnit);
+
+/// The entries of that table in its order, each saying what it is: a
+/// point's label ("3: 1.250"), "area SILO", "pile footing P2".
+std::vector<std::string> unlabelledEntries(const PlanLabels& labels);
 
 /// A contour level as its labels write it: the decimals the step needs.
 std::string levelText(double level, double step);

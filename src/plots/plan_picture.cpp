@@ -17,15 +17,7 @@ namespace {
 
 constexpr int kCategories = 5;
 
-/// Angular distortion categories, from harmless to structural damage: grey,
-/// then amber to red, and dark violet beyond.
-constexpr std::array<Rgb, kCategories> kCategoryColours = {{
-    {0.55, 0.55, 0.55},
-    {0.93, 0.73, 0.05},
-    {0.96, 0.47, 0.09},
-    {0.84, 0.15, 0.16},
-    {0.42, 0.00, 0.44},
-}};
+constexpr const std::array<Rgb, kCategories>& kCategoryColours = kDistortionColours;
 
 constexpr std::array<const char*, kCategories> kCategoryLimits = {"≤ 1/750", "≤ 1/500", "≤ 1/300",
                                                                   "≤ 1/150", "> 1/150"};
@@ -45,6 +37,10 @@ double categoryWidth(DistortionCategory category) {
   if (category == DistortionCategory::undefined) return 1.6;
   return 2.0 + 0.5 * static_cast<int>(category);
 }
+
+/// The casing reaches this far beyond the line, both sides together.
+constexpr double kCasingWidth = 2.5;
+static_assert(kDistortionCasing == Rgb{1.0, 1.0, 1.0}, "the casing is drawn with the white pen");
 
 PLINT categoryStyle(DistortionCategory category) {
   return category == DistortionCategory::undefined ? kUndefinedStyle : 1;
@@ -201,13 +197,14 @@ void line(PlanXY from, PlanXY to) {
 }
 
 void drawNeighbourLines(const PlanDrawing& plan) {
-  // A casing under each line keeps it visible on any band colour: dark under
-  // the colours, white under the black dashes. Every casing goes first, so
-  // none covers a line; the lines follow in their order, the worst last.
+  // A light casing under each line keeps it visible on any band colour:
+  // the dark purple of the structural category would vanish in the dark
+  // bands of a deep trough under a dark casing, the light ones stand out of
+  // the pale bands on their own. Every casing goes first, so none covers a
+  // line; the lines follow in their order, the worst last.
   for (const NeighbourLine& link : plan.neighbourLines) {
-    const DistortionCategory category = link.pair.category;
-    plcol0(category == DistortionCategory::undefined ? kPenWhite : kPenDarkGrey);
-    plwidth(categoryWidth(category) + 2.0);
+    plcol0(kPenWhite);
+    plwidth(categoryWidth(link.pair.category) + kCasingWidth);
     line(link.from, link.to);
   }
   for (const NeighbourLine& link : plan.neighbourLines) {
@@ -535,8 +532,7 @@ void drawPlanPicture(const PlanDrawing& plan) {
   // The points and areas whose labels found no room on the plan, in a
   // table under it, and below that the structures the lines are drawn in.
   double underPlan = view.y0 - 0.075;
-  std::vector<std::string> entries = labels.unlabelled;
-  for (const std::string& area : labels.unlabelledAreas) entries.push_back("area " + area);
+  const std::vector<std::string> entries = unlabelledEntries(labels);
   if (!entries.empty()) {
     plvpor(0.0, 1.0, 0.0, 1.0);
     plwind(0.0, 1.0, 0.0, 1.0);
@@ -570,17 +566,24 @@ void drawPlanPicture(const PlanDrawing& plan) {
       }
     }
     if (n < entries.size()) {
-      // The points come first, then the areas: say how many of each are left.
+      // The points come first, then the areas, then the pile footings: say
+      // how many of each are left.
       const std::size_t points = labels.unlabelled.size();
+      const std::size_t areas = labels.unlabelledAreas.size();
       const std::size_t pointsLeft = n < points ? points - n : 0;
-      const std::size_t areasLeft = entries.size() - n - pointsLeft;
+      const std::size_t areasLeft = n < points + areas ? points + areas - std::max(n, points) : 0;
+      const std::size_t pilesLeft = entries.size() - n - pointsLeft - areasLeft;
       std::string more;
       if (pointsLeft > 0) {
         more += " and " + std::to_string(pointsLeft) + " more points (Table 7 of the report)";
       }
       if (areasLeft > 0) {
-        more += std::string(pointsLeft > 0 ? "," : "") + " and " + std::to_string(areasLeft) +
+        more += std::string(more.empty() ? "" : ",") + " and " + std::to_string(areasLeft) +
                 (areasLeft == 1 ? " area" : " areas") + " (Table 5)";
+      }
+      if (pilesLeft > 0) {
+        more += std::string(more.empty() ? "" : ",") + " and " + std::to_string(pilesLeft) +
+                (pilesLeft == 1 ? " pile footing" : " pile footings") + " (Table 5)";
       }
       lines.back() += more;
     }

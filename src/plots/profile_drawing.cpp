@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "plots/picture_text.hpp"
 #include "plots/plan_drawing.hpp"
 #include "settlement/point_settlement.hpp"
+#include "stress/load_entry_stress.hpp"
 #include "stress/pile_spread_influence.hpp"
 
 namespace fsa {
@@ -59,21 +61,78 @@ std::string namesText(const std::vector<std::string>& names) {
   return text;
 }
 
-/// The loaded level of every area and the fictitious footing of every pile
-/// group, shallowest first, loads at one depth together.
-std::vector<LoadLevel> loadLevels(const ProblemData& data) {
-  std::map<float, std::vector<std::string>> byDepth;
-  for (int32_t m = 1; m <= data.control.areaCount; ++m) {
-    const LoadedArea& area = data.areas[m];
-    std::string name = displayText(area.id.view());
-    if (name.empty()) name = "area " + std::to_string(m);
-    byDepth[area.elevation].push_back(name);
+/// The stress increase a load entry adds, averaged over each sublayer
+/// counted below the point at `position`, at its largest: the value the
+/// profile's stress panel would show of that load alone.
+double largestEntryIncrease(const ProblemData& data, int32_t position, int32_t entry) {
+  const SettlementPoint& point = data.points[position];
+  const int32_t n = data.sublayerCount;
+  const int32_t depthCount = 2 * n + 1;
+  std::vector<double> increases(static_cast<std::size_t>(depthCount) + 1, 0.0);
+  entryStressIncreases(planLoadEntry(data.areas[entry]), point.x, point.y, data.depthPoints,
+                       depthCount, increases.data());
+  auto column = std::make_unique<DepthTable>();
+  addStressIncreases(increases.data(), depthCount, *column);
+  auto average = std::make_unique<SublayerTable>();
+  averageOverSublayers(*column, n, point.startSublayer, *average);
+  double largest = 0.0;
+  for (int32_t j = std::max(1, point.startSublayer); j <= n; ++j) {
+    const double increase = (*average)[j];
+    if (std::isfinite(increase)) largest = std::max(largest, std::fabs(increase));
   }
-  for (int32_t k = 1; k <= data.pileFoundation.pileCount; ++k) {
-    const LoadedArea& pile = data.areas[data.control.areaCount + k];
-    const auto footing = static_cast<float>(fictitiousFootingDepth(
-        data.pileFoundation.pileKind, pile.noFrictionDepth, pile.pileLength));
-    byDepth[footing].push_back("piles " + std::to_string(k));
+  return largest;
+}
+
+/// The name of load entry k on the profile: the area's identifier, or
+/// "piles 2" for the second pile group.
+std::string entryName(const ProblemData& data, int32_t k) {
+  if (k > data.control.areaCount) return "piles " + std::to_string(k - data.control.areaCount);
+  std::string name = displayText(data.areas[k].id.view());
+  return name.empty() ? "area " + std::to_string(k) : name;
+}
+
+/// The depth at which load entry k enters the ground: an area's loaded
+/// level, a pile group's fictitious footing.
+float entryDepth(const ProblemData& data, int32_t k) {
+  const LoadedArea& entry = data.areas[k];
+  if (k <= data.control.areaCount) return entry.elevation;
+  return static_cast<float>(fictitiousFootingDepth(data.pileFoundation.pileKind,
+                                                   entry.noFrictionDepth, entry.pileLength));
+}
+
+}  // namespace
+
+std::vector<bool> loadsActingOn(const ProblemData& data, int32_t position) {
+  const int32_t entries = data.loadEntryCount();
+  std::vector<bool> acting(static_cast<std::size_t>(std::max(entries, 0)) + 1, false);
+  double total = 0.0;
+  for (int32_t j = std::max(1, data.points[position].startSublayer); j <= data.sublayerCount; ++j) {
+    const double increase = data.averageStress[position][j];
+    if (std::isfinite(increase)) total = std::max(total, std::fabs(increase));
+  }
+  if (!(total > 0.0)) return acting;
+  for (int32_t k = 1; k <= entries; ++k) {
+    const double largest = largestEntryIncrease(data, position, k);
+    acting[static_cast<std::size_t>(k)] = largest > 0.0 && largest >= kActingShare * total;
+  }
+  return acting;
+}
+
+namespace {
+
+/// The loaded level of every area and the fictitious footing of every pile
+/// group that acts on the point, shallowest first, loads at one depth
+/// together; the names of the loads that do not act, in deck order.
+std::vector<LoadLevel> loadLevels(const ProblemData& data, int32_t position,
+                                  std::vector<std::string>& notActing) {
+  const std::vector<bool> acting = loadsActingOn(data, position);
+  std::map<float, std::vector<std::string>> byDepth;
+  for (int32_t k = 1; k <= data.loadEntryCount(); ++k) {
+    if (acting[static_cast<std::size_t>(k)]) {
+      byDepth[entryDepth(data, k)].push_back(entryName(data, k));
+    } else {
+      notActing.push_back(entryName(data, k));
+    }
   }
   std::vector<LoadLevel> levels;
   for (const auto& [depth, names] : byDepth) {
@@ -242,7 +301,12 @@ ProfileDrawing profileDrawing(const ProblemData& data, int32_t position) {
   profile.settlementAxis = padded(settlement);
   profile.settlementScaledEach = true;
 
-  placeLoadLevels(profile, loadLevels(data));
+  std::vector<std::string> notActing;
+  placeLoadLevels(profile, loadLevels(data, position, notActing));
+  if (!notActing.empty()) {
+    profile.notes.push_back("Not marked, adding under 1 % of the largest stress increase here: " +
+                            namesText(notActing));
+  }
   labelLayers(profile);
   writeNotes(profile, nanTop, profile.incompleteAbove);
   return profile;

@@ -25,7 +25,8 @@ struct LayerBand {
 enum class SublayerMark : uint8_t { none, belowCurve, aboveCurve, notANumber };
 
 /// A depth at which load enters the ground: the loaded level of areas, the
-/// fictitious footing of pile groups. Loads at one depth share a level.
+/// fictitious footing of pile groups, of those that act on the point (see
+/// loadsActingOn). Loads at one depth share a level.
 struct LoadLevel {
   double depth = 0.0;
   std::string label;       ///< "A1, A2", "piles 1" or "A1, A2, A3 and 5 more"
@@ -112,6 +113,17 @@ struct ProfileDrawing {
   /// Lines written under the heading: what the marks stand for here.
   std::vector<std::string> notes;
 };
+
+/// The share of the point's largest stress increase that a load must add,
+/// in some sublayer counted below the point, to be marked on its profile.
+inline constexpr double kActingShare = 0.01;
+
+/// Which load entries 1..NA+NPILE act on settlement point `position`
+/// (index 0 unused): those whose stress increase, averaged over a sublayer
+/// counted below the point as the stress panel shows it, reaches
+/// kActingShare of the largest increase of all the loads together there.
+/// None act where the loads together add nothing.
+std::vector<bool> loadsActingOn(const ProblemData& data, int32_t position);
 
 /// The profile of settlement point `position` (1..NP) from the computed
 /// problem data, its settlement axis scaled to itself.

@@ -81,9 +81,12 @@ void panelFrame(const AxisRange& range, const std::string& title, const std::str
   plcol0(kPenBlack);
   plwidth(1.0);
   plbox("bcst", ticks.step, 0, "bcst", 0.0, 0);
-  for (std::size_t k = 0; k < ticks.values.size(); ++k) {
-    const double at = (ticks.values[k] - range.low) / (range.high - range.low);
-    plmtex("t", 0.8, at, ticks.justification[k], literalText(ticks.labels[k]).c_str());
+  {
+    const TickLabelSize labelSize(ticks);
+    for (std::size_t k = 0; k < ticks.values.size(); ++k) {
+      const double at = (ticks.values[k] - range.low) / (range.high - range.low);
+      plmtex("t", 0.8, at, ticks.justification[k], literalText(ticks.labels[k]).c_str());
+    }
   }
   plmtex("t", 3.7, 0.5, 0.5, literalText(title).c_str());
   plmtex("t", 2.3, 0.5, 0.5, literalText(quantity).c_str());
@@ -96,9 +99,12 @@ void depthAxis(const ProfileDrawing& profile) {
   const AxisTicks ticks = axisTicks(0.0, profile.deepest, size.heightMm, size.charMm, false);
   plcol0(kPenBlack);
   plbox("", 0.0, 0, "bst", ticks.step, 0);
-  for (std::size_t k = 0; k < ticks.values.size(); ++k) {
-    const double at = 1.0 - ticks.values[k] / profile.deepest;
-    plmtex("lv", 0.6, at, 1.0, literalText(ticks.labels[k]).c_str());
+  {
+    const TickLabelSize labelSize(ticks);
+    for (std::size_t k = 0; k < ticks.values.size(); ++k) {
+      const double at = 1.0 - ticks.values[k] / profile.deepest;
+      plmtex("lv", 0.6, at, 1.0, literalText(ticks.labels[k]).c_str());
+    }
   }
   const std::string depth = withUnit("Depth", profile.units.length);
   plmtex("l", 0.6 + ticks.widestLabel + 1.0, 0.5, 0.5, depth.c_str());
@@ -387,10 +393,11 @@ void drawKeyAndNotes(const ProfileDrawing& profile) {
            [](double a, double b, double at) { keyLine(a, b, at, kPenGreen, 2.0, 1); });
   if (!profile.loadLevels.empty()) {
     next(x, y);
-    keyEntry(x, y, "depth of loaded areas, pile footings", [&sizes](double a, double b, double at) {
-      keyLine(a, b, at, kPenDarkGrey, 1.0, 3);
-      levelMark(sizes, a, at);
-    });
+    keyEntry(x, y, "depth of the loaded areas, pile footings acting here",
+             [&sizes](double a, double b, double at) {
+               keyLine(a, b, at, kPenDarkGrey, 1.0, 3);
+               levelMark(sizes, a, at);
+             });
   }
   if (profile.countedFrom > 0.0) {
     next(x, y);

@@ -33,9 +33,11 @@ const char* methodName(SamplingMethod method) {
   return "Study";
 }
 
-std::string samplesText(const StudyStatistics& statistics, std::uint64_t sampleCount) {
+/// "400 samples", "397 of 400 samples"; a sweep's "12 cases".
+std::string samplesText(const StudyStatistics& statistics, std::uint64_t sampleCount, bool sweep) {
   const std::string total =
-      std::to_string(sampleCount) + (sampleCount == 1 ? " sample" : " samples");
+      std::to_string(sampleCount) +
+      (sampleCount == 1 ? (sweep ? " case" : " sample") : (sweep ? " cases" : " samples"));
   if (statistics.normalSamples == sampleCount) return total;
   return std::to_string(statistics.normalSamples) + " of " + total;
 }
@@ -188,6 +190,41 @@ std::string itemUnit(const StudyVariable& variable, const UnitNames& units) {
   return "";
 }
 
+std::string itemDeckName(const ProblemData& base, const StudyVariable& variable) {
+  if (variable.entry == kEveryEntry) return "";
+  // A curve's title names the soil first and its source after: the soil
+  // is the name; a title without a separator is cut to what a label holds.
+  constexpr std::size_t kLongestName = 28;
+  auto curveName = [&base](std::int32_t curve) -> std::string {
+    if (curve < 1 || curve > base.control.curveCount) return "";
+    std::string title = displayText(base.curves[curve].title.view());
+    for (const char* separator : {" - ", ", ", " ("}) {
+      const std::size_t at = title.find(separator);
+      if (at != std::string::npos && at > 0) title.resize(at);
+    }
+    if (title.size() > kLongestName) title = title.substr(0, kLongestName - 3) + "...";
+    return title;
+  };
+  switch (variable.table) {
+    case StudyTable::area:
+      if (variable.entry > base.control.areaCount) return "";
+      return displayText(base.areas[variable.entry].id.view());
+    case StudyTable::curve:
+      return curveName(variable.entry);
+    case StudyTable::layer:
+      if (variable.entry > base.control.layerCount) return "";
+      return curveName(base.layers[variable.entry].curveIndex);
+    case StudyTable::pile:
+      return "";
+  }
+  return "";
+}
+
+std::string itemLabel(const ProblemData& base, const StudyVariable& variable) {
+  const std::string name = itemDeckName(base, variable);
+  return name.empty() ? variable.item : variable.item + " (" + name + ")";
+}
+
 std::vector<std::string> leftOutNotes(const StudyStatistics& statistics,
                                       const StudyResults& results) {
   std::vector<std::string> notes;
@@ -296,12 +333,16 @@ std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const 
   drawing.title = displayText(base.control.title[0].view());
   drawing.position = position;
   drawing.pointNo = base.points[position].pointNo;
+  // A sweep's cases are the values the engineer chose, not draws from a
+  // distribution: its pictures count cases and give shares of them, never
+  // a probability or a percentile.
+  const bool sweep = study.method == SamplingMethod::sweep;
   drawing.subtitle = std::string(methodName(study.method)) + ", " +
-                     samplesText(statistics, results.sampleCount) + ": settlement of " +
+                     samplesText(statistics, results.sampleCount, sweep) + ": settlement of " +
                      pointText(base, position);
   drawing.settlementTitle = std::string("Settlement (") + unit + ")";
-  drawing.countTitle = "Samples in each bar";
-  drawing.shareTitle = "Share of samples at or below";
+  drawing.countTitle = sweep ? "Cases in each bar" : "Samples in each bar";
+  drawing.shareTitle = sweep ? "Share of cases at or below" : "Share of samples at or below";
   drawing.sampleCount = sorted.size();
   drawing.bins = histogramBins(sorted);
   drawing.notes = leftOutNotes(statistics, results);
@@ -339,7 +380,7 @@ std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const 
     const std::string value = withUnit(studyValueText(study.limits[i]), unit);
     // No sample above a limit is not a probability of zero: say of how many.
     std::string shareText = percentText(share);
-    std::string keyText = shareText;
+    std::string keyText = sweep ? "exceeded in " + shareText + " of cases" : shareText;
     if (study.method != SamplingMethod::sweep && (share == 0.0 || share == 1.0)) {
       const std::string samples = std::to_string(static_cast<long long>(n));
       shareText += std::string(share == 0.0 ? " (none of " : " (all ") + samples + " samples)";
@@ -401,23 +442,25 @@ std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const 
   drawing.distributionX.push_back(drawing.settlementAxis.high);
   drawing.distributionShare.push_back(1.0);
 
-  drawing.key.push_back({KeySample::bars, "Samples per bar (left axis)"});
+  drawing.key.push_back(
+      {KeySample::bars, sweep ? "Cases per bar (left axis)" : "Samples per bar (left axis)"});
   drawing.key.push_back({KeySample::distribution, "Share at or below (right axis)"});
   if (point != nullptr) {
     if (std::isfinite(point->mean)) {
       drawing.marks.push_back({MarkKind::mean, point->mean, "mean"});
       drawing.key.push_back(
-          {KeySample::mean, "Mean: " + withUnit(settlementText(point->mean), unit)});
+          {KeySample::mean, std::string(sweep ? "Mean of the cases: " : "Mean: ") +
+                                withUnit(settlementText(point->mean), unit)});
     }
     const std::array<std::pair<double, const char*>, 3> percentiles = {
         {{point->p5, "5 %"}, {point->p50, "50 %"}, {point->p95, "95 %"}}};
     for (const auto& [value, name] : percentiles) {
-      if (!std::isfinite(value)) continue;
+      if (!std::isfinite(value) || sweep) continue;
       drawing.marks.push_back({MarkKind::percentile, value, name});
       drawing.key.push_back({KeySample::percentile,
                              std::string(name) + ": " + withUnit(settlementText(value), unit)});
     }
-    if (std::isfinite(point->sd)) {
+    if (std::isfinite(point->sd) && !sweep) {
       drawing.key.push_back(
           {KeySample::none, "Standard deviation: " + withUnit(settlementText(point->sd), unit)});
     }
@@ -441,10 +484,20 @@ std::optional<TornadoDrawing> tornadoDrawing(const ProblemData& base, const Stud
   drawing.title = displayText(base.control.title[0].view());
   drawing.position = position;
   drawing.pointNo = base.points[position].pointNo;
+  const bool sweep = study.method == SamplingMethod::sweep;
   drawing.subtitle = std::string(methodName(study.method)) + ", " +
-                     samplesText(statistics, results.sampleCount) + ": settlement of " +
+                     samplesText(statistics, results.sampleCount, sweep) + ": settlement of " +
                      pointText(base, position) + ", the largest mean";
   drawing.axisTitle = "Spearman rank correlation with the settlement";
+  // Independent values give rank correlations of about 1/√n either side
+  // of zero: a bar inside twice that is not told apart from no relation.
+  const auto n = static_cast<double>(statistics.normalSamples);
+  drawing.band = n > 0.0 ? 2.0 / std::sqrt(n) : 0.0;
+  char bandValue[32];
+  std::snprintf(bandValue, sizeof bandValue, "%.2f", drawing.band);
+  drawing.bandText = std::string("Grey: within \u00b12/\u221an = \u00b1") + bandValue +
+                     " (n = " + std::to_string(statistics.normalSamples) +
+                     (sweep ? " cases" : " samples") + "), not told apart from no relation";
 
   // Why a correlation is missing: with one sample or a settlement that
   // never changed nothing correlates; otherwise it is the item that kept
@@ -460,11 +513,13 @@ std::optional<TornadoDrawing> tornadoDrawing(const ProblemData& base, const Stud
   for (std::size_t v = 0; v < study.variables.size(); ++v) {
     TornadoBar bar;
     bar.item = study.variables[v].item;
+    bar.label = itemLabel(base, study.variables[v]);
     if (v < point->spearman.size() && point->spearman[v] && std::isfinite(*point->spearman[v])) {
       bar.correlation = point->spearman[v];
       char text[16];
       std::snprintf(text, sizeof text, "%+.2f", *bar.correlation);
       bar.valueText = text;
+      bar.withinBand = std::fabs(*bar.correlation) < drawing.band;
       with.push_back(std::move(bar));
     } else {
       bar.valueText = none;
@@ -492,9 +547,11 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
   const char* unit = drawing.units.settlement;
   drawing.title = displayText(base.control.title[0].view());
   drawing.settlementTitle = std::string("Settlement (") + unit + ")";
-  auto itemTitle = [&drawing](const StudyVariable& variable) {
+  auto itemTitle = [&drawing, &base](const StudyVariable& variable) {
     const std::string itemUnitText = itemUnit(variable, drawing.units);
-    return itemUnitText.empty() ? variable.item : variable.item + " (" + itemUnitText + ")";
+    const std::string name = itemDeckName(base, variable);
+    const std::string item = name.empty() ? variable.item : variable.item + ", " + name;
+    return itemUnitText.empty() ? item : item + " (" + itemUnitText + ")";
   };
   const StudyVariable& first = study.variables[0];
   drawing.xTitle = itemTitle(first);
@@ -528,8 +585,9 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
   std::vector<std::uint64_t> every(results.sampleCount);
   std::iota(every.begin(), every.end(), std::uint64_t{1});
   if (swept == 1) {
-    drawing.subtitle = "Sweep of " + first.item + ", " + std::to_string(first.values.size()) +
-                       " values; " + samplesText(statistics, results.sampleCount);
+    drawing.subtitle = "Sweep of " + itemLabel(base, first) + ", " +
+                       std::to_string(first.values.size()) + " values; " +
+                       samplesText(statistics, results.sampleCount, true);
     drawing.keyHeading = "Settlement points";
     const std::vector<std::int32_t>& chosen = statistics.chosenPoints;
     for (std::size_t r = 0; r < chosen.size(); ++r) {
@@ -556,9 +614,10 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
     const std::int32_t position =
         named ? statistics.chosenPoints.front() : largestMeanPoint(statistics);
     if (position == 0) return std::nullopt;
-    drawing.subtitle = "Sweep of " + first.item + " (" + std::to_string(first.values.size()) +
-                       " values) and " + second.item + " (" + std::to_string(second.values.size()) +
-                       "): settlement of " + pointText(base, position) +
+    drawing.subtitle = "Sweep of " + itemLabel(base, first) + ", " +
+                       std::to_string(first.values.size()) + " values, and " +
+                       itemLabel(base, second) + ", " + std::to_string(second.values.size()) +
+                       " values: settlement of " + pointText(base, position) +
                        (named ? ", the first point named" : ", the largest mean");
     drawing.keyHeading = itemTitle(second);
     std::vector<float> levels;

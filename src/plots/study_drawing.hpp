@@ -100,11 +100,16 @@ struct HistogramDrawing {
 
 /// One varied item of the tornado chart.
 struct TornadoBar {
-  std::string item;  ///< the study file's item text
+  std::string item;   ///< the study file's item text
+  std::string label;  ///< the item with the deck's name of its entry (itemLabel)
   /// Spearman's rank correlation; none where the item or the settlement
   /// did not vary, written as such rather than drawn as a bar of zero.
   std::optional<double> correlation;
   std::string valueText;  ///< "+0.82", "-0.35" or why there is none
+  /// Within ±2/√n of zero: a rank correlation that n samples of
+  /// independent values would reach by chance about one time in twenty,
+  /// drawn grey.
+  bool withinBand = false;
 };
 
 struct TornadoDrawing {
@@ -116,6 +121,10 @@ struct TornadoDrawing {
   /// Largest magnitude first (at the top), then the items without one,
   /// each group in the study file's order where they tie.
   std::vector<TornadoBar> bars;
+  /// 2/√n for the n samples the correlations are taken over, the band
+  /// drawn round zero; its key line.
+  double band = 0.0;
+  std::string bandText;
   std::vector<std::string> notes;
 };
 
@@ -169,6 +178,17 @@ std::string studyValueText(float value);
 /// The unit of an item's value as the deck writes it ("ksf", "kN/m**3"),
 /// empty for a value without one (a plan slope, a strain factor).
 std::string itemUnit(const StudyVariable& variable, const UnitNames& units);
+
+/// The name the deck gives the entry an item varies, for a reader who
+/// knows the deck by its names: an area's identifier ("PAD1"), a curve's
+/// title up to its first separator ("SOFT SILTY CLAY"), a layer by its
+/// curve's; empty for a pile group, an item of every entry (`*`) and an
+/// entry without a name.
+std::string itemDeckName(const ProblemData& base, const StudyVariable& variable);
+
+/// The item as the study file writes it with that name beside it:
+/// "area.4.loading (PAD1)", or the item alone where there is no name.
+std::string itemLabel(const ProblemData& base, const StudyVariable& variable);
 
 /// What the pictures say of the samples left out: how many the data
 /// stopped, how many could not run, and why the first of them ended; none

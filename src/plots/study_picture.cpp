@@ -162,14 +162,20 @@ void drawAxes(const Frame& frame, const AxisTicks& xs, const AxisTicks& ys,
   plbox("bcst", xs.step, 0, rightAxis ? (counts ? "bt" : "bst") : (counts ? "bct" : "bcst"),
         ys.step, 0);
   if (rightAxis) plbox("", 0.0, 0, "c", 0.0, 0);
-  for (std::size_t k = 0; k < xs.values.size(); ++k) {
-    if (xs.labels[k].empty()) continue;
-    const double at = (xs.values[k] - frame.x.low) / (frame.x.high - frame.x.low);
-    plmtex("b", 1.4, at, xs.justification[k], literalText(xs.labels[k]).c_str());
+  {
+    const TickLabelSize labelSize(xs);
+    for (std::size_t k = 0; k < xs.values.size(); ++k) {
+      if (xs.labels[k].empty()) continue;
+      const double at = (xs.values[k] - frame.x.low) / (frame.x.high - frame.x.low);
+      plmtex("b", 1.4, at, xs.justification[k], literalText(xs.labels[k]).c_str());
+    }
   }
-  for (std::size_t k = 0; k < ys.values.size(); ++k) {
-    const double at = (ys.values[k] - frame.y.low) / (frame.y.high - frame.y.low);
-    plmtex("lv", 0.6, at, 1.0, literalText(ys.labels[k]).c_str());
+  {
+    const TickLabelSize labelSize(ys);
+    for (std::size_t k = 0; k < ys.values.size(); ++k) {
+      const double at = (ys.values[k] - frame.y.low) / (frame.y.high - frame.y.low);
+      plmtex("lv", 0.6, at, 1.0, literalText(ys.labels[k]).c_str());
+    }
   }
   plmtex("b", 3.0, 0.5, 0.5, literalText(xTitle).c_str());
   plmtex("l", 0.6 + ys.widestLabel + 1.0, 0.5, 0.5, literalText(yTitle).c_str());
@@ -377,7 +383,7 @@ namespace {
 /// Pixels of the tornado page: the title above the frame, a row per item,
 /// the axis and a line per note below.
 constexpr int kTornadoHead = 150;
-constexpr int kTornadoFoot = 150;
+constexpr int kTornadoFoot = 185;
 constexpr int kTornadoRow = 46;
 constexpr int kTornadoNote = 27;
 
@@ -389,6 +395,9 @@ constexpr double kTornadoRight = 0.95;
 
 constexpr Rgb kPositiveBar = {0.13, 0.40, 0.67};
 constexpr Rgb kNegativeBar = {0.90, 0.47, 0.0};
+/// A bar inside the band of chance, and the band itself.
+constexpr Rgb kWithinBandBar = {0.62, 0.62, 0.62};
+constexpr Rgb kBandFill = {0.90, 0.90, 0.90};
 
 }  // namespace
 
@@ -430,6 +439,13 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
     plmtex("b", 1.4, at, 0.5, literalText(text).c_str());
   }
   plmtex("b", 3.0, 0.5, 0.5, literalText(drawing.axisTitle).c_str());
+  // The band of no telling apart round zero, light behind the bars.
+  if (drawing.band > 0.0) {
+    setPen(kPenCurve, kBandFill);
+    fillBox(
+        {-std::min(drawing.band, 1.0), std::min(drawing.band, 1.0), 0.0, static_cast<double>(rows)},
+        kPenCurve);
+  }
   plcol0(kPenDarkGrey);
   plwidth(1.2);
   segment(0.0, 0.0, 0.0, rows);
@@ -447,7 +463,7 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
     }
     const double r = *bar.correlation;
     const WorldBox box{std::min(0.0, r), std::max(0.0, r), centre - 0.32, centre + 0.32};
-    setPen(kPenCurve, r >= 0.0 ? kPositiveBar : kNegativeBar);
+    setPen(kPenCurve, bar.withinBand ? kWithinBandBar : (r >= 0.0 ? kPositiveBar : kNegativeBar));
     fillBox(box, kPenCurve);
     plcol0(kPenBlack);
     writeText(r >= 0.0 ? r + 0.03 : r - 0.03, textY, r >= 0.0 ? 0.0 : 1.0, bar.valueText);
@@ -462,7 +478,7 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
   for (std::size_t k = 0; k < drawing.bars.size(); ++k) {
     const double centre = static_cast<double>(rows) - static_cast<double>(k) - 0.5;
     writeWithin(kTornadoLeft - 0.012, frame.pageY(centre) - 0.35 * pageSizes.halfHeight(), 1.0,
-                kTornadoLeft - 0.03, kLabelScale, drawing.bars[k].item);
+                kTornadoLeft - 0.03, kLabelScale, drawing.bars[k].label);
   }
 
   // What the colours stand for, under the axis title.
@@ -487,6 +503,19 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
     plcol0(kPenBlack);
     writeText(x + swatch + gap, keyY - 0.35 * keySizes.halfHeight(), 0.0, text);
     x += swatch + gap + 2.0 * keySizes.halfWidth(text) + apart;
+  }
+
+  // The band's key line, centred under the colours' key.
+  if (drawing.band > 0.0) {
+    const double bandY = keyY - 38.0 / height;
+    const double half = 0.5 * (swatch + gap + 2.0 * keySizes.halfWidth(drawing.bandText));
+    const double left = 0.5 * (kTornadoLeft + kTornadoRight) - half;
+    setPen(kPenCurve, kWithinBandBar);
+    fillBox({left, left + swatch, bandY - 0.008 * kStudyHeight / height,
+             bandY + 0.008 * kStudyHeight / height},
+            kPenCurve);
+    plcol0(kPenBlack);
+    writeText(left + swatch + gap, bandY - 0.35 * keySizes.halfHeight(), 0.0, drawing.bandText);
   }
 
   drawNotes(drawing.notes, 0.03, 20.0 / height, kTornadoNote / height);
@@ -575,11 +604,12 @@ std::vector<std::string> drawStudyPlots(const ProblemData& base, const StudyInpu
                                         const StudyResults& results,
                                         const StudyStatistics& statistics,
                                         const std::filesystem::path& folder,
-                                        const std::string& stem) {
+                                        const std::string& stem, std::vector<DrawnPicture>* drawn) {
   std::vector<std::string> written;
   if (statistics.normalSamples == 0) return written;
+  std::int32_t pointDrawn = 0;  // the histogram's point; 0 for the other pictures
   auto write = [&](const std::string& name, int height, const std::function<void()>& draw) {
-    writePicture(folder, name, kStudyWidth, height, draw);
+    writePicture(PictureTarget{folder, drawn}, name, pointDrawn, kStudyWidth, height, draw);
     written.push_back(name + ".svg");
     written.push_back(name + ".png");
   };
@@ -587,9 +617,11 @@ std::vector<std::string> drawStudyPlots(const ProblemData& base, const StudyInpu
     const std::optional<HistogramDrawing> histogram =
         histogramDrawing(base, study, results, statistics, position);
     if (!histogram) continue;
+    pointDrawn = position;
     write(stem + "-histogram-" + std::to_string(position), kStudyHeight,
           [&histogram] { drawHistogramPicture(*histogram); });
   }
+  pointDrawn = 0;
   if (const std::optional<TornadoDrawing> tornado =
           tornadoDrawing(base, study, results, statistics)) {
     write(stem + "-tornado", tornadoHeight(*tornado), [&tornado] { drawTornadoPicture(*tornado); });

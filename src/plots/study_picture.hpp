@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/problem_data.hpp"
+#include "plots/plots.hpp"
 #include "plots/study_drawing.hpp"
 #include "studies/study_input.hpp"
 #include "studies/study_results.hpp"
@@ -33,11 +34,14 @@ void drawDesignPicture(const DesignDrawing& drawing);
 /// a sample that ended normally there is nothing to draw and nothing is
 /// written. Returns the names of the files written, in the order written.
 /// Throws RunEnd{kExitRefused, ...} as drawPlots does. The caller holds the
-/// plotting lock: PLplot has one state.
+/// plotting lock: PLplot has one state. With `drawn`, each picture's SVG
+/// is appended to it as well (a histogram with its point's position), for
+/// the study's page.
 std::vector<std::string> drawStudyPlots(const ProblemData& base, const StudyInput& study,
                                         const StudyResults& results,
                                         const StudyStatistics& statistics,
                                         const std::filesystem::path& folder,
-                                        const std::string& stem);
+                                        const std::string& stem,
+                                        std::vector<DrawnPicture>* drawn = nullptr);
 
 }  // namespace fsa

@@ -155,9 +155,12 @@ void drawAxes(const TimeDrawing& drawing, const Frame& frame) {
   for (const TimeTickLabel& label : timeTickLabels(drawing, frame, widthMm, charMm)) {
     plmtex("b", 1.4, label.at, label.just, literalText(label.text).c_str());
   }
-  for (std::size_t k = 0; k < ticks.values.size(); ++k) {
-    const double at = (s.high - ticks.values[k]) / (s.high - s.low);
-    plmtex("lv", 0.6, at, 1.0, literalText(ticks.labels[k]).c_str());
+  {
+    const TickLabelSize labelSize(ticks);
+    for (std::size_t k = 0; k < ticks.values.size(); ++k) {
+      const double at = (s.high - ticks.values[k]) / (s.high - s.low);
+      plmtex("lv", 0.6, at, 1.0, literalText(ticks.labels[k]).c_str());
+    }
   }
   plmtex("b", 3.0, 0.5, 0.5, literalText(drawing.timeTitle).c_str());
   plmtex("l", 0.6 + ticks.widestLabel + 1.0, 0.5, 0.5,

@@ -19,9 +19,37 @@ constexpr std::array<ProjectField, kProjectFields> kFields = {
     ProjectField::site,     ProjectField::engineer, ProjectField::checked,
     ProjectField::revision, ProjectField::date,     ProjectField::notes};
 
+constexpr std::string_view kProjectTable = "[project]";
+constexpr std::string_view kStructureTable = "a [[structure]] table";
+constexpr std::string_view kLimitsTable = "[limits]";
+
+constexpr std::array<KnownKey, 17> kProjectKeys = {{
+    {"project", "", "[project]"},
+    {"structure", "", "[[structure]]"},
+    {"limits", "", "[limits]"},
+    {"name", kProjectTable},
+    {"number", kProjectTable},
+    {"client", kProjectTable},
+    {"site", kProjectTable},
+    {"engineer", kProjectTable},
+    {"checked", kProjectTable},
+    {"revision", kProjectTable},
+    {"date", kProjectTable},
+    {"notes", kProjectTable},
+    {"name", kStructureTable},
+    {"points", kStructureTable},
+    {"total", kLimitsTable},
+    {"differential", kLimitsTable},
+    {"angular", kLimitsTable},
+}};
+
+constexpr TomlFileKind kProjectFile{"--project takes a project file (see docs/project-file.md)",
+                                    kProjectKeys};
+
 class ProjectFileReader : private TomlReader {
  public:
-  using TomlReader::TomlReader;
+  ProjectFileReader(std::string_view text, const std::string& fileName)
+      : TomlReader(text, fileName, kProjectFile) {}
 
   ProjectInput read() {
     const toml::table root = parse();
@@ -36,7 +64,7 @@ class ProjectFileReader : private TomlReader {
       } else if (key == "limits") {
         if (const toml::table* table = tableAt(node, "limits", path)) readLimits(*table, input);
       } else {
-        unknown(key, path, "a project file holds [project], [[structure]] and [limits]");
+        unknown(key, path, "", "a project file holds [project], [[structure]] and [limits]");
       }
     }
     finish();
@@ -66,7 +94,7 @@ class ProjectFileReader : private TomlReader {
         }
       }
       if (!known) {
-        unknown(key, path,
+        unknown(key, path, kProjectTable,
                 "[project] holds name, number, client, site, engineer, checked, revision, date "
                 "and notes");
       }
@@ -113,7 +141,7 @@ class ProjectFileReader : private TomlReader {
         pointsGiven = true;
         readPoints(node, path, input, structure);
       } else {
-        unknown(key, path, "a [[structure]] holds name and points");
+        unknown(key, path, kStructureTable, "a [[structure]] holds name and points");
       }
     }
     if (!named) {
@@ -204,7 +232,7 @@ class ProjectFileReader : private TomlReader {
           }
         }
       } else {
-        unknown(key, path,
+        unknown(key, path, kLimitsTable,
                 "[limits] holds total, differential (settlements) and angular (N of 1/N)");
       }
     }

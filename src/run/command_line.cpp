@@ -331,8 +331,9 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       "chosen: a sweep of given values, or Monte Carlo or Latin hypercube sampling of\n"
       "distributions (docs/studies.md). It writes STEM-samples.csv, STEM-study.json,\n"
       "STEM-study-summary.csv and the pictures, STEM being the study file's name without\n"
-      "its extension, beside the study file or into --output-dir. A sample that the data\n"
-      "stops is counted and left out of the statistics.\n"
+      "its extension, beside the study file or into --output-dir, and with --html DIR the\n"
+      "page DIR/STEM-study.html. A sample that the data stops is counted and left out of\n"
+      "the statistics.\n"
       "\n"
       "Exit status: 0 the study ran; 2 a fault in the study file or its deck, or an I/O\n"
       "failure.\n"
@@ -355,6 +356,14 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
           // Two values and no more: the study file may follow them.
           ->allow_extra_args(false)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  std::string studyHtmlDir;
+  CLI::Option* studyHtmlOption =
+      study
+          ->add_option("--html", studyHtmlDir,
+                       "Folder for STEM-study.html, the study as one self-contained page with "
+                       "its pictures (created if missing)")
+          ->type_name("DIR")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   ParsedCommandLine parsed;
   auto refuse = [&parsed](const std::string& why) {
@@ -387,6 +396,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     for (const CLI::Option* extra :
          {plotsOption, jsonOption, csvOption, htmlOption, gridOption, gridLayerOption, extentOption,
           profileScaleOption, timeOption, projectOption}) {
+      // A study takes --html as well, after its name or before it.
+      if (extra == htmlOption && name == "study") continue;
       if (extra->count() > 0) return extra->get_name() + " does not go with " + name;
     }
     if (line.strict) return "--strict does not go with " + name;
@@ -439,6 +450,16 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       line.study.writeDeck = StudyDeckRequest{static_cast<std::uint64_t>(sample), writeDeck[1]};
     }
     if (line.study.file.empty()) return refuse("study needs a study file");
+    if (htmlOption->count() + studyHtmlOption->count() > 1) return refuse("--html given twice");
+    const bool early = htmlOption->count() > 0;
+    if (auto why = takeFolder(early ? htmlOption : studyHtmlOption, early ? htmlDir : studyHtmlDir,
+                              line.study.htmlDir)) {
+      return refuse(*why);
+    }
+    htmlOption->clear();
+    if (line.study.htmlDir && line.study.writeDeck) {
+      return refuse("--html does not go with --write-deck, which runs nothing");
+    }
   }
 
   line.decks = shared->decks;

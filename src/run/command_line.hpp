@@ -53,6 +53,8 @@ struct StudyDeckRequest {
 struct StudyRequest {
   std::string file;  ///< the study file
   std::optional<StudyDeckRequest> writeDeck;
+  /// `--html DIR`: STEM-study.html, the study as one page with its pictures.
+  std::optional<std::string> htmlDir;
 };
 
 struct CommandLine {

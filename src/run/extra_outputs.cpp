@@ -81,18 +81,12 @@ std::string writeExtraOutputs(const ProblemData& data, const std::string& deckNa
   if (extras.csvDir) {
     const fs::path folder = madeFolder(*extras.csvDir);
     writeResultsCsv(data, folder / (stem + "-points.csv"), folder / (stem + "-sublayers.csv"));
-<<<<<<< HEAD
-    writeSummaryCsv(data, folder / (stem + "-summary.csv"));
-    writePairsCsv(data, folder / (stem + "-pairs.csv"));
+    writeSummaryCsv(data, folder / (stem + "-summary.csv"), project);
+    writePairsCsv(data, folder / (stem + "-pairs.csv"), project);
     if (history) {
       writeTimeCsv(data, *history, folder / (stem + "-time.csv"));
       writeTimePointsCsv(data, *history, folder / (stem + "-time-points.csv"));
     }
-=======
-    writeSummaryCsv(data, folder / (stem + "-summary.csv"), project);
-    writePairsCsv(data, folder / (stem + "-pairs.csv"), project);
-    if (history) writeTimeCsv(data, *history, folder / (stem + "-time.csv"));
->>>>>>> issue-27-project
   }
   if (extras.drawsPictures()) {
     // The page embeds the same drawings as the picture files, drawn once.

@@ -13,6 +13,7 @@
 
 #include "cluster/study_ranks.hpp"
 #include "engine/fork_join.hpp"
+#include "html/study_page.hpp"
 #include "plots/study_picture.hpp"
 #include "records/run_end.hpp"
 #include "records/text_file.hpp"
@@ -67,14 +68,21 @@ std::vector<std::string> studyFiles(const fs::path& folder, const std::string& s
   return files;
 }
 
+/// The study's page in the --html folder.
+fs::path studyPagePath(const fs::path& htmlFolder, const std::string& stem) {
+  return htmlFolder / (stem + "-study.html");
+}
+
 /// Nothing the study writes may overwrite the study file or its deck.
 std::string overwriteRefusal(const StudyInput& study, const fs::path& folder,
-                             const std::string& stem, const std::optional<std::string>& deckCopy) {
+                             const std::string& stem, const std::optional<std::string>& deckCopy,
+                             const std::optional<std::string>& htmlFolder = std::nullopt) {
   const std::vector<std::pair<std::string, std::string>> inputs{
       {study.fileName, "the study file " + study.fileName},
       {study.deckPath, "deck " + study.deckPath}};
   std::vector<std::string> written =
       deckCopy ? std::vector<std::string>{*deckCopy} : studyFiles(folder, stem);
+  if (htmlFolder && !deckCopy) written.push_back(studyPagePath(*htmlFolder, stem).string());
   for (const auto& [input, what] : inputs) {
     for (const std::string& output : written) {
       if (sameFile(input, output)) {
@@ -263,12 +271,17 @@ fs::path outputFolder(const CommandLine& line, const StudyInput& study) {
 
 /// The output folder made, with nothing of an earlier run of this study left
 /// in it.
-RankOutcome prepareFolder(const StudySetup& setup, const fs::path& folder) {
-  if (std::string why = overwriteRefusal(*setup.study, folder, setup.stem, std::nullopt);
+RankOutcome prepareFolder(const StudySetup& setup, const fs::path& folder,
+                          const std::optional<std::string>& htmlFolder) {
+  if (std::string why =
+          overwriteRefusal(*setup.study, folder, setup.stem, std::nullopt, htmlFolder);
       !why.empty()) {
     return refusal(why);
   }
   if (std::string why = madeFolder(folder, "--output-dir"); !why.empty()) return refusal(why);
+  if (htmlFolder) {
+    if (std::string why = madeFolder(*htmlFolder, "--html"); !why.empty()) return refusal(why);
+  }
   if (std::string why = removeEarlierStudy(folder, setup.stem); !why.empty()) {
     return refusal(why);
   }
@@ -300,8 +313,8 @@ RankOutcome runBlock(const CommandLine& line, const StudySetup& setup, StudyRank
 
 /// Rank 0, with every sample's results: the statistics, the files, the
 /// pictures and the console line.
-RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results,
-                       const fs::path& folder) {
+RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results, const fs::path& folder,
+                       const std::optional<std::string>& htmlFolder) {
   const StudyInput& study = *setup.study;
   const ProblemData& base = *setup.deck.data;
   const StudyStatistics statistics = studyStatistics(base, study, results);
@@ -310,7 +323,13 @@ RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results,
   // none.
   HeldFiles held;
   writeStudyOutputs(base, study, results, statistics, folder / setup.stem);
-  drawStudyPlots(base, study, results, statistics, folder, setup.stem);
+  StudyPageSources page;
+  page.version = FSA_VERSION;
+  drawStudyPlots(base, study, results, statistics, folder, setup.stem,
+                 htmlFolder ? &page.pictures : nullptr);
+  if (htmlFolder) {
+    writeStudyPage(studyPagePath(*htmlFolder, setup.stem), base, study, statistics, page);
+  }
   held.commit();
 
   std::string stopped;
@@ -379,7 +398,8 @@ int runStudyOnRanks(const CommandLine& line, StudyRanks* ranks) {
   }
   const fs::path folder = outputFolder(line, *setup.study);
   if (const int status = agree(
-          *ranks, lead ? guarded([&] { return prepareFolder(setup, folder); }) : RankOutcome{});
+          *ranks, lead ? guarded([&] { return prepareFolder(setup, folder, line.study.htmlDir); })
+                       : RankOutcome{});
       status != kExitNormal) {
     return status;
   }
@@ -390,8 +410,9 @@ int runStudyOnRanks(const CommandLine& line, StudyRanks* ranks) {
     return status;
   }
   ranks->gatherResults(results, setup.plan->sampleCount());
-  return agree(*ranks,
-               lead ? guarded([&] { return writeStudy(setup, results, folder); }) : RankOutcome{});
+  return agree(
+      *ranks, lead ? guarded([&] { return writeStudy(setup, results, folder, line.study.htmlDir); })
+                   : RankOutcome{});
 }
 
 }  // namespace

@@ -165,5 +165,32 @@ TEST(ColourMaps, EndsAndMiddle) {
   EXPECT_EQ(lightened(Rgb{0.0, 0.5, 1.0}, 0.5), (Rgb{0.5, 0.75, 1.0}));
 }
 
+TEST(DistortionLines, StayVisibleOverEveryBandOfThePlan) {
+  // The bands of a settlement trough and of heave beside settlement; a
+  // distortion line lies on its casing, the casing on a band. The line
+  // must stand out of its casing, and the two together out of every band:
+  // where the line's own colour is as dark as the band (the violet of the
+  // worst category on the deepest settlement) the casing must not be.
+  std::vector<Rgb> bands;
+  for (const std::vector<float>& field :
+       {std::vector<float>{0.0f, 10.0f}, std::vector<float>{-100.0f, 40.0f}}) {
+    const auto scale = contourScale(field);
+    ASSERT_TRUE(scale.has_value());
+    bands.insert(bands.end(), scale->bandColours.begin(), scale->bandColours.end());
+  }
+  for (std::size_t c = 0; c < kDistortionColours.size(); ++c) {
+    const Rgb line = kDistortionColours[c];
+    EXPECT_GE(contrastRatio(line, kDistortionCasing), 1.8) << "category " << c;
+    for (const Rgb& band : bands) {
+      const double seen =
+          std::max(contrastRatio(line, band), contrastRatio(kDistortionCasing, band));
+      EXPECT_GE(seen, 1.5) << "category " << c << " on (" << band.red << ", " << band.green << ", "
+                           << band.blue << ")";
+    }
+  }
+  EXPECT_NEAR(contrastRatio({0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}), 21.0, 1e-9);
+  EXPECT_EQ(contrastRatio({0.3, 0.6, 0.1}, {0.3, 0.6, 0.1}), 1.0);
+}
+
 }  // namespace
 }  // namespace fsa

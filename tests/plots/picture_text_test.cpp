@@ -87,7 +87,8 @@ TEST(AxisTicks, LabelsFitTheAxisAndTellTheTicksApart) {
     SCOPED_TRACE(testing::Message() << c.low << " to " << c.high << " on " << c.lengthMm << " mm");
     const AxisTicks ticks = axisTicks(c.low, c.high, c.lengthMm, kCharMm, true);
     ASSERT_FALSE(ticks.values.empty());
-    expectLabelsApart(ticks, c.low, c.high, c.lengthMm, kCharMm);
+    // Apart at the size they are written in.
+    expectLabelsApart(ticks, c.low, c.high, c.lengthMm, kCharMm * ticks.labelScale);
     std::vector<std::string> written;
     for (const std::string& label : ticks.labels) {
       if (!label.empty()) written.push_back(label);
@@ -106,11 +107,49 @@ TEST(AxisTicks, LabelsFitTheAxisAndTellTheTicksApart) {
   }
 }
 
+TEST(AxisTicks, ANarrowPanelCarriesAtLeastFourLabels) {
+  // The profile's panels: about 93 mm of page with labels 7.7 mm high,
+  // ranges of stress, pressure and settlement as the examples draw them,
+  // where full-size labels left two (0 and 0.2, 0 and 200) or three.
+  struct Case {
+    double high;
+    double lengthMm;
+    double charMm;
+    bool fullSize;  ///< four labels fit without making them smaller
+  };
+  const Case cases[] = {
+      {0.0818395, 93.13, 7.70, false},
+      {210.0, 40.0, 3.5, false},
+      {1.04998, 93.13, 7.70, false},
+      {2.62491, 93.13, 7.70, false},
+      {5.20349, 84.67, 7.70, true},
+      {3.4509, 93.13, 7.70, true},
+      // Zero written "0" rather than "0.0" leaves room for 0.1, 0.2, 0.3.
+      {0.323001, 93.13, 7.70, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "0 to " << c.high << " on " << c.lengthMm << " mm");
+    const AxisTicks ticks = axisTicks(0.0, c.high, c.lengthMm, c.charMm, true);
+    EXPECT_GE(labelledTicks(ticks), kFewestTickLabels);
+    EXPECT_EQ(ticks.labelScale == 1.0, c.fullSize) << ticks.labelScale;
+    EXPECT_GE(ticks.labelScale, 0.6);
+    // Apart at the size they are written in.
+    expectLabelsApart(ticks, 0.0, c.high, c.lengthMm, c.charMm * ticks.labelScale);
+    EXPECT_EQ(ticks.labels.front(), "0");
+  }
+  // A stub of an axis keeps the smallest labels that tell its ends apart
+  // rather than none.
+  const AxisTicks stub = axisTicks(0.0, 0.0818, 12.0, 7.7, true);
+  EXPECT_GE(labelledTicks(stub), 1);
+  expectLabelsApart(stub, 0.0, 0.0818, 12.0, 7.7 * stub.labelScale);
+}
+
 TEST(AxisTicks, ChoosesReadableFormats) {
   const AxisTicks heave = axisTicks(-0.0158, 0.0, 60.0, 3.2, true);
   // Zero without a sign, the heave in plain decimals.
   EXPECT_EQ(heave.labels.back().find_first_not_of("0."), std::string::npos) << heave.labels.back();
-  EXPECT_EQ(heave.labels.front().substr(0, 4), "-0.0");
+  EXPECT_EQ(heave.labels[1].substr(0, 4), "-0.0");
+  EXPECT_EQ(heave.labels.back(), "0");
   const AxisTicks tiny = axisTicks(0.0, 2.9e-6, 60.0, 3.2, true);
   EXPECT_NE(tiny.labels.back().find("e-06"), std::string::npos) << tiny.labels.back();
   const AxisTicks depth = axisTicks(0.0, 1550.0, 200.0, 3.2, false);

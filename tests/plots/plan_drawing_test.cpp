@@ -510,6 +510,37 @@ TEST(PlanLabels, TheTableOfUnlabelledSaysWhatItsEntriesAre) {
             "then areas:");
   labels.unlabelled.clear();
   EXPECT_EQ(unlabelledHeading(labels, "mm"), "Areas not labelled on the plan for want of room:");
+  // A pile group's footing is no area: it is listed as what it is.
+  labels.unlabelledPiles = {"P2"};
+  EXPECT_EQ(unlabelledHeading(labels, "mm"),
+            "Not labelled on the plan for want of room: areas, then pile footings:");
+  EXPECT_EQ(unlabelledEntries(labels), (std::vector<std::string>{"area SILO", "pile footing P2"}));
+  labels.unlabelledAreas.clear();
+  EXPECT_EQ(unlabelledHeading(labels, "mm"),
+            "Pile footings not labelled on the plan for want of room:");
+  labels.unlabelled = {"3: 1.25"};
+  EXPECT_EQ(unlabelledEntries(labels), (std::vector<std::string>{"3: 1.25", "pile footing P2"}));
+}
+
+// On a plan crowded with labels, the outlines whose labels found no room
+// are sorted by what they are: a pile group's footing never among the areas.
+TEST(PlanLabels, ListsAPileFootingWithoutRoomAsAPileFooting) {
+  PlanDrawing plan;
+  Outline area;
+  area.kind = OutlineKind::rectangle;
+  area.label = "SLAB";
+  area.centre = {5.0, 5.0};
+  area.vertices = {{4.0, 4.0}, {6.0, 4.0}, {6.0, 6.0}, {4.0, 6.0}};
+  Outline pile = area;
+  pile.kind = OutlineKind::pileFooting;
+  pile.label = "P1";
+  plan.outlines = {area, pile};
+  LabelMetrics metrics;
+  // Labels as tall as the window: neither finds room.
+  metrics.charMm = 40.0;
+  const PlanLabels labels = planLabels(plan, metrics, {0.0, 10.0, 0.0, 10.0});
+  EXPECT_EQ(labels.unlabelledAreas, std::vector<std::string>{"SLAB"});
+  EXPECT_EQ(labels.unlabelledPiles, std::vector<std::string>{"P1"});
 }
 
 }  // namespace

@@ -241,18 +241,74 @@ TEST(ProfileDrawing, LabelsNeverOverprint) {
   EXPECT_EQ(profile.unlabelledLayers, "3 (10.0\u201310.5)");
 }
 
-TEST(ProfileDrawing, PutsTheLoadsAtTheirDepths) {
-  const auto run = computedRun(exampleDeck("bridge-pier-si"));
-  const ProfileDrawing profile = profileDrawing(*run->data, 1);
+std::vector<std::pair<double, std::string>> levelsOf(const ProfileDrawing& profile) {
   std::vector<std::pair<double, std::string>> levels;
   for (const LoadLevel& level : profile.loadLevels) levels.emplace_back(level.depth, level.label);
-  // The abutment fill at the surface, and the two pile groups' fictitious
-  // footings.
-  ASSERT_EQ(levels.size(), 3u);
-  EXPECT_EQ(levels[0], (std::pair<double, std::string>{0.0, "ABUT"}));
-  EXPECT_EQ(levels[1].second, "piles 1");
-  EXPECT_EQ(levels[2].second, "piles 2");
-  EXPECT_LT(levels[1].first, levels[2].first);
+  return levels;
+}
+
+TEST(ProfileDrawing, PutsTheLoadsActingOnThePointAtTheirDepths) {
+  const auto run = computedRun(exampleDeck("bridge-pier-si"));
+  // Under the abutment fill: the fill at the surface alone; the pile
+  // groups' spread, 25 and 55 m off, does not reach below it.
+  const ProfileDrawing abutment = profileDrawing(*run->data, 5);
+  EXPECT_EQ(levelsOf(abutment), (std::vector<std::pair<double, std::string>>{{0.0, "ABUT"}}));
+  EXPECT_NE(std::find(abutment.notes.begin(), abutment.notes.end(),
+                      "Not marked, adding under 1 % of the largest stress increase here: piles 1, "
+                      "piles 2"),
+            abutment.notes.end());
+  // Under pile group 1: its footing alone; the fill 15 m from its edge and
+  // group 2, 30 m off, add too little below it to be marked, and are named
+  // in a note instead.
+  const ProfileDrawing pier = profileDrawing(*run->data, 1);
+  ASSERT_EQ(levelsOf(pier).size(), 1u);
+  EXPECT_EQ(levelsOf(pier)[0].second, "piles 1");
+  // The kind 2 footing: two thirds of the way down the 3-15 m friction
+  // zone, on the 0.5 grid.
+  EXPECT_EQ(levelsOf(pier)[0].first, 11.0);
+  EXPECT_NE(std::find(pier.notes.begin(), pier.notes.end(),
+                      "Not marked, adding under 1 % of the largest stress increase here: ABUT, "
+                      "piles 2"),
+            pier.notes.end());
+}
+
+// A load acts on a point when it adds a visible share of the point's
+// stress increase: on the warehouse, the slab's centre takes the slab and
+// the two column footings beside it, not the stockpile 80 ft off or the
+// silo; the silo's centre takes the silo alone.
+TEST(LoadsActingOn, AreThoseAddingAShareOfThePointsStressIncrease) {
+  const auto run = computedRun(exampleDeck("warehouse-us"));
+  const ProblemData& data = *run->data;
+  // Entries: SLAB, F-1, F-2, PAD1, SILO.
+  struct Case {
+    int32_t position;
+    std::vector<bool> acting;
+  };
+  const Case cases[] = {
+      {1, {false, true, true, true, false, false}},    // the slab's centre
+      {2, {false, true, true, false, false, false}},   // its corner
+      {5, {false, false, false, false, false, true}},  // the silo's centre
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "point " << c.position);
+    EXPECT_EQ(loadsActingOn(data, c.position), c.acting);
+  }
+  // Each load marked adds at least the share, each other less: the slab
+  // alone is marked when the footings are taken far away.
+  const auto apart = computedRun(
+      edited(edited(exampleDeck("warehouse-us"), "1  25.0  30.0   8.0", "1 925.0  30.0   8.0"),
+             "1  75.0  30.0   8.0", "1 975.0  30.0   8.0"));
+  EXPECT_EQ(loadsActingOn(*apart->data, 1),
+            (std::vector<bool>{false, true, false, false, false, false}));
+}
+
+// An empty silo adds no stress anywhere: it is not marked even below itself.
+TEST(LoadsActingOn, ALoadOfNothingIsNotMarked) {
+  const auto run =
+      computedRun(edited(exampleDeck("warehouse-us"), "2 130.0  75.0  20.0  20.0 0.0 2.50",
+                         "2 130.0  75.0  20.0  20.0 0.0 0.00"));
+  const std::vector<bool> acting = loadsActingOn(*run->data, 5);
+  EXPECT_FALSE(acting[5]);
 }
 
 TEST(ProfileDrawings, ShareOneSettlementScaleUnlessAskedToScaleEach) {

@@ -463,6 +463,53 @@ TEST_F(StudyDrawing, TornadoSortsByMagnitudeKeepsTheSignAndListsTheConstantLast)
       << drawing->subtitle;
 }
 
+// The pictures name an item by the deck's own names beside its key: the
+// area's identifier, the soil of a curve's title, a layer by its curve's.
+TEST_F(StudyDrawing, ItemsAreNamedByTheDecksIdentifiers) {
+  auto entryOf = [](StudyVariable v, std::int32_t entry) {
+    v.entry = entry;
+    return v;
+  };
+  struct Case {
+    StudyVariable item;
+    const char* label;
+  };
+  const Case cases[] = {
+      {entryOf(variable("area.4.loading", StudyTable::area, StudyField::loading), 4),
+       "area.4.loading (PAD1)"},
+      {entryOf(variable("curve.2.strain_factor", StudyTable::curve, StudyField::strainFactor), 2),
+       "curve.2.strain_factor (SOFT SILTY CLAY)"},
+      {entryOf(variable("layer.3.unit_weight", StudyTable::layer, StudyField::unitWeight), 3),
+       "layer.3.unit_weight (MEDIUM STIFF CLAY)"},
+      {variable("area.*.loading", StudyTable::area, StudyField::loading), "area.*.loading"},
+      {entryOf(variable("pile.1.loading", StudyTable::pile, StudyField::loading), 1),
+       "pile.1.loading"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(itemLabel(data(), c.item), c.label);
+}
+
+// Bars within 2/√n of zero are greyed, whatever their sign; the band and
+// the names go with the drawing.
+TEST_F(StudyDrawing, TornadoGreysTheBarsWithinTheBandOfChance) {
+  StudyInput study = monteCarlo(100, {});
+  study.variables[0].entry = 1;  // area.1.loading: the slab
+  const StudyResults results = lognormal(100);
+  StudyStatistics statistics = summarised(study, results);
+  const std::int32_t position = statistics.chosenPoints.front();
+  // 2/√100 = 0.2.
+  statistics.points[position - 1].spearman = {0.19, -0.21};
+  const auto drawing = tornadoDrawing(data(), study, results, statistics);
+  ASSERT_TRUE(drawing.has_value());
+  EXPECT_DOUBLE_EQ(drawing->band, 0.2);
+  ASSERT_EQ(drawing->bars.size(), 2u);
+  EXPECT_EQ(drawing->bars[0].item, "layer.*.unit_weight");
+  EXPECT_FALSE(drawing->bars[0].withinBand);
+  EXPECT_EQ(drawing->bars[1].label, "area.1.loading (SLAB)");
+  EXPECT_TRUE(drawing->bars[1].withinBand);
+  EXPECT_NE(drawing->bandText.find("0.20 (n = 100 samples)"), std::string::npos)
+      << drawing->bandText;
+}
+
 StudyInput sweep(std::vector<std::vector<float>> values, std::vector<float> limits) {
   StudyInput study;
   study.method = SamplingMethod::sweep;
@@ -530,6 +577,41 @@ TEST_F(StudyDrawing, DesignChartOfOneSweptItemHasACurvePerChosenPointBrokenWhere
   EXPECT_TRUE(hasNote(drawing->notes, "Limit 50 in, far above every settlement, not drawn"));
   EXPECT_TRUE(hasNote(drawing->notes, "1 of 5 samples ended with a data condition"));
   EXPECT_EQ(drawing->xTitle, "area.1.loading (ksf)");
+}
+
+// A sweep's cases are values chosen, not draws: its histogram counts
+// cases and gives shares of them; no probability, no percentile.
+TEST_F(StudyDrawing, ASweepSpeaksOfSharesOfCases) {
+  const StudyInput study = sweep({{1.0f, 2.0f, 3.0f, 4.0f, 5.0f}}, {1.0f});
+  const StudyResults results = madeUpResults(
+      data(), study.sampleCount, 1,
+      [&study](std::uint64_t k, std::size_t v) { return sweptValue(study, k, v); },
+      [&study](std::uint64_t k, std::int32_t p) { return 0.3 * p * sweptValue(study, k, 0); });
+  const StudyStatistics statistics = summarised(study, results);
+  const auto drawing = histogramDrawing(data(), study, results, statistics, 1);
+  ASSERT_TRUE(drawing.has_value());
+  EXPECT_EQ(drawing->countTitle, "Cases in each bar");
+  EXPECT_EQ(drawing->shareTitle, "Share of cases at or below");
+  EXPECT_NE(drawing->subtitle.find("5 cases"), std::string::npos) << drawing->subtitle;
+  std::vector<std::string> texts = {drawing->subtitle};
+  for (const SettlementMark& mark : drawing->marks) {
+    EXPECT_NE(mark.kind, MarkKind::percentile) << mark.label;
+    texts.push_back(mark.label);
+  }
+  for (const KeyLine& line : drawing->key) {
+    EXPECT_NE(line.sample, KeySample::percentile) << line.text;
+    texts.push_back(line.text);
+  }
+  texts.insert(texts.end(), drawing->notes.begin(), drawing->notes.end());
+  bool limitSaid = false;
+  for (const std::string& text : texts) {
+    EXPECT_EQ(text.find("P("), std::string::npos) << text;
+    EXPECT_EQ(text.find("sample"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Standard deviation"), std::string::npos) << text;
+    limitSaid = limitSaid || text.find("exceeded in 40.0 % of cases") != std::string::npos;
+  }
+  // 0.3, 0.6, 0.9, 1.2, 1.5 in: two of five above 1 in.
+  EXPECT_TRUE(limitSaid);
 }
 
 TEST_F(StudyDrawing, DesignChartOfTwoSweptItemsHasACurvePerValueOfTheSecond) {

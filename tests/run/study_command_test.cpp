@@ -296,5 +296,46 @@ TEST(StudyCommand, AFolderThatTakesNoFileIsRefusedWithItsReason) {
   EXPECT_TRUE(fs::is_empty(dir.path() / "decks"));
 }
 
+// --html writes the study's page and nothing else into its folder; a page
+// that would take the place of the deck, or an --html folder that is a
+// file, ends the study before any sample runs.
+TEST(StudyCommand, WritesItsPageIntoTheHtmlFolder) {
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("risk.toml", kSmallStudy);
+  auto run = runProgram(dir.path(), {"study", "risk.toml", "-q", "-o", "out", "--html", "page"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto page = snapshot(dir.path() / "page");
+  ASSERT_EQ(page.size(), 1u);
+  const std::string& html = page.at("risk-study.html");
+  // Every picture the study drew, embedded; the items named.
+  const auto pictures = snapshot(dir.path() / "out");
+  std::size_t svgs = 0;
+  for (const auto& [name, text] : pictures) svgs += name.ends_with(".svg");
+  std::size_t embedded = 0;
+  for (std::size_t at = html.find("<svg"); at != std::string::npos;
+       at = html.find("<svg", at + 1)) {
+    ++embedded;
+  }
+  EXPECT_EQ(embedded, svgs);
+  EXPECT_GE(svgs, 2u);
+  EXPECT_NE(html.find("<td>area.1.loading</td>"), std::string::npos);
+
+  dir.write("taken", "a file");
+  auto taken = runProgram(dir.path(), {"study", "risk.toml", "--html", "taken"});
+  EXPECT_EQ(taken.status, 2);
+  EXPECT_EQ(taken.err, "fsa: --html: taken is a file, not a folder; nothing was run\n");
+
+  // A deck named like the page.
+  dir.write("page-study.html", kSmallDeck);
+  dir.write("page.toml", testing_support::replaced(kSmallStudy, "deck = \"site.dat\"",
+                                                   "deck = \"page-study.html\""));
+  auto clash = runProgram(dir.path(), {"study", "page.toml", "-o", "out", "--html", "."});
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_EQ(clash.err,
+            "fsa: deck page-study.html would be overwritten by ./page-study.html; nothing was "
+            "run\n");
+}
+
 }  // namespace
 }  // namespace fsa
