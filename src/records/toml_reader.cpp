@@ -94,7 +94,7 @@ bool isNumberLine(std::string_view line) {
 /// How many edits a near miss may be from the key it misses: one for a
 /// short key, where two would make most short keys near one another.
 std::size_t nearMissEdits(std::string_view key) {
-  return key.size() <= 4 ? 1 : key.size() <= 8 ? 2 : 3;
+  return key.size() <= 5 ? 1 : key.size() <= 8 ? 2 : 3;
 }
 
 /// "[loading]", or "[area.K] or [pile.K]" for a key of several tables;

@@ -176,8 +176,14 @@ class StudyOnRanks(unittest.TestCase):
         self.assertEqual(status, 0, log)
         self.assertNotIn("\r", log)
         self.assertNotIn("samples 1", log)
-        self.assertEqual(log, f"study {WORK / 'slow.toml'}: 3000 samples of deck deck.dat, "
-                              f"3000 ended normally; files in {folder}\n")
+        # The study's own lines alone: the note on its rounded layer bottom,
+        # then the closing line.
+        said = log.splitlines(keepends=True)
+        self.assertEqual(said[-1], f"study {WORK / 'slow.toml'}: 3000 samples of deck deck.dat, "
+                                   f"3000 ended normally; files in {folder}\n")
+        for line in said[:-1]:
+            self.assertRegex(line, r"^study .*: layer\.[0-9]+\.bottom is rounded to the nearest "
+                                   r"multiple of 0\.5 (ft|m) in every sample")
 
     def test_a_rank_bound_to_fewer_cpus_than_its_jobs_is_told(self):
         command = ["study", str(WORK / "two.toml"), "-o", str(WORK / "bound"), "-j", "2"]

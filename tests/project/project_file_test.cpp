@@ -83,8 +83,7 @@ struct BadFile {
 const BadFile kBadFiles[] = {
     {"a syntax error", "[project\nname = \"x\"\n", "p.toml:1:9: "},
     {"an unknown table", "[projekt]\nname = \"x\"\n",
-     "p.toml:1:2: unknown key 'projekt': a project file holds [project], [[structure]] and "
-     "[limits] (projekt)"},
+     "p.toml:1:2: unknown key 'projekt': did you mean [project]? (projekt)"},
     {"an unknown project key", "[project]\ntitle = \"x\"\n",
      "p.toml:2:1: unknown key 'title': [project] holds name, number, client, site, engineer, "
      "checked, revision, date and notes (project.title)"},
