@@ -371,6 +371,10 @@ data pileData(const ProblemData& problem) {
 /// fits the width of the paper; the sublayer's own values once per row.
 list sublayerTables(const ProblemData& problem) {
   constexpr int32_t kMostPointsAcross = 6;
+  // Rows that print on one page of A4 or Letter under the heading: a table
+  // that short is kept whole, a longer one runs on over pages.
+  constexpr int32_t kRowsOnAPage = 48;
+  const bool whole = problem.sublayerCount <= kRowsOnAPage;
   const int32_t points = problem.control.pointCount;
   list tables;
   if (points <= 0) return tables;
@@ -409,6 +413,8 @@ list sublayerTables(const ProblemData& problem) {
       rows.push_back(row);
     }
     data table;
+    table.set("first", first == 1);
+    table.set("whole", whole);
     table.set("points", heads);
     table.set("rows", rows);
     tables.push_back(table);

@@ -242,9 +242,12 @@ const std::string& pageTemplate() {
 {{/rest}}
 </div>
 {{/time}}
+{{#sublayerTables}}
+<div{{#whole}} class="keep"{{/whole}}>
+{{#first}}
 <h3>Stress increase and settlement of each sublayer</h3>
 <p class="note">For each sublayer its centre depth, overburden pressure p0 and initial strain F0, and below each point the average stress increase &#916;p over the sublayer and the sublayer's settlement s; a dash above the first sublayer counted at the point.</p>
-{{#sublayerTables}}
+{{/first}}
 <table class="sublayers">
 <thead>
 <tr><th rowspan="2">Sub&shy;layer</th><th rowspan="2">Depth ({{units.length}})</th><th rowspan="2">p0 ({{units.pressure}})</th><th rowspan="2">F0 (%)</th>{{#points}}<th colspan="2" id="{{anchor}}">Point {{no}}</th>{{/points}}</tr>
@@ -256,6 +259,7 @@ const std::string& pageTemplate() {
 </tbody>
 <tbody class="total"><tr><th class="r" colspan="4">Total settlement ({{units.settlement}})</th>{{#points}}<td class="n" colspan="2">{{total}}</td>{{/points}}</tr></tbody>
 </table>
+</div>
 {{/sublayerTables}}
 </section>
 <section id="figures">
