@@ -52,6 +52,7 @@ figure.plan svg{flex:1 1 0;min-height:0;height:auto}
 h2{margin-top:1.2rem}
 h2,h3,.curve p,p.note{break-after:avoid}
 figure.time{max-width:165mm}
+table.history,table.sublayers{line-height:1.2}
 .curve{max-width:54mm}
 thead{display:table-header-group}
 tr,figure,dl,.curve,.keep,table.history{break-inside:avoid}
