@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace fsa {
 
@@ -19,5 +20,12 @@ struct UnitNames {
 
 /// Code 2 is S.I.; every other code computes in U.S. units and is named so.
 UnitNames unitNamesFor(int32_t unitSystemCode);
+
+/// A settlement as an engineer quotes it, without its unit: inches to 2
+/// decimals, millimetres to 1 ("4.96", "96.3"), the precision of a levelling
+/// survey against the report's three decimals. A value that rounds to zero
+/// has no sign; one that is not finite is "NaN", "Inf" or "-Inf", as the
+/// report prints it.
+std::string quotedSettlement(double value, const UnitNames& units);
 
 }  // namespace fsa

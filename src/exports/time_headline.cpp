@@ -73,10 +73,7 @@ std::string timeText(double time) {
 
 std::string settlementAmount(const ProblemData& data, double settlement) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
-  const bool millimetres = std::string_view(units.settlement) == "mm";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f %s", millimetres ? 1 : 2, settlement, units.settlement);
-  return text;
+  return quotedSettlement(settlement, units) + " " + units.settlement;
 }
 
 TimeHeadline timeHeadline(const ProblemData& data, const TimeSettlement& history) {

@@ -15,6 +15,7 @@
 #include "html/html_numbers.hpp"
 #include "html/page_template.hpp"
 #include "html/svg_embedding.hpp"
+#include "input/sublayers.hpp"
 #include "plots/plan_picture.hpp"
 #include "plots/profile_picture.hpp"
 #include "plots/time_picture.hpp"
@@ -39,19 +40,26 @@ std::string trimmedText(std::string_view value) {
   return std::string(value.substr(first, last - first + 1));
 }
 
-/// What each category means for a framed building (the limits' meaning).
+/// What a pair's category means for a framed building: the limit it is
+/// beyond, and the next one it stays within (Bjerrum's limits).
 const char* categoryMeaning(DistortionCategory category) {
   switch (category) {
     case DistortionCategory::none:
       return "up to 1/750: no difficulty expected, even for machinery sensitive to settlement";
     case DistortionCategory::machinery:
-      return "up to 1/500: within the safe limit for buildings where no cracking is permissible";
+      return "beyond 1/750, where difficulties with machinery sensitive to settlement are to be "
+             "feared, and up to 1/500, the safe limit for buildings where no cracking is "
+             "permissible";
     case DistortionCategory::beyondSafeLimit:
-      return "up to 1/300: beyond the safe limit; first cracks in panel walls to be expected";
+      return "beyond 1/500, the safe limit for buildings where no cracking is permissible, and "
+             "up to 1/300, above which the first cracks in panel walls are to be expected";
     case DistortionCategory::panelCracking:
-      return "up to 1/150: considerable cracking of panel and brick walls";
+      return "beyond 1/300: the first cracks in panel walls are to be expected; up to 1/150, "
+             "above which considerable cracking of panel and brick walls and structural damage "
+             "are to be feared";
     case DistortionCategory::structural:
-      return "above 1/150: structural damage of general buildings to be feared";
+      return "beyond 1/150: considerable cracking of panel and brick walls, and structural "
+             "damage of general buildings, to be feared";
     case DistortionCategory::undefined:
       break;
   }
@@ -62,8 +70,7 @@ data pointSettlementData(const ProblemData& problem, const std::optional<PointSe
   if (!point) return data(false);
   data entry;
   entry.set("point", text(point->pointNo));
-  entry.set("value", reportDecimals(point->settlement, 3));
-  (void)problem;
+  entry.set("value", quotedSettlement(point->settlement, unitNamesFor(problem.control.unitSystem)));
   return entry;
 }
 
@@ -73,6 +80,8 @@ data pairData(const ProblemData& problem, const PointPair& pair) {
   entry.set("second", text(problem.points[pair.second].pointNo));
   entry.set("distance", reportDecimals(static_cast<float>(pair.distance), 2));
   entry.set("differential", reportDecimals(static_cast<float>(std::fabs(pair.differential)), 3));
+  entry.set("quotedDifferential", quotedSettlement(std::fabs(pair.differential),
+                                                   unitNamesFor(problem.control.unitSystem)));
   entry.set("ratio", oneInText(pair.beta));
   entry.set("category", categoryName(pair.category));
   entry.set("meaning", categoryMeaning(pair.category));
@@ -169,15 +178,19 @@ data summaryData(const ProblemData& problem, const ResultsSummary& summary,
                                 ? pairData(problem, *summary.largestDifferential)
                                 : data(false));
   entry.set("beta", summary.largestBeta ? pairData(problem, *summary.largestBeta) : data(false));
-  entry.set("neighbourPairs", text(summary.neighbourPairs));
   entry.set("warnings", text(static_cast<int32_t>(offCurve.size())));
   entry.set("belowCurve", text(summary.belowCurve));
   entry.set("aboveCurve", text(summary.aboveCurve));
-  entry.set("layers", text(problem.control.layerCount));
-  entry.set("sublayers", text(problem.sublayerCount));
-  entry.set("points", text(problem.control.pointCount));
-  entry.set("areas", text(problem.control.areaCount));
-  entry.set("piles", text(problem.pileFoundation.pileCount));
+  auto counted = [](int32_t count, const char* one, const char* many) {
+    return text(count) + " " + (count == 1 ? one : many);
+  };
+  entry.set("counts",
+            counted(problem.control.layerCount, "layer", "layers") + ", " +
+                counted(problem.sublayerCount, "sublayer", "sublayers") + ", " +
+                counted(problem.control.pointCount, "settlement point", "settlement points") +
+                ", " + counted(problem.control.areaCount, "loaded area", "loaded areas") + ", " +
+                counted(problem.pileFoundation.pileCount, "pile cap", "pile caps") + "; " +
+                counted(summary.neighbourPairs, "neighbour pair", "neighbour pairs") + ".");
   // The console's sentences on the settlement with time, each as a row.
   data time(false);
   if (history) {
@@ -213,10 +226,10 @@ data nameValue(const char* name, const std::string& value) {
 list controlRows(const ProblemData& problem) {
   const ProblemControl& control = problem.control;
   list rows;
-  rows.push_back(nameValue(
-      "Computation units",
-      text(control.unitSystem) +
-          (control.unitSystem == 2 ? " (S.I. absolute system)" : " (U.S. gravitational system)")));
+  const char* system = control.unitSystem == 2   ? " (S.I. absolute system)"
+                       : control.unitSystem == 1 ? " (U.S. gravitational system)"
+                                                 : " (neither 1 nor 2: computed in U.S. units)";
+  rows.push_back(nameValue("Computation units", text(control.unitSystem) + system));
   rows.push_back(nameValue("Soil layers", text(control.layerCount)));
   rows.push_back(nameValue("Soil compressibilities", text(control.curveCount)));
   rows.push_back(nameValue("Settlement points", text(control.pointCount)));
@@ -227,18 +240,15 @@ list controlRows(const ProblemData& problem) {
 }
 
 list layerRows(const ProblemData& problem) {
+  // A layer's sublayers are the half units its thickness holds, following
+  // on below those of the layer above: off the 0.5 grid they drift from the
+  // layer's own depths, and the count says so where a depth would not.
+  const std::vector<int32_t> layerOf = sublayerLayers(problem);
   list rows;
   for (int32_t l = 1; l <= problem.control.layerCount; ++l) {
     const SoilLayer& layer = problem.layers[l];
-    // The sublayer grid is independent of the layer boundaries: a
-    // sublayer belongs to the layer that holds its centre.
     const float top = problem.layerBoundaryDepth[l - 1];
-    const float bottom = problem.layerBoundaryDepth[l];
-    int32_t count = 0;
-    for (int32_t j = 1; j <= problem.sublayerCount; ++j) {
-      const float centre = problem.sublayers[j].centerDepth;
-      if (centre > top && centre <= bottom) ++count;
-    }
+    const auto count = static_cast<int32_t>(std::count(layerOf.begin() + 1, layerOf.end(), l));
     data row;
     row.set("number", text(layer.number));
     row.set("top", reportDecimals(top, 2));
@@ -308,34 +318,79 @@ list pointRows(const ProblemData& problem, const ProjectView& project) {
   return rows;
 }
 
-/// Each point's final primary settlement and its times; with a surcharge
-/// also what its removal leaves and when it could have come off.
-data timeTable(const ProblemData& problem, const TimeSettlement* history) {
+/// A table for each point: its final primary settlement, t50 and t90,
+/// with a surcharge what its removal leaves and when it could have come
+/// off, then its settlement at the end of construction and at each listed
+/// time, with the secondary part where the point creeps.
+data timeTables(const ProblemData& problem, const TimeSettlement* history) {
   if (history == nullptr) return data(false);
   auto time = [](const std::optional<float>& value) {
     return value ? significantTime(*value) : std::string("none");
   };
   const bool removal = history->removal.has_value();
-  list rows;
+  const float end = history->constructionEnd;
+  // The first three, as many as stand abreast on A4 or Letter, print with
+  // the heading; the rest follow.
+  constexpr std::size_t kAbreast = 3;
+  list lead;
+  list rest;
   for (std::size_t p = 0; p < history->points.size(); ++p) {
     const PointHistory& point = history->points[p];
-    data row;
-    row.set("no", text(problem.points[static_cast<int32_t>(p) + 1].pointNo));
-    row.set("finalPrimary", reportDecimals(point.finalPrimary, 3));
-    row.set("t50", time(point.t50));
-    row.set("t90", time(point.t90));
-    if (removal) {
-      row.set("atRemoval", reportDecimals(point.atRemoval, 3));
-      row.set("residual", reportDecimals(point.residualAfterRemoval, 3));
-      row.set("ready", point.surchargeCounts ? time(point.removalReady) : std::string("-"));
+    bool creeps = point.secondaryAtConstructionEnd != 0.0f;
+    for (const float secondary : point.secondary) creeps = creeps || secondary != 0.0f;
+    list rows;
+    auto row = [&rows, creeps](float at, float settlement, float secondary, bool construction) {
+      data entry;
+      entry.set("time", significantTime(at));
+      entry.set("settlement", reportDecimals(settlement, 3));
+      data part(false);
+      if (creeps) {
+        part = data();
+        part.set("value", reportDecimals(secondary, 3));
+      }
+      entry.set("secondary", part);
+      entry.set("construction", construction);
+      rows.push_back(entry);
+    };
+    // The end of construction among the listed times, once.
+    bool endPlaced = !(end > 0.0f);
+    for (std::size_t k = 0; k < history->times.size(); ++k) {
+      const float at = history->times[k];
+      if (!endPlaced && end <= at) {
+        if (end < at) row(end, point.atConstructionEnd, point.secondaryAtConstructionEnd, true);
+        endPlaced = true;
+        if (end == at) {
+          row(at, point.settlement[k], point.secondary[k], true);
+          continue;
+        }
+      }
+      row(at, point.settlement[k], point.secondary[k], false);
     }
-    rows.push_back(row);
+    if (!endPlaced) row(end, point.atConstructionEnd, point.secondaryAtConstructionEnd, true);
+
+    data table;
+    table.set("no", text(problem.points[static_cast<int32_t>(p) + 1].pointNo));
+    table.set("span", creeps ? "2" : "1");
+    table.set("columns", creeps ? "3" : "2");
+    table.set("creeps", creeps);
+    table.set("finalPrimary", reportDecimals(point.finalPrimary, 3));
+    table.set("t50", time(point.t50));
+    table.set("t90", time(point.t90));
+    if (removal) {
+      table.set("atRemoval", reportDecimals(point.atRemoval, 3));
+      table.set("residual", reportDecimals(point.residualAfterRemoval, 3));
+      table.set("ready", point.surchargeCounts ? time(point.removalReady) : std::string("-"));
+    }
+    table.set("rows", rows);
+    (p < kAbreast ? lead : rest).push_back(table);
   }
-  data table;
-  table.set("removal", removal);
-  if (removal) table.set("removalTime", significantTime(*history->removal));
-  table.set("rows", rows);
-  return table;
+  data entry;
+  entry.set("removal", removal);
+  if (removal) entry.set("removalTime", significantTime(*history->removal));
+  entry.set("construction", end > 0.0f ? data(significantTime(end)) : data(false));
+  entry.set("lead", lead);
+  entry.set("rest", rest);
+  return entry;
 }
 
 const char* shapeName(int32_t shape) {
@@ -362,12 +417,20 @@ list areaRows(const ProblemData& problem) {
 }
 
 const char* pileKindNote(int32_t kind) {
-  if (kind == 1) return "friction piles, the fictitious footing on top of the friction zone";
+  if (kind == 1) {
+    return "friction piles, the fictitious footing at the top of the friction zone (the depth "
+           "without friction)";
+  }
   if (kind == 2) {
     return "friction piles, the fictitious footing two thirds of the way down the friction zone "
-           "(its lower third point), on the 0.5 grid";
+           "(its lower third point), rounded down to the 0.5 grid";
   }
-  return "end-bearing piles, the fictitious footing at the top of the firm strata";
+  if (kind == 3) {
+    return "end-bearing piles, the fictitious footing at the pile tip (the pile length), taken "
+           "as the top of the firm stratum";
+  }
+  return "not 1, 2 or 3: computed as end-bearing piles (kind 3), the fictitious footing at the "
+         "pile tip (the pile length), taken as the top of the firm stratum";
 }
 
 data pileData(const ProblemData& problem) {
@@ -395,31 +458,60 @@ data pileData(const ProblemData& problem) {
   return entry;
 }
 
-list pointDetails(const ProblemData& problem) {
-  list points;
-  for (int32_t p = 1; p <= problem.control.pointCount; ++p) {
-    const SettlementPoint& point = problem.points[p];
+/// The stress increase and settlement of every sublayer below every point,
+/// the points across as in the report, a few to a table so that a table
+/// fits the width of the paper; the sublayer's own values once per row.
+list sublayerTables(const ProblemData& problem) {
+  constexpr int32_t kMostPointsAcross = 6;
+  // Rows that print on one page of A4 or Letter under the heading: a table
+  // that short is kept whole, a longer one runs on over pages.
+  constexpr int32_t kRowsOnAPage = 48;
+  const bool whole = problem.sublayerCount <= kRowsOnAPage;
+  const int32_t points = problem.control.pointCount;
+  list tables;
+  if (points <= 0) return tables;
+  // As many to a table as the widest takes, spread evenly over the tables.
+  const int32_t count = (points + kMostPointsAcross - 1) / kMostPointsAcross;
+  const int32_t across = (points + count - 1) / count;
+  for (int32_t first = 1; first <= points; first += across) {
+    const int32_t last = std::min(points, first + across - 1);
+    list heads;
+    for (int32_t p = first; p <= last; ++p) {
+      data head;
+      head.set("no", text(problem.points[p].pointNo));
+      head.set("anchor", "point-" + text(p));
+      head.set("total", reportDecimals(problem.totalSettlement[p], 3));
+      heads.push_back(head);
+    }
     list rows;
-    for (int32_t j = std::max(1, point.startSublayer); j <= problem.sublayerCount; ++j) {
+    for (int32_t j = 1; j <= problem.sublayerCount; ++j) {
       const Sublayer& sub = problem.sublayers[j];
+      list cells;
+      for (int32_t p = first; p <= last; ++p) {
+        // Above the first sublayer counted at the point, nothing is.
+        const bool counted = j >= problem.points[p].startSublayer;
+        data cell;
+        cell.set("stress", counted ? reportDecimals(problem.averageStress[p][j], 3) : "\u2013");
+        cell.set("settlement",
+                 counted ? reportDecimals(problem.sublayerSettlement[p][j], 3) : "\u2013");
+        cells.push_back(cell);
+      }
       data row;
       row.set("number", text(sub.number));
       row.set("depth", reportDecimals(sub.centerDepth, 2));
-      row.set("thickness", reportDecimals(sub.thickness, 2));
       row.set("overburden", reportDecimals(sub.overburdenPressure, 3));
       row.set("strain", reportDecimals(sub.initialStrain, 3, 2));
-      row.set("stress", reportDecimals(problem.averageStress[p][j], 3));
-      row.set("settlement", reportDecimals(problem.sublayerSettlement[p][j], 3));
+      row.set("cells", cells);
       rows.push_back(row);
     }
-    data entry;
-    entry.set("no", text(point.pointNo));
-    entry.set("anchor", "point-" + text(p));
-    entry.set("total", reportDecimals(problem.totalSettlement[p], 3));
-    entry.set("rows", rows);
-    points.push_back(entry);
+    data table;
+    table.set("first", first == 1);
+    table.set("whole", whole);
+    table.set("points", heads);
+    table.set("rows", rows);
+    tables.push_back(table);
   }
-  return points;
+  return tables;
 }
 
 list warningRows(const ProblemData& problem, const std::vector<OffCurveSublayer>& offCurve) {
@@ -497,38 +589,35 @@ list structureRows(const ProblemData& problem, const std::vector<OffCurveSublaye
   return rows;
 }
 
-/// A picture's width on paper at most, in mm, such that it fits the
-/// printable height of both A4 and Letter with its caption.
-std::string printWidth(int width, int height) {
-  constexpr double kPrintableHeight = 205.0;  // mm
-  constexpr double kPrintableWidth = 180.0;
-  const double fit = std::min(kPrintableWidth, kPrintableHeight * width / height);
-  return std::to_string(static_cast<int>(fit)) + "mm";
-}
+/// The pictures as the page places them: the plan on the first page
+/// under the summary, the profiles two abreast, the time picture after
+/// them; numbered in that order.
+struct PageFigures {
+  data plan{false};
+  list profiles;
+  data time{false};
+};
 
-list figureData(const ProblemData& problem, const HtmlPageSources& sources,
-                const ProjectView& project) {
+PageFigures figureData(const ProblemData& problem, const HtmlPageSources& sources,
+                       const ProjectView& project) {
   const UnitNames units = unitNamesFor(problem.control.unitSystem);
-  list figures;
+  PageFigures figures;
   int number = 0;
   for (const DrawnPicture& picture : sources.pictures) {
     ++number;
     std::string caption;
     std::string alt;
-    std::string width;
     if (picture.position > 0) {
       const std::string point = text(problem.points[picture.position].pointNo);
       caption = "Profile of point " + point +
                 ": average stress increase, overburden and final pressure, and settlement "
                 "accumulated from the bottom, against depth.";
       alt = "Depth profile of settlement point " + point + " (total " +
-            reportDecimals(problem.totalSettlement[picture.position], 3) + " " + units.settlement +
-            ")";
-      width = printWidth(kProfileWidth, kProfileHeight);
+            quotedSettlement(problem.totalSettlement[picture.position], units) + " " +
+            units.settlement + ")";
     } else if (picture.base.size() >= 5 && picture.base.ends_with("-time")) {
       caption = "Settlement of every point against time (" + std::string(units.time) + ").";
       alt = "Settlement of each settlement point against time";
-      width = printWidth(kTimeWidth, kTimeHeight);
     } else {
       caption =
           "Plan: loaded areas, pile footings and settlement points with contours of total "
@@ -540,16 +629,20 @@ list figureData(const ProblemData& problem, const HtmlPageSources& sources,
                ? "; points settling beyond the total limit are ringed."
                : ".");
       alt = "Plan of the loads and settlement points with settlement contours";
-      width = printWidth(kPlanWidth, kPlanHeight);
     }
     const std::string id = "f" + std::to_string(number);
     data entry;
     entry.set("id", id);
     entry.set("number", std::to_string(number));
     entry.set("caption", caption);
-    entry.set("width", width);
     entry.set("svg", embeddedSvg(picture.svg, id + "-", alt));
-    figures.push_back(entry);
+    if (picture.position > 0) {
+      figures.profiles.push_back(entry);
+    } else if (picture.base.size() >= 5 && picture.base.ends_with("-time")) {
+      figures.time = std::move(entry);
+    } else {
+      figures.plan = std::move(entry);
+    }
   }
   return figures;
 }
@@ -595,6 +688,11 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   page.set("points", pointRows(problem, project));
   page.set("structures", structureRows(problem, offCurve, project));
   page.set("named", project.namesStructures());
+  // The limits and the structures follow the plan, which keeps the first page.
+  page.set("projectChecks", project.namesStructures() ||
+                                (project.input != nullptr && (project.input->limits.total ||
+                                                              project.input->limits.differential ||
+                                                              project.input->limits.angular)));
   page.set("limits", limitsData(project, summary, units.settlement));
   page.set("totalLimit", project.input != nullptr && project.input->limits.total.has_value());
   page.set("hasDifferentialLimit",
@@ -605,9 +703,13 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   page.set("hasAreas", !areas.empty());
   page.set("areas", areas);
   page.set("piles", pileData(problem));
-  page.set("details", pointDetails(problem));
-  page.set("timeTable", timeTable(problem, sources.history));
-  page.set("figures", figureData(problem, sources, project));
+  page.set("sublayerTables", sublayerTables(problem));
+  page.set("time", timeTables(problem, sources.history));
+  const PageFigures figures = figureData(problem, sources, project);
+  page.set("plan", figures.plan);
+  page.set("profiles", figures.profiles);
+  page.set("hasProfiles", !figures.profiles.empty());
+  page.set("timeFigure", figures.time);
   const list warnings = warningRows(problem, offCurve);
   page.set("hasWarnings", !warnings.empty());
   page.set("warnings", warnings);

@@ -194,15 +194,17 @@ std::string embeddedSvg(std::string_view svg, std::string_view prefix, std::stri
     }
     if (root && startsWith(tag, 0, "svg")) {
       root = false;
-      // The page sets the size; the viewBox keeps the proportions.
-      for (const char* attribute : {" width=\"", " height=\""}) {
+      // The page sets the size; the viewBox keeps the proportions, and a
+      // picture given more height than they need sits on its caption.
+      for (const char* attribute : {" width=\"", " height=\"", " preserveAspectRatio=\""}) {
         const std::size_t from = tag.find(attribute);
         if (from == std::string::npos) continue;
         const std::size_t to = tag.find('"', from + std::string_view(attribute).size());
         tag.erase(from, to + 1 - from);
       }
       const std::string label = escapedHtml(alt);
-      out += '<' + tag + " role=\"img\" aria-label=\"" + label + "\"><title>" + label + "</title>";
+      out += '<' + tag + " preserveAspectRatio=\"xMidYMax meet\" role=\"img\" aria-label=\"" +
+             label + "\"><title>" + label + "</title>";
       at = end + 1;
       continue;
     }

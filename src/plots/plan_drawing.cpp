@@ -256,11 +256,12 @@ PlanDrawing uncontouredPlan(const ProblemData& data, const GridGeometry& grid,
     marker.pointNo = point.pointNo;
     marker.at = {point.x, point.y};
     marker.settlement = data.totalSettlement[p];
-    // With the report's own three decimals, so that the plan and Table 7
-    // read alike.
-    marker.label = std::to_string(point.pointNo) + ": " +
-                   (std::isfinite(marker.settlement) ? settlementLabel(marker.settlement)
-                                                     : settlementText(marker.settlement));
+    // To the precision an engineer quotes a settlement; the tables keep
+    // the report's three decimals.
+    marker.label =
+        std::to_string(point.pointNo) + ": " +
+        (std::isfinite(marker.settlement) ? quotedSettlement(marker.settlement, plan.units)
+                                          : settlementText(marker.settlement));
     plan.markers.push_back(std::move(marker));
   }
   plan.neighbourLines = neighbourLines(data);

@@ -451,7 +451,7 @@ void drawProfilePicture(const ProfileDrawing& profile) {
   plschr(0.0, kTitleScale);
   plptex(0.5, 0.975, 1.0, 0.0, 0.5, heading);
   std::string total =
-      "Total settlement " + settlementLabel(static_cast<float>(profile.totalSettlement));
+      "Total settlement " + quotedSettlement(profile.totalSettlement, profile.units);
   if (std::isfinite(profile.totalSettlement)) total += std::string(" ") + profile.units.settlement;
   if (profile.countedFrom > 0.0) {
     total += ", counted from layer " + std::to_string(profile.firstLayer) + " (below " +

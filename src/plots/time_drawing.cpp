@@ -21,9 +21,9 @@ std::string pointsText(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " point" : " points");
 }
 
-/// The settlement that the key and the ranking go by.
-std::string settlementKey(double value) {
-  return std::isfinite(value) ? settlementLabel(static_cast<float>(value)) : settlementText(value);
+/// A settlement in the key, as an engineer quotes it.
+std::string settlementKey(double value, const UnitNames& units) {
+  return std::isfinite(value) ? quotedSettlement(value, units) : settlementText(value);
 }
 
 /// The curve's value at `time`, straight between the times around it on
@@ -306,8 +306,8 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
     curve.finalPrimary = point != nullptr ? point->finalPrimary : data.totalSettlement[p];
     curve.label = std::to_string(curve.pointNo);
     curve.keyText = "point " + curve.label;
-    curve.keyFinal = settlementKey(curve.finalPrimary);
-    curve.keyLast = settlementKey(curve.finalSettlement);
+    curve.keyFinal = settlementKey(curve.finalPrimary, drawing.units);
+    curve.keyLast = settlementKey(curve.finalSettlement, drawing.units);
     curves.push_back(std::move(curve));
   }
 

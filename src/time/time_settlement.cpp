@@ -162,8 +162,9 @@ struct Schedule {
   std::vector<Increment> permanent;  ///< the permanent loads alone (with a removal)
   /// The middle of the last permanent ramp: secondary compression is counted from it.
   double creepOrigin = 0.0;
-  double lastEnd = 0.0;  ///< of every ramp, and the removal
-  bool instant = true;   ///< every load placed at once at time 0
+  double lastEnd = 0.0;          ///< of every ramp, and the removal
+  double constructionEnd = 0.0;  ///< of every ramp: every load, a surcharge included, is on
+  bool instant = true;           ///< every load placed at once at time 0
 };
 
 std::vector<Increment> incrementsOf(const Schedule& schedule, bool permanentOnly, int32_t entries) {
@@ -231,6 +232,7 @@ Schedule scheduleOf(const ProblemData& data, const TimeInput& input) {
     const auto at = static_cast<std::size_t>(k);
     const Ramp& ramp = schedule.ramps[at];
     schedule.lastEnd = std::max(schedule.lastEnd, ramp.end());
+    schedule.constructionEnd = std::max(schedule.constructionEnd, ramp.end());
     schedule.instant = schedule.instant && ramp.start == 0.0 && ramp.duration == 0.0;
     if (schedule.temporary[at]) continue;
     const double middle = ramp.start + ramp.duration / 2.0;
@@ -939,6 +941,7 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
   result.times =
       input.times.empty() ? defaultTimesOf(layers, schedule, input, result.drains) : input.times;
   result.constructionTime = input.constructionTime;
+  result.constructionEnd = static_cast<float>(schedule.constructionEnd);
   if (schedule.removal) result.removal = static_cast<float>(*schedule.removal);
   const std::size_t timeCount = result.times.size();
   result.curveTimes = curveTimesOf(result.times, schedule);
@@ -1039,6 +1042,12 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
             history.primary[k] = at.primary;
             history.secondary[k] = at.secondary;
             history.settlement[k] = at.total;
+          }
+          if (schedule.constructionEnd > 0.0) {
+            const double t = schedule.constructionEnd;
+            const Rounded at = roundedAt(data, model, degreesAt(schedule, sublayers, t), t, p);
+            history.atConstructionEnd = at.total;
+            history.secondaryAtConstructionEnd = at.secondary;
           }
           history.curve.resize(result.curveTimes.size());
           for (std::size_t k = 0; k < result.curveTimes.size(); ++k) {

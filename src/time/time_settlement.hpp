@@ -74,6 +74,11 @@ struct PointHistory {
   /// point has no settlement.
   std::optional<float> t50;
   std::optional<float> t90;
+  /// The settlement (primary + secondary) and its secondary part when the
+  /// last load is fully on, at TimeSettlement::constructionEnd; 0 when every
+  /// load is placed at once at time 0.
+  float atConstructionEnd = 0.0f;
+  float secondaryAtConstructionEnd = 0.0f;
   /// With a removal: the primary settlement when the surcharge comes off,
   /// and what of it is still to come after (the final after removal less
   /// that). 0 without a removal.
@@ -114,6 +119,9 @@ struct DrainSummary {
 struct TimeSettlement {
   std::vector<float> times;  ///< as given, or the default series
   float constructionTime = 0.0f;
+  /// The end of construction: the end of the last ramp, when every load, a
+  /// surcharge included, is on; 0 when every load is placed at time 0.
+  float constructionEnd = 0.0f;
   std::vector<LayerHistory> layers;  ///< layers[i] is deck layer i+1
   std::vector<PointHistory> points;  ///< points[p] is settlement point p+1
   std::vector<LoadStage> stages;     ///< in the order they come on

@@ -133,7 +133,7 @@ TEST(PlanDrawing, HoldsOneMarkerPerPointAndTheNeighbourLinesWithTheirCategories)
     EXPECT_EQ(marker.at.y, data.points[p].y);
     EXPECT_EQ(marker.settlement, data.totalSettlement[p]);
     EXPECT_EQ(marker.label, std::to_string(data.points[p].pointNo) + ": " +
-                                settlementLabel(data.totalSettlement[p]));
+                                quotedSettlement(data.totalSettlement[p], plan.units));
   }
 
   // The neighbour pairs, each once, in drawing order (the worst last).

@@ -101,8 +101,8 @@ TEST(TimeDrawing, ColoursTheEightLargestFinalSettlementsAndDrawsThemOverTheGrey)
       EXPECT_EQ(curve.rank, static_cast<int32_t>(np - k));
       EXPECT_EQ(curve.position, static_cast<int32_t>(k) + 1);
       EXPECT_EQ(curve.keyText, "point " + curve.label);
-      EXPECT_EQ(curve.keyFinal, std::to_string(curve.position) + ".000");
-      EXPECT_EQ(curve.keyLast, std::to_string(count - k) + ".500");
+      EXPECT_EQ(curve.keyFinal, std::to_string(curve.position) + ".00");  // in, to 2 decimals
+      EXPECT_EQ(curve.keyLast, std::to_string(count - k) + ".50");
     }
   }
   // Each coloured curve has a colour of its own, none of them a grey.

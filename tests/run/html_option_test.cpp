@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "run/program_runner.hpp"
 #include "support/fixture_decks.hpp"
@@ -165,36 +166,103 @@ TEST(HtmlOption, SameDeckSameBytesAndTheReportAsWithout) {
       << largest;
   EXPECT_NE(page.find("<td colspan=\"2\">S" + slowest.substr(1) + "</td>"), std::string::npos)
       << slowest;
-  // The results give every point's times; the largest's as the console does.
+  // Each point's table gives its times; the largest's as the console does.
   std::smatch times;
   ASSERT_TRUE(std::regex_search(
       largest, times, std::regex("^([0-9]+) .*: t50 ([0-9.]+) years, t90 ([0-9.]+) years$")))
       << largest;
   EXPECT_TRUE(std::regex_search(
-      page, std::regex("<tr><td class=\"n\">" + times.str(1) +
-                       "</td><td class=\"n\">[0-9.]+</td>"
+      page, std::regex("<thead><tr><th colspan=\"[23]\">Point " + times.str(1) +
+                       "</th></tr></thead>\n<tbody>\n"
+                       "<tr><th class=\"r\" colspan=\"[12]\">Final primary \\(mm\\)</th>"
+                       "<td class=\"n\">[0-9.]+</td></tr>\n"
+                       "<tr><th class=\"r\" colspan=\"[12]\">t50 \\(years\\)</th>"
                        "<td class=\"n\">" +
-                       times.str(2) + "</td><td class=\"n\">" + times.str(3) + "</td></tr>")));
+                       times.str(2) +
+                       "</td></tr>\n"
+                       "<tr><th class=\"r\" colspan=\"[12]\">t90 \\(years\\)</th>"
+                       "<td class=\"n\">" +
+                       times.str(3) + "</td></tr>")));
+  // The piers go up over the half year the time file also lists: one row
+  // per listed time in each of the 7 tables, that one the end of
+  // construction, not a second row of its own.
+  EXPECT_EQ(count(page, "<tr class=\"end\"><td class=\"n\">0.5000</td>"), 7u);
+  EXPECT_EQ(count(page, "<td class=\"n\">0.5000</td>"), 7u);
+  EXPECT_EQ(count(page, "<td class=\"n\">50.00</td><td class=\"n\">"), 7u);
 }
 
 // What the page says of the method depends on the deck: the unit system's
-// columns and the pile kind's fictitious footing, which for friction piles
-// of kind 2 stands two thirds of the way down the friction zone.
+// columns, the pile kind's fictitious footing (for friction piles of kind 2
+// two thirds of the way down the friction zone), the kind of each curve,
+// and the sublayers a layer gets, which off the 0.5 grid are not those
+// whose centres lie in it (bottoms 1.3 and 3.0 give 2 and 3).
 TEST(HtmlOption, WordsThatDependOnTheDeckAreRight) {
+  using testing_support::kBaseDeck;  // U.S., pile kind 2, a point curve, a slope of 0.5 % per cycle
+  struct Case {
+    const char* name;
+    std::string deck;
+    std::vector<std::string> said;
+    std::vector<std::string> notSaid;
+  };
+  const std::string kind = "Pile kind ";
+  const Case cases[] = {
+      {"kind2",
+       kBaseDeck,
+       {"Pile kind 2: friction piles, the fictitious footing two thirds of the way down the "
+        "friction zone (its lower third point), rounded down to the 0.5 grid",
+        "<th>Unit weight (lb/ft", "1 (U.S. gravitational system)",
+        "Slope of the F (%) - log P line, per log cycle</th><td class=\"n\">0.500</td>"},
+       {"one third of the depth", "Density"}},
+      {"kind1",
+       replaced(kBaseDeck, "1\n2\n1 10.0", "1\n1\n1 10.0"),
+       {"Pile kind 1: friction piles, the fictitious footing at the top of the friction zone"},
+       {"end-bearing"}},
+      {"kind3",
+       replaced(kBaseDeck, "1\n2\n1 10.0", "1\n3\n1 10.0"),
+       {"Pile kind 3: end-bearing piles, the fictitious footing at the pile tip"},
+       {"friction piles", "computed as end-bearing"}},
+      {"kind9",
+       replaced(kBaseDeck, "1\n2\n1 10.0", "1\n9\n1 10.0"),
+       {"Pile kind 9: not 1, 2 or 3: computed as end-bearing piles (kind 3)"},
+       {"friction piles"}},
+      {"code3",
+       replaced(kBaseDeck, "TABLE\n1\n", "TABLE\n3\n"),
+       {"3 (neither 1 nor 2: computed in U.S. units)", "<th>Unit weight (lb/ft"},
+       {"gravitational"}},
+      {"mv",
+       replaced(kBaseDeck, "SAND\n0.5\n", "SAND\n-0.2\n"),
+       {"Slope of the F (%) - P line, per ksf</th><td class=\"n\">0.200</td>"},
+       {"log P"}},
+      {"offgrid",
+       replaced(replaced(replaced(kBaseDeck, "1 5.0 120.0", "1 1.3 120.0"), "2 10.0 110.0",
+                         "2 3.0 110.0"),
+                "0.5 5.0\n", "0.5 3.0\n"),
+       {"<td class=\"n\">1.30</td><td class=\"n\">120.00</td><td class=\"n\">1</td>"
+        "<td class=\"n\">1.00</td><td class=\"n\">2</td></tr>",
+        "<td class=\"n\">3.00</td><td class=\"n\">110.00</td><td class=\"n\">2</td>"
+        "<td class=\"n\">1.00</td><td class=\"n\">3</td></tr>"},
+       {}},
+  };
   ScratchDirectory dir;
-  dir.write("piles.dat", testing_support::kBaseDeck);  // U.S., pile kind 2
-  fs::copy(fs::path(FSA_EXAMPLES) / "bridge-pier-si" / "deck.dat", dir.path() / "pier.dat");
-  const auto run = runProgram(dir.path(), {"-q", "piles.dat", "pier.dat", "--html", "pages"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::string us = dir.read("pages/piles.html");
-  const std::string si = dir.read("pages/pier.html");
-  EXPECT_NE(us.find("two thirds of the way down the friction zone (its lower third point)"),
-            std::string::npos);
-  EXPECT_EQ(us.find("one third of the depth"), std::string::npos);
-  EXPECT_NE(us.find("<th>Unit weight (lb/ft"), std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write(std::string(c.name) + ".dat", c.deck);
+    const auto run =
+        runProgram(dir.path(), {"-q", std::string(c.name) + ".dat", "--html", "pages"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = dir.read(std::string("pages/") + c.name + ".html");
+    for (const std::string& words : c.said) EXPECT_NE(page.find(words), std::string::npos) << words;
+    for (const std::string& words : c.notSaid)
+      EXPECT_EQ(page.find(words), std::string::npos) << words;
+  }
   // 18.0 kN/m3 entered is held as 1835.50 kg/m3: a density, headed as one.
+  fs::copy(fs::path(FSA_EXAMPLES) / "bridge-pier-si" / "deck.dat", dir.path() / "pier.dat");
+  const auto run = runProgram(dir.path(), {"-q", "pier.dat", "--html", "pages"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string si = dir.read("pages/pier.html");
   EXPECT_NE(si.find("<th>Density (kg/m"), std::string::npos);
   EXPECT_EQ(si.find("<th>Unit weight"), std::string::npos);
+  EXPECT_NE(si.find("2 (S.I. absolute system)"), std::string::npos);
 }
 
 TEST(HtmlOption, DeckTextIsEscapedEverywhere) {

@@ -158,11 +158,25 @@ TEST(TimeOption, ASurchargeAddsALineOnItsRemovalAndTheJsonItsFacts) {
                              "\"temporary\": true"}) {
     EXPECT_NE(json.find(member), std::string::npos) << member;
   }
-  // The page's table of each point's times gains the removal's columns.
+  // Each point's table on the page gains the removal's rows, and the note
+  // above them says when it comes off.
   const std::string page = dir.read("site.html");
-  EXPECT_NE(page.find("<th>At removal, 400.0 days (in)</th><th>Still to come after it (in)</th>"
-                      "<th>Surcharge could come off at (days)</th>"),
-            std::string::npos);
+  auto count = [&page](const std::string& words) {
+    std::size_t found = 0;
+    for (std::size_t at = page.find(words); at != std::string::npos;
+         at = page.find(words, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  const std::size_t tables = count(">Final primary (in)</th>");
+  EXPECT_GE(tables, 2u);
+  for (const char* row : {">At the removal (in)</th><td class=\"n\">",
+                          ">Still to come after it (in)</th><td class=\"n\">",
+                          ">Could have come off at (days)</th><td class=\"n\">"}) {
+    EXPECT_EQ(count(row), tables) << row;
+  }
+  EXPECT_EQ(count("the surcharge comes off at 400.0 days"), 1u);
   EXPECT_NE(page.find("<td colspan=\"2\">Surcharge off at 400.0 days: "), std::string::npos);
 }
 

@@ -442,6 +442,44 @@ TEST(TimeSettlement, StagedLoadsEndOnTheReportTotal) {
   }
 }
 
+// The end of construction is the end of the last ramp, a surcharge's
+// included; the settlement there is the one the listed times give at that
+// time, its secondary part too (a quick clay creeps before the last load is
+// on). Loads placed at once have no end of construction.
+TEST(TimeSettlement, EndOfConstructionAsAtAListedTime) {
+  const auto run = computedRun(testing_support::deckText(FSA_EXAMPLES "/warehouse-us/deck.dat"));
+  const ProblemData& data = *run->data;
+  const std::vector<LayerTiming> layers = {freeDraining(), drainedAbove(1.0f, 1.0f),
+                                           drainedAbove(100.0f, 1.0f), freeDraining()};
+  struct Case {
+    float constructionTime;
+    std::vector<LoadTiming> loads;
+    float end;
+  };
+  const Case cases[] = {
+      {20.0f, {}, 20.0f},
+      {20.0f, {areaTiming(2, 30.0f, 5.0f, 100.0f), areaTiming(5, 0.0f, 40.0f)}, 40.0f},
+      {20.0f, {areaTiming(2, 30.0f, 15.0f, 100.0f)}, 45.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    TimeInput input = timeInput(layers, {10.0f, c.end, 60.0f, 5000.0f}, c.constructionTime);
+    input.loads = c.loads;
+    const TimeSettlement result = timeSettlement(data, input);
+    EXPECT_EQ(result.constructionEnd, c.end);
+    bool creeps = false;
+    for (const PointHistory& point : result.points) {
+      EXPECT_EQ(point.atConstructionEnd, point.settlement[1]);
+      EXPECT_EQ(point.secondaryAtConstructionEnd, point.secondary[1]);
+      creeps = creeps || point.secondaryAtConstructionEnd > 0.0f;
+    }
+    EXPECT_TRUE(creeps);
+  }
+  const TimeSettlement instant = timeSettlement(data, timeInput(layers, {10.0f, 60.0f}));
+  EXPECT_EQ(instant.constructionEnd, 0.0f);
+  for (const PointHistory& point : instant.points) EXPECT_EQ(point.atConstructionEnd, 0.0f);
+}
+
 // Two loads on one clay 2 ft thick drained at the top (Hdr = 2 ft, cv = 1
 // ft2/day): the fill at 0, the same again placed at once at t1. On a linear
 // curve each adds the same settlement S, and the point settles S (U(Tv) +
