@@ -390,6 +390,35 @@ data timeTables(const ProblemData& problem, const TimeSettlement* history) {
   entry.set("construction", end > 0.0f ? data(significantTime(end)) : data(false));
   entry.set("lead", lead);
   entry.set("rest", rest);
+  // The drain installations, each with the points it acts on.
+  list drains;
+  const UnitNames units = unitNamesFor(problem.control.unitSystem);
+  for (std::size_t d = 0; d < history->drains.size(); ++d) {
+    const DrainSummary& drain = history->drains[d];
+    std::string points;
+    std::size_t count = 0;
+    for (std::size_t p = 0; p < history->points.size(); ++p) {
+      if (history->points[p].drains != static_cast<int32_t>(d + 1)) continue;
+      points +=
+          (count++ > 0 ? ", " : "") + text(problem.points[static_cast<int32_t>(p + 1)].pointNo);
+    }
+    data item;
+    item.set("name", drain.name);
+    item.set(
+        "text",
+        significantTime(drain.spacing) + " " + units.length + " apart (unit cell " +
+            significantTime(static_cast<float>(drain.unitCell)) + " " + units.length + ", drain " +
+            significantTime(static_cast<float>(drain.diameter)) + " " + units.length +
+            ") down to " + significantTime(drain.bottom) + " " + units.length + ", draining " +
+            (drain.bothEndsDrain ? "at both ends" : "at the top") + "; Hansbo's drain factor " +
+            significantTime(static_cast<float>(drain.drainFactor)) + " without well resistance. " +
+            (count == 0
+                 ? std::string("Under no settlement point.")
+                 : std::string(count == 1 ? "Under point " : "Under points ") + points + "."));
+    drains.push_back(item);
+  }
+  entry.set("drains", drains);
+  entry.set("hasDrains", !history->drains.empty());
   return entry;
 }
 

@@ -256,6 +256,7 @@ const std::string& pageTemplate() {
 <div class="keep">
 <h3>Settlement with time of each point</h3>
 <p class="note">The final primary settlement is {{#removal}}that of the permanent loads alone, without the surcharge; the surcharge comes off at {{removalTime}} {{units.time}}, and the time it could have come off is given where it adds at least a tenth to that final{{/removal}}{{^removal}}the total of the results{{/removal}}; t50 and t90 are the times to half and nine tenths of it. {{#construction}}The row in bold is the end of construction, {{.}} {{units.time}}, when the last load is on. {{/construction}}Settlements include the secondary compression, given apart where there is some.</p>
+{{#hasDrains}}<ul class="drains">{{#drains}}<li>Vertical drains {{name}}: {{text}}</li>{{/drains}}</ul>{{/hasDrains}}
 <div class="blocks">
 {{#lead}}
 <table class="history">

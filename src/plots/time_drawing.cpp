@@ -283,6 +283,7 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
 
   std::vector<TimeCurve> curves;
   std::vector<int32_t> notANumber;
+  std::vector<std::vector<int32_t>> drained(history.drains.size());
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {
     TimeCurve curve;
     curve.position = p;
@@ -306,6 +307,14 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
     curve.finalPrimary = point != nullptr ? point->finalPrimary : data.totalSettlement[p];
     curve.label = std::to_string(curve.pointNo);
     curve.keyText = "point " + curve.label;
+    // A point under vertical drains is starred in the key, the drains
+    // named in a note: its curve falls far sooner than its neighbours' for
+    // that reason alone.
+    if (point != nullptr && point->drains > 0 &&
+        static_cast<std::size_t>(point->drains) <= history.drains.size()) {
+      curve.keyText += " *";
+      drained[static_cast<std::size_t>(point->drains - 1)].push_back(curve.pointNo);
+    }
     curve.keyFinal = settlementKey(curve.finalPrimary, drawing.units);
     curve.keyLast = settlementKey(curve.finalSettlement, drawing.units);
     curves.push_back(std::move(curve));
@@ -409,6 +418,25 @@ TimeDrawing timeDrawing(const ProblemData& data, const TimeSettlement& history, 
     } else {
       drawing.notes.push_back(t90Mark.line.label + ", " + beyondAxis(t90, drawing.timeAxis));
     }
+  }
+
+  for (std::size_t d = 0; d < drained.size(); ++d) {
+    const DrainSummary& drains = history.drains[d];
+    std::string list;
+    for (std::size_t k = 0; k < drained[d].size(); ++k) {
+      if (k == 8) {
+        list += " and " + std::to_string(drained[d].size() - k) + " more";
+        break;
+      }
+      list += (k > 0 ? ", " : "") + std::to_string(drained[d][k]);
+    }
+    // Lengths to four significant digits, as the times are written.
+    drawing.notes.push_back(
+        "* Under vertical drains " + drains.name + ", " + timeText(drains.spacing) + " " +
+        drawing.units.length + " apart to " + timeText(drains.bottom) + " " + drawing.units.length +
+        ": " +
+        (drained[d].empty() ? std::string("no point")
+                            : std::string(drained[d].size() == 1 ? "point " : "points ") + list));
   }
 
   if (!notANumber.empty()) {

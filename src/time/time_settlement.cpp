@@ -415,6 +415,8 @@ std::vector<SublayerTiming> drainedTiming(const ProblemData& data, const TimeInp
                                           std::vector<SublayerTiming> timing,
                                           const DrainInstallation& drain, DrainSummary& summary) {
   summary.name = drain.name;
+  summary.spacing = drain.spacing;
+  summary.bottom = drain.bottom;
   summary.unitCell = unitCellDiameter(drain);
   summary.diameter = drain.diameter;
   summary.drainFactor = smearDrainFactor(summary.unitCell / summary.diameter, drain.smearRatio,

@@ -107,6 +107,8 @@ struct LoadStage {
 /// A drain installation as the computation took it.
 struct DrainSummary {
   std::string name;
+  float spacing = 0.0f;   ///< S, as given
+  float bottom = 0.0f;    ///< the depth of the drains' tips, as given
   double unitCell = 0.0;  ///< de
   double diameter = 0.0;  ///< dw
   /// Hansbo's mu for smear, without the well resistance (which grows with

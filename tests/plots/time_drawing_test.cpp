@@ -254,6 +254,31 @@ TEST(TimeDrawing, MarksTheStagesEndCreepsStartAndTheSurchargesRemoval) {
   EXPECT_EQ(plain.keyHeading.size(), 1u);
 }
 
+// Points under drains are starred in the key and listed in a note by
+// installation; an installation under no point says so.
+TEST(TimeDrawing, StarsThePointsUnderDrainsAndNamesTheDrains) {
+  const auto run = computedRun(exampleDeck("warehouse-us"));
+  const ProblemData& data = *run->data;
+  TimeSettlement history = consolidating(data);
+  DrainSummary pvd;
+  pvd.name = "pvd";
+  pvd.spacing = 5.0f;
+  pvd.bottom = 23.0f;
+  DrainSummary west = pvd;
+  west.name = "west";
+  history.drains = {pvd, west};
+  history.points[0].drains = 1;
+  history.points[4].drains = 1;
+  const TimeDrawing drawing = timeDrawing(data, history, false);
+  EXPECT_EQ(curveOf(drawing, 1)->keyText, "point 1 *");
+  EXPECT_EQ(curveOf(drawing, 2)->keyText, "point 2");
+  EXPECT_EQ(curveOf(drawing, 5)->keyText, "point 5 *");
+  EXPECT_TRUE(hasNote(drawing, "* Under vertical drains pvd, 5 ft apart to 23 ft: points 1, 5"));
+  EXPECT_TRUE(hasNote(drawing,
+                      "* Under vertical drains west, 5 ft apart to 23 ft: no "
+                      "point"));
+}
+
 TEST(TimeDrawing, DrawsTheCurvesThroughTheDenseTimesNotTheListedOnes) {
   const auto run = computedRun(exampleDeck("warehouse-us"));
   const ProblemData& data = *run->data;

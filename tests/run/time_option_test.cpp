@@ -99,8 +99,8 @@ TEST(TimeOption, DrainsAreNamedOnThePointsTheyActOn) {
   const fs::path example = fs::path(FSA_EXAMPLES) / "embankment-us";
   fs::copy(example / "deck.dat", dir.path() / "road.dat");
   fs::copy(example / "time-drains.toml", dir.path() / "t.toml");
-  auto run = runProgram(dir.path(),
-                        {"-q", "road.dat", "--time", "t.toml", "--csv", "out", "--json", "out"});
+  auto run = runProgram(dir.path(), {"-q", "road.dat", "--time", "t.toml", "--csv", "out", "--json",
+                                     "out", "--html", "out"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> rows = lines(dir.read("out/road-time-points.csv"));
   ASSERT_EQ(rows.size(), 6u);
@@ -124,6 +124,11 @@ TEST(TimeOption, DrainsAreNamedOnThePointsTheyActOn) {
   EXPECT_NE(json.find("\"drains\": \"pvd\""), std::string::npos);
   EXPECT_NE(json.find("\"drains\": null"), std::string::npos);
   EXPECT_NE(json.find("\"ch\": 0.6"), std::string::npos);
+  // The page's time section names the drains and their points.
+  const std::string page = dir.read("out/road.html");
+  EXPECT_NE(page.find("<li>Vertical drains pvd: 5.000 ft apart (unit cell 5.250 ft"),
+            std::string::npos);
+  EXPECT_NE(page.find("Under points 1, 2, 5.</li>"), std::string::npos);
 }
 
 TEST(TimeOption, ASurchargeAddsALineOnItsRemovalAndTheJsonItsFacts) {
