@@ -750,6 +750,10 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   return page;
 }
 
+data projectTitleBlock(const ProjectInput* project) {
+  return titleBlockData(project);
+}
+
 std::string htmlPage(const ProblemData& problem, const HtmlPageSources& sources) {
   return validHtmlText(renderTemplate(pageTemplate(), htmlPageData(problem, sources)));
 }

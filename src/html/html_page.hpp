@@ -33,6 +33,10 @@ struct HtmlPageSources {
 /// report's decimals, each picture's SVG made fit for the page.
 kainjow::mustache::data htmlPageData(const ProblemData& data, const HtmlPageSources& sources);
 
+/// The project's title block as titleBlockTemplate shows it; false without
+/// a project file or one without [project] fields.
+kainjow::mustache::data projectTitleBlock(const ProjectInput* project);
+
 /// The page itself; the same problem and sources give the same bytes.
 std::string htmlPage(const ProblemData& data, const HtmlPageSources& sources);
 

@@ -82,6 +82,19 @@ table.title-block th,.check-pass,.check-fail,.check-unknown{print-color-adjust:e
   return style;
 }
 
+const std::string& titleBlockTemplate() {
+  static const std::string block = R"({{#titleBlock}}
+<table class="title-block" id="title-block">
+<tbody>
+{{#rows}}<tr>{{#cells}}<th scope="row">{{label}}</th><td{{#alone}} colspan="3"{{/alone}}>{{value}}</td>{{/cells}}</tr>
+{{/rows}}
+</tbody>
+</table>
+{{/titleBlock}}
+)";
+  return block;
+}
+
 const std::string& pageTemplate() {
   static const std::string page = R"(<!DOCTYPE html>
 <html lang="en">
@@ -95,15 +108,7 @@ const std::string& pageTemplate() {
 <body>
 <main>
 <div class="front">
-{{#titleBlock}}
-<table class="title-block" id="title-block">
-<tbody>
-{{#rows}}<tr>{{#cells}}<th scope="row">{{label}}</th><td{{#alone}} colspan="3"{{/alone}}>{{value}}</td>{{/cells}}</tr>
-{{/rows}}
-</tbody>
-</table>
-{{/titleBlock}}
-<header>
+)" + titleBlockTemplate() + R"(<header>
 <h1>{{title1}}</h1>
 <p class="title2">{{title2}}</p>
 <dl>

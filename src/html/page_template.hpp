@@ -19,4 +19,8 @@ const std::string& pageStyle();
 /// the top of the first page, and the colours of the limit checks.
 const std::string& titleBlockStyle();
 
+/// The title block's markup, {{#titleBlock}} ... {{/titleBlock}}, shared by
+/// the page of a deck and the page of a study.
+const std::string& titleBlockTemplate();
+
 }  // namespace fsa

@@ -36,7 +36,7 @@ const std::string& studyTemplate() {
 <style>{{{style}}}{{{studyStyle}}}</style>
 </head>
 <body>
-<header>
+)" + titleBlockTemplate() + R"(<header>
 <h1>{{title1}}</h1>
 <p class="title2">{{title2}}</p>
 <dl>
@@ -202,7 +202,8 @@ data studyPageData(const ProblemData& base, const StudyInput& study,
   const bool sweep = study.method == SamplingMethod::sweep;
   data page;
   page.set("version", sources.version);
-  page.set("style", pageStyle());
+  page.set("style", sources.project != nullptr ? pageStyle() + titleBlockStyle() : pageStyle());
+  page.set("titleBlock", projectTitleBlock(sources.project));
   // The study's tables are short: in print they follow one another on the
   // first page rather than each starting a page, a section kept whole; the
   // pictures, each whole, two to a page where they fit.

@@ -10,6 +10,7 @@
 
 #include "model/problem_data.hpp"
 #include "plots/plots.hpp"
+#include "project/project_input.hpp"
 #include "studies/study_input.hpp"
 #include "studies/study_statistics.hpp"
 
@@ -21,6 +22,8 @@ struct StudyPageSources {
   /// The study's pictures as drawStudyPlots drew them: the histograms (with
   /// their point's position), the tornado, the design chart.
   std::vector<DrawnPicture> pictures;
+  /// A project file: its title block heads the page; null without one.
+  const ProjectInput* project = nullptr;
 };
 
 /// The page's data for the template: texts as they are (the template

@@ -364,6 +364,13 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
                        "its pictures (created if missing)")
           ->type_name("DIR")
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  std::string studyProjectFile;
+  CLI::Option* studyProjectOption =
+      study
+          ->add_option("--project", studyProjectFile,
+                       "A project file whose title block heads the study's page (with --html)")
+          ->type_name("FILE")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   ParsedCommandLine parsed;
   auto refuse = [&parsed](const std::string& why) {
@@ -396,8 +403,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     for (const CLI::Option* extra :
          {plotsOption, jsonOption, csvOption, htmlOption, gridOption, gridLayerOption, extentOption,
           profileScaleOption, timeOption, projectOption}) {
-      // A study takes --html as well, after its name or before it.
-      if (extra == htmlOption && name == "study") continue;
+      // A study takes --html and --project as well, after its name or before it.
+      if ((extra == htmlOption || extra == projectOption) && name == "study") continue;
       if (extra->count() > 0) return extra->get_name() + " does not go with " + name;
     }
     if (line.strict) return "--strict does not go with " + name;
@@ -460,6 +467,18 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     if (line.study.htmlDir && line.study.writeDeck) {
       return refuse("--html does not go with --write-deck, which runs nothing");
     }
+    if (projectOption->count() + studyProjectOption->count() > 1) {
+      return refuse("--project given twice");
+    }
+    if (projectOption->count() + studyProjectOption->count() == 1) {
+      const std::string& file = projectOption->count() > 0 ? projectFile : studyProjectFile;
+      if (file.empty()) return refuse("--project needs a file name");
+      if (!line.study.htmlDir) {
+        return refuse("--project gives the study's page its title block; it goes with --html");
+      }
+      line.study.projectFile = file;
+    }
+    projectOption->clear();
   }
 
   line.decks = shared->decks;

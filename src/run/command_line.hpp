@@ -55,6 +55,8 @@ struct StudyRequest {
   std::optional<StudyDeckRequest> writeDeck;
   /// `--html DIR`: STEM-study.html, the study as one page with its pictures.
   std::optional<std::string> htmlDir;
+  /// `--project FILE`: the page's title block (with --html only).
+  std::optional<std::string> projectFile;
 };
 
 struct CommandLine {

@@ -15,6 +15,7 @@
 #include "engine/fork_join.hpp"
 #include "html/study_page.hpp"
 #include "plots/study_picture.hpp"
+#include "project/project_file.hpp"
 #include "records/run_end.hpp"
 #include "records/text_file.hpp"
 #include "records/whole_file.hpp"
@@ -76,10 +77,12 @@ fs::path studyPagePath(const fs::path& htmlFolder, const std::string& stem) {
 /// Nothing the study writes may overwrite the study file or its deck.
 std::string overwriteRefusal(const StudyInput& study, const fs::path& folder,
                              const std::string& stem, const std::optional<std::string>& deckCopy,
-                             const std::optional<std::string>& htmlFolder = std::nullopt) {
-  const std::vector<std::pair<std::string, std::string>> inputs{
+                             const std::optional<std::string>& htmlFolder = std::nullopt,
+                             const std::optional<std::string>& projectFile = std::nullopt) {
+  std::vector<std::pair<std::string, std::string>> inputs{
       {study.fileName, "the study file " + study.fileName},
       {study.deckPath, "deck " + study.deckPath}};
+  if (projectFile) inputs.emplace_back(*projectFile, "the project file " + *projectFile);
   std::vector<std::string> written =
       deckCopy ? std::vector<std::string>{*deckCopy} : studyFiles(folder, stem);
   if (htmlFolder && !deckCopy) written.push_back(studyPagePath(*htmlFolder, stem).string());
@@ -171,6 +174,7 @@ class ProgressLine {
 /// run and the sampling plan.
 struct StudySetup {
   std::optional<StudyInput> study;
+  std::optional<ProjectInput> project;  ///< --project: the page's title block
   StudyDeck deck;
   std::optional<SamplingPlan> plan;
   std::string stem;
@@ -218,6 +222,12 @@ RankOutcome readStudy(const CommandLine& line, StudySetup& setup) {
   }
   setup.read = {{study.fileName, bytesDigest(studyBytes)},
                 {study.deckPath, bytesDigest(*deckFile.bytes)}};
+  if (line.study.projectFile) {
+    const std::string projectBytes =
+        readTextFile(*line.study.projectFile, "a project file", kTomlLimits);
+    setup.project.emplace(parseProjectFile(projectBytes, *line.study.projectFile));
+    setup.read.push_back({*line.study.projectFile, bytesDigest(projectBytes)});
+  }
   setup.deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
   const ProblemData& base = *setup.deck.data;
   for (const StudyVariable& variable : study.variables) {
@@ -272,9 +282,10 @@ fs::path outputFolder(const CommandLine& line, const StudyInput& study) {
 /// The output folder made, with nothing of an earlier run of this study left
 /// in it.
 RankOutcome prepareFolder(const StudySetup& setup, const fs::path& folder,
-                          const std::optional<std::string>& htmlFolder) {
+                          const std::optional<std::string>& htmlFolder,
+                          const std::optional<std::string>& projectFile) {
   if (std::string why =
-          overwriteRefusal(*setup.study, folder, setup.stem, std::nullopt, htmlFolder);
+          overwriteRefusal(*setup.study, folder, setup.stem, std::nullopt, htmlFolder, projectFile);
       !why.empty()) {
     return refusal(why);
   }
@@ -325,6 +336,7 @@ RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results, con
   writeStudyOutputs(base, study, results, statistics, folder / setup.stem);
   StudyPageSources page;
   page.version = FSA_VERSION;
+  page.project = setup.project ? &*setup.project : nullptr;
   drawStudyPlots(base, study, results, statistics, folder, setup.stem,
                  htmlFolder ? &page.pictures : nullptr);
   if (htmlFolder) {
@@ -397,9 +409,10 @@ int runStudyOnRanks(const CommandLine& line, StudyRanks* ranks) {
                  lead ? guarded([&] { return writeSampleDeck(line, setup); }) : RankOutcome{});
   }
   const fs::path folder = outputFolder(line, *setup.study);
-  if (const int status = agree(
-          *ranks, lead ? guarded([&] { return prepareFolder(setup, folder, line.study.htmlDir); })
-                       : RankOutcome{});
+  if (const int status = agree(*ranks, lead ? guarded([&] {
+        return prepareFolder(setup, folder, line.study.htmlDir, line.study.projectFile);
+      })
+                                            : RankOutcome{});
       status != kExitNormal) {
     return status;
   }

@@ -296,6 +296,55 @@ TEST(StudyCommand, AFolderThatTakesNoFileIsRefusedWithItsReason) {
   EXPECT_TRUE(fs::is_empty(dir.path() / "decks"));
 }
 
+// --project heads the study's page with the project's title block, given
+// before the study's name or after it; it means nothing without a page, and
+// a page that would take the project file's place is refused.
+TEST(StudyCommand, AProjectFileHeadsThePage) {
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("risk.toml", kSmallStudy);
+  dir.write("job.toml", "[project]\nname = \"Tank <7>\"\nnumber = \"P-12\"\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"study", "risk.toml", "-q", "--html", "page", "--project",
+                                 "job.toml"},
+        std::vector<std::string>{"--project", "job.toml", "study", "risk.toml", "-q", "--html",
+                                 "page"}}) {
+    const auto run = runProgram(dir.path(), arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = dir.read("page/risk-study.html");
+    EXPECT_NE(html.find("<table class=\"title-block\" id=\"title-block\">"), std::string::npos);
+    EXPECT_NE(html.find("<td>Tank &lt;7&gt;</td>"), std::string::npos) << "the name as text";
+    EXPECT_NE(html.find("<td>P-12</td>"), std::string::npos);
+  }
+  const std::string plain = [&] {
+    EXPECT_EQ(runProgram(dir.path(), {"study", "risk.toml", "-q", "--html", "bare"}).status, 0);
+    return dir.read("bare/risk-study.html");
+  }();
+  EXPECT_EQ(plain.find("title-block"), std::string::npos);
+
+  const auto alone = runProgram(dir.path(), {"study", "risk.toml", "--project", "job.toml"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err,
+            "fsa: --project gives the study's page its title block; it goes with --html (see fsa "
+            "--help)\n");
+  const auto twice = runProgram(dir.path(), {"--project", "job.toml", "study", "risk.toml",
+                                             "--html", "page", "--project", "job.toml"});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err, "fsa: --project given twice (see fsa --help)\n");
+  const auto bad =
+      runProgram(dir.path(), {"study", "risk.toml", "--html", "page", "--project", "risk.toml"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.rfind("fsa: risk.toml:", 0), 0u) << bad.err;
+
+  dir.write("out/risk-samples.csv", "[project]\nname = \"x\"\n");
+  const auto clash = runProgram(dir.path(), {"study", "risk.toml", "-o", "out", "--html", "page",
+                                             "--project", "out/risk-samples.csv"});
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_EQ(clash.err,
+            "fsa: the project file out/risk-samples.csv would be overwritten by "
+            "out/risk-samples.csv; nothing was run\n");
+}
+
 // --html writes the study's page and nothing else into its folder; a page
 // that would take the place of the deck, or an --html folder that is a
 // file, ends the study before any sample runs.
