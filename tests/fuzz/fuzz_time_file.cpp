@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "located_message.hpp"
 #include "records/run_end.hpp"
 #include "time/time_file.hpp"
 
@@ -87,29 +88,6 @@ void checkInput(const fsa::TimeInput& input) {
   }
 }
 
-// "t.toml:LINE:COLUMN: ..." with the line one the file has and the column
-// within it (or just past its end).
-void checkMessage(const std::string& message, const std::string& text) {
-  const std::string prefix = "t.toml:";
-  if (message.compare(0, prefix.size(), prefix) != 0) __builtin_trap();
-  if (message.find('\n') != std::string::npos) __builtin_trap();
-  char* end = nullptr;
-  const long line = std::strtol(message.c_str() + prefix.size(), &end, 10);
-  if (*end != ':') __builtin_trap();
-  const long column = std::strtol(end + 1, &end, 10);
-  if (*end != ':' || line < 1 || column < 1) __builtin_trap();
-  std::vector<std::size_t> lengths;
-  std::size_t start = 0;
-  for (std::size_t k = 0; k <= text.size(); ++k) {
-    if (k == text.size() || text[k] == '\n') {
-      lengths.push_back(k - start);
-      start = k + 1;
-    }
-  }
-  if (static_cast<std::size_t>(line) > lengths.size()) __builtin_trap();
-  if (static_cast<std::size_t>(column) > lengths[line - 1] + 1) __builtin_trap();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -118,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     checkInput(fsa::parseTimeFile(text, "t.toml"));
   } catch (const fsa::RunEnd& end) {
     if (end.status != fsa::kExitRefused || end.inDeck) __builtin_trap();
-    checkMessage(end.message, text);
+    checkLocatedMessage(end.message, text, "t.toml");
   }
   return 0;
 }

@@ -21,36 +21,17 @@ import json
 import pathlib
 import re
 import shutil
-import subprocess
 import sys
-import tempfile
 
 import html
 import html5lib
+
+from page_checks import check, chromium, failures, run
 
 SECTIONS = ["1. Summary", "2. Problem", "3. Results", "4. Figures", "5. Curve warnings",
             "6. Angular distortion between neighbouring points"]
 MARGIN = 12 * 72 / 25.4  # the page's print margin, in points
 SLACK = 1.0  # points: glyph boxes may reach a little past their line
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
-
-
-def run(command, **kwargs):
-    return subprocess.run(command, capture_output=True, text=True, timeout=120, **kwargs)
-
-
-def chromium(*arguments):
-    with tempfile.TemporaryDirectory() as profile:
-        return run(["chromium", "--headless", "--no-sandbox", "--no-pdf-header-footer",
-                    "--disable-gpu", f"--user-data-dir={profile}", *arguments])
-
 
 def pdf_pages(pdf):
     """The words of each page of the PDF, each (text, xMin, yMin, xMax, yMax),

@@ -15,32 +15,11 @@ import json
 import pathlib
 import re
 import shutil
-import subprocess
 import sys
-import tempfile
 
 import html5lib
 
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
-
-
-def run(command, **kwargs):
-    return subprocess.run(command, capture_output=True, text=True, timeout=300, **kwargs)
-
-
-def chromium(*arguments):
-    with tempfile.TemporaryDirectory() as profile:
-        return run(["chromium", "--headless", "--no-sandbox", "--no-pdf-header-footer",
-                    "--disable-gpu", "--disable-quic", "--no-first-run",
-                    "--disable-background-networking", "--disable-component-update",
-                    "--disable-sync", f"--user-data-dir={profile}", *arguments])
-
+from page_checks import check, chromium, failures, run
 
 def pdf_pages(pdf):
     text = run(["pdftotext", "-layout", str(pdf), "-"]).stdout
