@@ -15,7 +15,8 @@ struct DrainCase {
   double factor;  // mu to nine decimals
 };
 
-// Hansbo's mu in full: without smear it is Barron's ideal-drain factor
+// Hansbo's mu in full (Hansbo 1981, Proc. 10th ICSMFE, vol. 3, 677-682):
+// without smear it is Barron's ideal-drain factor (Barron 1948)
 // n^2/(n^2-1)(ln n - 3/4) + (1 - 1/4n^2)/(n^2-1); with smear the full
 // expression, which departs from the large-n form ln(n/s) + kr ln s - 3/4
 // most for the small n of closely spaced drains.
@@ -65,6 +66,8 @@ TEST(RadialDegree, ExponentialInTheTimeFactor) {
   EXPECT_NEAR(radialDegree(1e-9, mu) / (8e-9 / mu), 1.0, 1e-8);
 }
 
+// Carrillo (1942), J. Math. Phys. 21: 1 - U = (1 - Uv)(1 - Uh); the
+// textbook example's 0.3192 and 0.9111 give 0.9395.
 TEST(CombinedDegree, CarrillosProduct) {
   EXPECT_NEAR(combinedDegree(0.3192, 0.9111), 0.9395, 5e-5);
   EXPECT_EQ(combinedDegree(0.0, 0.4), 0.4);
