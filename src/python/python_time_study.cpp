@@ -9,9 +9,21 @@
 #include <sstream>
 #include <toml++/toml.h>
 
+#include <tbb/task_arena.h>
+
+#include "engine/fork_join.hpp"
 #include "exports/results_csv.hpp"
 #include "exports/results_json.hpp"
 #include "records/run_end.hpp"
+#include "records/input_file.hpp"
+#include "records/text_file.hpp"
+#include "run/deck_file.hpp"
+#include "studies/sampling.hpp"
+#include "studies/study_deck.hpp"
+#include "studies/study_file.hpp"
+#include "studies/study_outputs.hpp"
+#include "studies/study_run.hpp"
+#include "studies/study_statistics.hpp"
 #include "time/time_file.hpp"
 #include "time/time_settlement.hpp"
 
@@ -115,6 +127,67 @@ py::array_t<float> perPointValue(const TimeOutcome& t, float PointHistory::*memb
   return out;
 }
 
+struct StudyOutcome {
+  StudyInput study;
+  StudyDeck deck;
+  StudyResults results;
+  StudyStatistics statistics;
+};
+
+std::string studyPlace(const StudyInput& study, SourcePosition where) {
+  return study.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
+         ": ";
+}
+
+/// The study as `fsa study` runs it, without its files: the same refusals,
+/// the same samples on `jobs` threads (0: the threading library's default).
+std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
+  auto [text, name] = fileOf(spec, "<study dict>");
+  auto outcome = std::make_shared<StudyOutcome>();
+  try {
+    py::gil_scoped_release release;
+    if (text.empty()) text = readTextFile(name, "a study file", kTomlLimits);
+    StudyInput& study = outcome->study = parseStudyFile(text, name);
+    const DeckFile deckFile = readDeckFile(study.deckPath);
+    if (!deckFile.bytes)
+      endRun(kExitRefused, studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
+    auto work = [&] {
+      outcome->deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
+      const ProblemData& base = *outcome->deck.data;
+      for (const StudyVariable& variable : study.variables) {
+        if (std::string why = studyItemRefusal(base, variable); !why.empty())
+          endRun(kExitRefused, studyPlace(study, variable.where) + why + " (" + variable.item + ")");
+      }
+      for (const StudyPoint& point : study.points) {
+        if (std::string why = studyPointRefusal(base, point); !why.empty())
+          endRun(kExitRefused, studyPlace(study, point.where) + why + " (points)");
+      }
+      const SamplingPlan plan(study);
+      outcome->results = runStudy(outcome->deck, study, plan);
+      outcome->statistics = studyStatistics(base, study, outcome->results);
+    };
+    if (jobs > 0) {
+      tbb::task_arena arena(jobs);
+      std::optional<RunEnd> end;
+      executeInArena(arena, [&] {
+        try {
+          work();
+        } catch (const RunEnd& caught) {
+          end = caught;
+        }
+      });
+      if (end) throw *end;
+    } else {
+      work();
+    }
+  } catch (const RunEnd& end) {
+    raiseLine(end.message);
+  } catch (const SampleFailure& failure) {
+    raiseLine(failure.what());
+  }
+  return outcome;
+}
+
 }  // namespace
 
 std::string tomlTextOf(const py::dict& tables) {
@@ -194,6 +267,103 @@ void bindTimeAndStudy(py::module_& module, const py::object& deckError) {
                std::to_string(t.history.points.size()) + " points, " +
                std::to_string(t.history.times.size()) + " times>";
       });
+
+  py::class_<StudyOutcome, std::shared_ptr<StudyOutcome>>(
+      module, "StudyResults",
+      "The samples of a design study and their statistics, as `fsa study` writes them.")
+      .def_property_readonly(
+          "values",
+          [](const StudyOutcome& s) {
+            const auto samples = static_cast<py::ssize_t>(s.results.sampleCount);
+            const auto variables = static_cast<py::ssize_t>(s.results.variableCount);
+            py::array_t<float> out({samples, variables});
+            std::copy(s.results.values.begin(), s.results.values.end(), out.mutable_data());
+            return out;
+          },
+          "The value each sample gave each variable, samples x variables (float32).")
+      .def_property_readonly(
+          "settlement",
+          [](const StudyOutcome& s) {
+            const auto samples = static_cast<py::ssize_t>(s.results.sampleCount);
+            const auto points = static_cast<py::ssize_t>(s.results.pointCount);
+            py::array_t<float> out({samples, points});
+            std::copy(s.results.settlement.begin(), s.results.settlement.end(), out.mutable_data());
+            return out;
+          },
+          "Each sample's total settlement of each point, samples x points (0 for a sample "
+          "that did not end normally).")
+      .def_property_readonly(
+          "ends",
+          [](const StudyOutcome& s) {
+            std::vector<std::string> ends;
+            for (const std::string& text : s.results.endTexts)
+              ends.push_back(text.empty() ? "normal" : text);
+            return ends;
+          },
+          "How each sample ended: 'normal' or why it did not, as the samples CSV says.")
+      .def_property_readonly(
+          "variables",
+          [](const StudyOutcome& s) {
+            std::vector<std::string> items;
+            for (const StudyVariable& variable : s.study.variables) items.push_back(variable.item);
+            return items;
+          },
+          "The items the study varies, in its file's order.")
+      .def_property_readonly(
+          "statistics",
+          [](const StudyOutcome& s) {
+            py::list points;
+            for (const PointStatistics& p : s.statistics.points) {
+              py::dict row;
+              row["point_number"] = p.pointNo;
+              row["mean"] = p.mean;
+              row["sd"] = p.sd;
+              row["p5"] = p.p5;
+              row["p50"] = p.p50;
+              row["p95"] = p.p95;
+              row["min"] = p.min;
+              row["max"] = p.max;
+              row["exceedance"] = p.exceedance;
+              row["spearman"] = p.spearman;
+              points.append(row);
+            }
+            py::dict statistics;
+            statistics["normal_samples"] = s.statistics.normalSamples;
+            statistics["data_condition_samples"] = s.statistics.dataConditionSamples;
+            statistics["refused_samples"] = s.statistics.refusedSamples;
+            statistics["non_finite_samples"] = s.statistics.nonFiniteSamples;
+            statistics["points"] = points;
+            return statistics;
+          },
+          "The statistics of every point over the samples that ended normally, as the "
+          "study's JSON gives them.")
+      .def(
+          "samples_csv",
+          [](const StudyOutcome& s) { return studySamplesCsv(*s.deck.data, s.study, s.results); },
+          "STEM-samples.csv, as `fsa study` writes it.")
+      .def(
+          "to_json",
+          [](const StudyOutcome& s) { return studyJson(*s.deck.data, s.study, s.statistics); },
+          "STEM-study.json.")
+      .def(
+          "summary_csv",
+          [](const StudyOutcome& s) { return studySummaryCsv(*s.deck.data, s.study, s.statistics); },
+          "STEM-study-summary.csv.")
+      .def("__repr__", [](const StudyOutcome& s) {
+        return "<fsa.StudyResults of " + s.study.fileName + ": " +
+               std::to_string(s.results.sampleCount) + " samples of " + s.study.deckName + ">";
+      });
+
+  module.def(
+      "study",
+      [](const py::object& spec, std::optional<int> jobs) {
+        if (jobs && *jobs < 1) throw py::value_error("jobs must be at least 1");
+        return runStudyOf(spec, jobs.value_or(0));
+      },
+      py::arg("study_file_or_dict"), py::arg("jobs") = py::none(),
+      "Runs a design study given by its file (a path) or its tables (a dict, its deck named "
+      "relative to the current folder), the interpreter free meanwhile; DeckError as `fsa "
+      "study` refuses it.");
 }
 
 }  // namespace fsa
