@@ -335,8 +335,8 @@ std::string planSvg(const Results& results) {
 }
 
 template <typename Item>
-void bindList(py::module_& module, const char* name) {
-  py::bind_vector<std::vector<Item>>(module, name);
+void bindList(py::module_& module, const char* name, const char* doc) {
+  py::bind_vector<std::vector<Item>>(module, name, doc);
   py::implicitly_convertible<py::iterable, std::vector<Item>>();
 }
 
@@ -440,8 +440,8 @@ PYBIND11_MODULE(fsa, module) {
            py::arg("centre_y") = 0.0f, py::arg("xlen") = 0.0f, py::arg("ylen") = 0.0f,
            py::arg("slope") = 0.0f, py::arg("loading") = 0.0f, py::arg("elevation") = 0.0f)
       .def_readwrite("shape", &DeckArea::shape, "1 rectangle, 2 circle.")
-      .def_readwrite("centre_x", &DeckArea::centreX)
-      .def_readwrite("centre_y", &DeckArea::centreY)
+      .def_readwrite("centre_x", &DeckArea::centreX, "x of the centre (ft or m).")
+      .def_readwrite("centre_y", &DeckArea::centreY, "y of the centre (ft or m).")
       .def_readwrite("xlen", &DeckArea::xlen, "Side turned by the slope; a circle's diameter.")
       .def_readwrite("ylen", &DeckArea::ylen, "The other side.")
       .def_readwrite("slope", &DeckArea::slope, "Tangent of the xlen side's plan angle.")
@@ -466,13 +466,13 @@ PYBIND11_MODULE(fsa, module) {
            py::arg("no_friction_depth") = 0.0f, py::arg("pile_length") = 0.0f,
            py::arg("vertical_load") = 0.0f)
       .def_readwrite("pile_number", &DeckPile::pileNumber, "Read and not used.")
-      .def_readwrite("centre_x", &DeckPile::centreX)
-      .def_readwrite("centre_y", &DeckPile::centreY)
-      .def_readwrite("xlen", &DeckPile::xlen)
-      .def_readwrite("ylen", &DeckPile::ylen)
-      .def_readwrite("cap_depth", &DeckPile::capDepth)
-      .def_readwrite("no_friction_depth", &DeckPile::noFrictionDepth)
-      .def_readwrite("pile_length", &DeckPile::pileLength)
+      .def_readwrite("centre_x", &DeckPile::centreX, "x of the cap centre (ft or m).")
+      .def_readwrite("centre_y", &DeckPile::centreY, "y of the cap centre (ft or m).")
+      .def_readwrite("xlen", &DeckPile::xlen, "Cap length along x (ft or m).")
+      .def_readwrite("ylen", &DeckPile::ylen, "Cap width along y (ft or m).")
+      .def_readwrite("cap_depth", &DeckPile::capDepth, "Depth of the pile cap (ft or m).")
+      .def_readwrite("no_friction_depth", &DeckPile::noFrictionDepth, "Depth of the top of the friction zone (ft or m).")
+      .def_readwrite("pile_length", &DeckPile::pileLength, "Depth of the pile tip (ft or m).")
       .def_readwrite("vertical_load", &DeckPile::verticalLoad, "kip or kN.")
       .def(py::self == py::self)
       .def("__repr__", [](const DeckPile& p) {
@@ -484,16 +484,21 @@ PYBIND11_MODULE(fsa, module) {
                floatRepr(p.verticalLoad) + ")";
       });
 
-  bindList<DeckLayer>(module, "LayerList");
-  bindList<DeckCurve>(module, "CurveList");
-  bindList<DeckPoint>(module, "PointList");
-  bindList<DeckArea>(module, "AreaList");
-  bindList<DeckPile>(module, "PileList");
+  bindList<DeckLayer>(module, "LayerList", "The soil layers of a problem, from the surface down (at most 25).");
+  bindList<DeckCurve>(module, "CurveList", "The compressibility curves of a problem (at most 50).");
+  bindList<DeckPoint>(module, "PointList", "The settlement points of a problem (at most 150).");
+  bindList<DeckArea>(module, "AreaList", "The loaded areas of a problem (at most 150 with the piles).");
+  bindList<DeckPile>(module, "PileList", "The pile caps of a problem (at most 150 with the loaded areas).");
 
   py::class_<DeckWarning>(module, "CheckWarning", "One finding of `fsa check`.")
-      .def_property_readonly("line", [](const DeckWarning& w) { return w.where.line; })
-      .def_property_readonly("column", [](const DeckWarning& w) { return w.where.column; })
-      .def_property_readonly("text", [](const DeckWarning& w) { return textToPython(w.text); })
+      .def_property_readonly(
+          "line", [](const DeckWarning& w) { return w.where.line; }, "Line of the deck.")
+      .def_property_readonly(
+          "column", [](const DeckWarning& w) { return w.where.column; },
+          "Column of the value; 0 for the whole line.")
+      .def_property_readonly(
+          "text", [](const DeckWarning& w) { return textToPython(w.text); },
+          "What the check found, as `fsa check` words it.")
       .def("__repr__", [](const DeckWarning& w) {
         return "CheckWarning(line=" + std::to_string(w.where.line) +
                ", column=" + std::to_string(w.where.column) + ", text=" +
@@ -504,7 +509,7 @@ PYBIND11_MODULE(fsa, module) {
                                "A sublayer whose final pressure lies off its curve.")
       .def_readonly("side", &CurveWarningItem::side, "'below' or 'above' the curve.")
       .def_readonly("point", &CurveWarningItem::point, "Position 1..NP.")
-      .def_readonly("sublayer", &CurveWarningItem::sublayer)
+      .def_readonly("sublayer", &CurveWarningItem::sublayer, "Sublayer 1..N.")
       .def_readonly("curve", &CurveWarningItem::curve, "Position 1..NC.")
       .def("__repr__", [](const CurveWarningItem& w) {
         return "CurveWarning(side='" + w.side + "', point=" + std::to_string(w.point) +
@@ -514,7 +519,7 @@ PYBIND11_MODULE(fsa, module) {
 
   py::class_<PairItem>(module, "Pair", "The angular distortion of two points, as in the JSON.")
       .def_readonly("first", &PairItem::first, "Position 1..NP, below second.")
-      .def_readonly("second", &PairItem::second)
+      .def_readonly("second", &PairItem::second, "Position 1..NP, above first.")
       .def_readonly("distance", &PairItem::distance, "Plan distance (length unit).")
       .def_readonly("differential", &PairItem::differential,
                     "Settlement of second minus that of first (settlement unit).")
@@ -603,8 +608,8 @@ PYBIND11_MODULE(fsa, module) {
           },
           py::arg("time_file_or_dict"),
           "The settlement with time for a time file (a path) or its tables (a dict).")
-      .def("_repr_html_", &summaryHtml)
-      .def("_repr_svg_", &planSvg)
+      .def("_repr_html_", &summaryHtml, "The points and their total settlements as an HTML table.")
+      .def("_repr_svg_", &planSvg, "The plan picture with its settlement contours, as SVG.")
       .def("__repr__", [](const Results& r) {
         return "<fsa.Results of " + r.name + ": " + std::to_string(r.data->control.pointCount) +
                " points>";
@@ -678,11 +683,14 @@ PYBIND11_MODULE(fsa, module) {
             return copy;
           },
           "An independent copy.")
-      .def("__copy__", [](const Problem& p) {
-        Problem copy = p;
-        copy.reserveTables();
-        return copy;
-      })
+      .def(
+          "__copy__",
+          [](const Problem& p) {
+            Problem copy = p;
+            copy.reserveTables();
+            return copy;
+          },
+          "An independent copy, as copy().")
       .def(
           "deck_text", [](const Problem& p) { return textToPython(deckText(p.deck)); },
           "The deck write_deck writes, as text.")

@@ -101,3 +101,14 @@ def test_the_module_reports_the_programs_version():
     from conftest import FSA_BINARY
     shown = subprocess.run([FSA_BINARY, "--version"], capture_output=True, text=True).stdout
     assert fsa.__version__ in shown
+
+
+def test_a_notebook_shows_the_summary_table_and_the_plan():
+    deck = [d for d in DECKS if d.parent.name == "warehouse-us"][0]
+    results = fsa.read_deck(str(deck)).run()
+    html = results._repr_html_()
+    assert html.startswith("<table>") and html.count("<tr>") == 1 + len(results.total)
+    for total in results.total:
+        assert "<td>%s</td></tr>" % total in html  # numpy's float32 text is the shortest too
+    svg = results._repr_svg_()
+    assert "<svg" in svg and svg.rstrip().endswith("</svg>")
