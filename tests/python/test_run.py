@@ -112,3 +112,26 @@ def test_a_notebook_shows_the_summary_table_and_the_plan():
         assert "<td>%s</td></tr>" % total in html  # numpy's float32 text is the shortest too
     svg = results._repr_svg_()
     assert "<svg" in svg and svg.rstrip().endswith("</svg>")
+
+
+def test_the_interpreter_is_free_while_a_run_works():
+    # While one thread runs the full-capacity deck (seconds of engine work),
+    # another thread wakes from a short sleep. Were the interpreter held
+    # throughout the run, it could wake only once the run was over.
+    import threading
+    import time
+    from conftest import SOURCE
+    problem = fsa.read_deck(str(SOURCE / "bench" / "decks" / "mixed.dat"))
+    times = {}
+
+    def run():
+        times["start"] = time.perf_counter()
+        problem.run(jobs=1)
+        times["end"] = time.perf_counter()
+
+    worker = threading.Thread(target=run)
+    worker.start()
+    time.sleep(0.05)
+    woke = time.perf_counter()
+    worker.join()
+    assert woke - times["start"] < 0.5 * (times["end"] - times["start"])
