@@ -113,22 +113,28 @@ std::string textFromPython(const py::str& text) {
   return std::string(held);
 }
 
-/// A text property of a deck item, checked against the columns its record holds.
+/// A text for a deck item, checked against the columns its record holds,
+/// without its trailing blanks (which reading the record restores).
+std::string checkedText(const py::str& value, std::size_t columns, const std::string& name) {
+  std::string text = textFromPython(value);
+  if (text.find_first_of("\r\n") != std::string::npos)
+    throw py::value_error(name + " holds a line end");
+  if (text.size() > columns) {
+    throw py::value_error(name + " is " + std::to_string(text.size()) +
+                          " characters long; its record holds " + std::to_string(columns));
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+/// A text property of a deck item.
 template <typename Class, typename Bound>
 void textProperty(Bound& bound, const char* name, std::string Class::*member, std::size_t columns,
                   const char* doc) {
   bound.def_property(
       name, [member](const Class& self) { return textToPython(self.*member); },
       [member, columns, name](Class& self, const py::str& value) {
-        std::string text = textFromPython(value);
-        if (text.find_first_of("\r\n") != std::string::npos)
-          throw py::value_error(std::string(name) + " holds a line end");
-        if (text.size() > columns) {
-          throw py::value_error(std::string(name) + " is " + std::to_string(text.size()) +
-                                " characters long; its record holds " + std::to_string(columns));
-        }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        self.*member = std::move(text);
+        self.*member = checkedText(value, columns, name);
       },
       doc);
 }
@@ -392,8 +398,8 @@ PYBIND11_MODULE(fsa, module) {
   curve
       .def(py::init([](int32_t number, int32_t points, const py::str& title, float slope,
                        std::vector<float> strain, std::vector<float> pressure) {
-             DeckCurve c{number, points, textFromPython(title), slope, std::move(strain),
-                         std::move(pressure)};
+             DeckCurve c{number, points, checkedText(title, kCurveTitleLength, "title"), slope,
+                         std::move(strain), std::move(pressure)};
              return c;
            }),
            py::arg("curve_number") = 0, py::arg("number_of_points") = 0,
@@ -433,8 +439,8 @@ PYBIND11_MODULE(fsa, module) {
                             "A loaded area: shape 1 a rectangle, 2 a circle (xlen its diameter).");
   area.def(py::init([](const py::str& identifier, int32_t shape, float cx, float cy, float xlen,
                        float ylen, float slope, float loading, float elevation) {
-             return DeckArea{textFromPython(identifier), shape, cx, cy, xlen, ylen, slope,
-                             loading, elevation};
+             return DeckArea{checkedText(identifier, 4, "identifier"), shape, cx, cy, xlen, ylen,
+                             slope, loading, elevation};
            }),
            py::arg("identifier") = py::str(""), py::arg("shape") = 1, py::arg("centre_x") = 0.0f,
            py::arg("centre_y") = 0.0f, py::arg("xlen") = 0.0f, py::arg("ylen") = 0.0f,
@@ -625,17 +631,12 @@ PYBIND11_MODULE(fsa, module) {
           },
           [](Problem& p, const py::sequence& lines) {
             if (lines.size() != 2) throw py::value_error("title takes two lines");
-            std::string first = textFromPython(lines[0].cast<py::str>());
-            std::string second = textFromPython(lines[1].cast<py::str>());
-            for (const std::string* line : {&first, &second}) {
-              if (line->find_first_of("\r\n") != std::string::npos)
-                throw py::value_error("a title line holds a line end");
-              if (line->size() > kTitleLineLength)
-                throw py::value_error("a title line is " + std::to_string(line->size()) +
-                                      " characters long; its record holds 68");
-            }
-            p.deck.titleLine1 = first;
-            p.deck.titleLine2 = second;
+            std::string first = checkedText(lines[0].cast<py::str>(), kTitleLineLength,
+                                            "title line 1");
+            std::string second = checkedText(lines[1].cast<py::str>(), kTitleLineLength,
+                                             "title line 2");
+            p.deck.titleLine1 = std::move(first);
+            p.deck.titleLine2 = std::move(second);
           },
           "The two title lines (columns 1-68 each).")
       .def_property(

@@ -117,7 +117,7 @@ def test_assignment_rounds_to_the_nearest_float_and_checks_types():
         problem.units = "metric"
     with pytest.raises(ValueError, match="identifier is 5 characters long; its record holds 4"):
         problem.areas[0].identifier = "SLAB1"
-    with pytest.raises(ValueError, match="title line is 69 characters"):
+    with pytest.raises(ValueError, match="title line 1 is 69 characters"):
         problem.title = ("x" * 69, "")
 
 
