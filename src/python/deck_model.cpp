@@ -88,8 +88,7 @@ DeckModel deckModelOf(const ProblemData& data) {
   for (int32_t m = 1; m <= data.control.areaCount; ++m) {
     const LoadedArea& area = data.areas[m];
     deck.areas.push_back(DeckArea{textOf(area.id), area.shape, area.centerX, area.centerY,
-                                  area.xlen, area.ylen, area.slope, area.loading,
-                                  area.elevation});
+                                  area.xlen, area.ylen, area.slope, area.loading, area.elevation});
   }
   deck.pileKind = data.pileFoundation.pileKind;
   for (int32_t k = 1; k <= data.pileFoundation.pileCount; ++k) {
@@ -162,27 +161,25 @@ std::string deckModelRefusal(const DeckModel& deck) {
   for (std::size_t m = 0; m < deck.areas.size(); ++m) {
     const DeckArea& area = deck.areas[m];
     const std::string name = "loaded area " + std::to_string(m + 1) + " ";
-    std::string why = first({textRefusal(area.identifier, 4, name + "identifier"),
-                             valueRefusal(area.centreX, name + "centre x"),
-                             valueRefusal(area.centreY, name + "centre y"),
-                             valueRefusal(area.xlen, name + "xlen"),
-                             valueRefusal(area.ylen, name + "ylen"),
-                             valueRefusal(area.slope, name + "slope"),
-                             valueRefusal(area.loading, name + "loading"),
-                             valueRefusal(area.elevation, name + "elevation")});
+    std::string why = first(
+        {textRefusal(area.identifier, 4, name + "identifier"),
+         valueRefusal(area.centreX, name + "centre x"),
+         valueRefusal(area.centreY, name + "centre y"), valueRefusal(area.xlen, name + "xlen"),
+         valueRefusal(area.ylen, name + "ylen"), valueRefusal(area.slope, name + "slope"),
+         valueRefusal(area.loading, name + "loading"),
+         valueRefusal(area.elevation, name + "elevation")});
     if (!why.empty()) return why;
   }
   for (std::size_t k = 0; k < deck.piles.size(); ++k) {
     const DeckPile& pile = deck.piles[k];
     const std::string name = "pile " + std::to_string(k + 1) + " ";
-    std::string why = first({valueRefusal(pile.centreX, name + "centre x"),
-                             valueRefusal(pile.centreY, name + "centre y"),
-                             valueRefusal(pile.xlen, name + "xlen"),
-                             valueRefusal(pile.ylen, name + "ylen"),
-                             valueRefusal(pile.capDepth, name + "cap depth"),
-                             valueRefusal(pile.noFrictionDepth, name + "no-friction depth"),
-                             valueRefusal(pile.pileLength, name + "pile length"),
-                             valueRefusal(pile.verticalLoad, name + "vertical load")});
+    std::string why = first(
+        {valueRefusal(pile.centreX, name + "centre x"),
+         valueRefusal(pile.centreY, name + "centre y"), valueRefusal(pile.xlen, name + "xlen"),
+         valueRefusal(pile.ylen, name + "ylen"), valueRefusal(pile.capDepth, name + "cap depth"),
+         valueRefusal(pile.noFrictionDepth, name + "no-friction depth"),
+         valueRefusal(pile.pileLength, name + "pile length"),
+         valueRefusal(pile.verticalLoad, name + "vertical load")});
     if (!why.empty()) return why;
   }
   return {};
@@ -194,8 +191,8 @@ std::string deckText(const DeckModel& deck) {
   out += deck.titleLine1 + '\n';
   out += deck.titleLine2 + '\n';
   Record(out) << deck.unitSystemCode;
-  Record(out) << count(deck.layers.size()) << count(deck.curves.size())
-              << count(deck.points.size()) << count(deck.areas.size());
+  Record(out) << count(deck.layers.size()) << count(deck.curves.size()) << count(deck.points.size())
+              << count(deck.areas.size());
   for (const DeckLayer& layer : deck.layers) {
     Record(out) << layer.layerNumber << layer.bottomDepth << layer.unitWeight << layer.curveIndex
                 << layer.thicknessFactor;

@@ -84,8 +84,8 @@ py::object noneIfZero(int32_t value) {
 }
 
 [[noreturn]] void raise(const DeckRunEnd& end) {
-  const py::object& kind = end.status == kExitDataCondition ? dataConditionErrorClass
-                                                            : deckErrorClass;
+  const py::object& kind =
+      end.status == kExitDataCondition ? dataConditionErrorClass : deckErrorClass;
   py::object file = end.file.empty() ? py::object(py::none()) : py::object(py::str(end.file));
   py::object item = end.item.empty() ? py::object(py::none()) : py::object(py::str(end.item));
   py::object error = kind(end.diagnostic, file, noneIfZero(end.line), noneIfZero(end.column), item);
@@ -100,8 +100,8 @@ py::object noneIfZero(int32_t value) {
 /// Text of the deck or of an output as Python sees it: bytes that are not
 /// UTF-8 (a title typed in another code page) survive as surrogates.
 py::str textToPython(const std::string& text) {
-  PyObject* object = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
-                                          "surrogateescape");
+  PyObject* object =
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape");
   if (!object) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(object);
 }
@@ -286,8 +286,8 @@ py::array_t<float> settlementAt(const ProblemData& data, const py::array_t<doubl
   const int32_t start = startSublayerFor(data, firstLayer);
   std::vector<VirtualPoint> points(static_cast<std::size_t>(xs.size()));
   for (std::size_t k = 0; k < points.size(); ++k) {
-    points[k] = VirtualPoint{static_cast<float>(xs.data()[k]), static_cast<float>(ys.data()[k]),
-                             start};
+    points[k] =
+        VirtualPoint{static_cast<float>(xs.data()[k]), static_cast<float>(ys.data()[k]), start};
   }
   std::vector<float> totals;
   {
@@ -305,18 +305,21 @@ std::string summaryHtml(const Results& results) {
   auto escape = [](std::string_view text) {
     std::string out;
     for (char c : text) {
-      if (c == '<') out += "&lt;";
-      else if (c == '>') out += "&gt;";
-      else if (c == '&') out += "&amp;";
-      else out += c;
+      if (c == '<')
+        out += "&lt;";
+      else if (c == '>')
+        out += "&gt;";
+      else if (c == '&')
+        out += "&amp;";
+      else
+        out += c;
     }
     return out;
   };
   const std::string unit(data.units.settlementUnit.trimmed());
   std::string html = "<table><caption>" + escape(results.name) + ": " +
                      escape(data.control.title[0].trimmed()) + "</caption>";
-  html += "<tr><th>point</th><th>x</th><th>y</th><th>settlement (" + escape(unit) +
-          ")</th></tr>";
+  html += "<tr><th>point</th><th>x</th><th>y</th><th>settlement (" + escape(unit) + ")</th></tr>";
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {
     const SettlementPoint& point = data.points[p];
     html += "<tr><td>" + std::to_string(point.pointNo) + "</td><td>" + shortestText(point.x) +
@@ -346,7 +349,9 @@ void bindList(py::module_& module, const char* name, const char* doc) {
   py::implicitly_convertible<py::iterable, std::vector<Item>>();
 }
 
-std::string floatRepr(float value) { return shortestText(value); }
+std::string floatRepr(float value) {
+  return shortestText(value);
+}
 
 }  // namespace
 
@@ -373,22 +378,26 @@ PYBIND11_MODULE(fsa, module) {
                                       "A list of single-precision reals (values round to float).");
   py::implicitly_convertible<py::iterable, std::vector<float>>();
 
-  py::class_<DeckLayer> layer(module, "Layer", "A soil layer record: items as the deck gives them.");
+  py::class_<DeckLayer> layer(module, "Layer",
+                              "A soil layer record: items as the deck gives them.");
   layer
       .def(py::init<int32_t, float, float, int32_t, float>(), py::arg("layer_number") = 0,
            py::arg("bottom_depth") = 0.0f, py::arg("unit_weight") = 0.0f,
            py::arg("curve_index") = 1, py::arg("thickness_factor") = 1.0f)
       .def_readwrite("layer_number", &DeckLayer::layerNumber, "Echoed only.")
-      .def_readwrite("bottom_depth", &DeckLayer::bottomDepth, "Depth of the layer's bottom (ft or m).")
-      .def_readwrite("unit_weight", &DeckLayer::unitWeight, "As entered: lb/ft**3, or kN/m**3 in S.I.")
+      .def_readwrite("bottom_depth", &DeckLayer::bottomDepth,
+                     "Depth of the layer's bottom (ft or m).")
+      .def_readwrite("unit_weight", &DeckLayer::unitWeight,
+                     "As entered: lb/ft**3, or kN/m**3 in S.I.")
       .def_readwrite("curve_index", &DeckLayer::curveIndex, "Position 1..NC of the layer's curve.")
       .def_readwrite("thickness_factor", &DeckLayer::thicknessFactor,
                      "Multiplies the thickness of the layer's sublayers in the settlement.")
       .def(py::self == py::self)
       .def("__repr__", [](const DeckLayer& l) {
         return "Layer(layer_number=" + std::to_string(l.layerNumber) +
-               ", bottom_depth=" + floatRepr(l.bottomDepth) + ", unit_weight=" +
-               floatRepr(l.unitWeight) + ", curve_index=" + std::to_string(l.curveIndex) +
+               ", bottom_depth=" + floatRepr(l.bottomDepth) +
+               ", unit_weight=" + floatRepr(l.unitWeight) +
+               ", curve_index=" + std::to_string(l.curveIndex) +
                ", thickness_factor=" + floatRepr(l.thicknessFactor) + ")";
       });
 
@@ -398,8 +407,12 @@ PYBIND11_MODULE(fsa, module) {
   curve
       .def(py::init([](int32_t number, int32_t points, const py::str& title, float slope,
                        std::vector<float> strain, std::vector<float> pressure) {
-             DeckCurve c{number, points, checkedText(title, kCurveTitleLength, "title"), slope,
-                         std::move(strain), std::move(pressure)};
+             DeckCurve c{number,
+                         points,
+                         checkedText(title, kCurveTitleLength, "title"),
+                         slope,
+                         std::move(strain),
+                         std::move(pressure)};
              return c;
            }),
            py::arg("curve_number") = 0, py::arg("number_of_points") = 0,
@@ -408,14 +421,15 @@ PYBIND11_MODULE(fsa, module) {
       .def_readwrite("curve_number", &DeckCurve::curveNumber, "Printed in Table 3 only.")
       .def_readwrite("number_of_points", &DeckCurve::numberOfPoints,
                      "Below 2: a single slope; 2..48: the lengths of strain and pressure.")
-      .def_readwrite("slope", &DeckCurve::slope, "Percent per log cycle (or per unit of pressure when negative).")
+      .def_readwrite("slope", &DeckCurve::slope,
+                     "Percent per log cycle (or per unit of pressure when negative).")
       .def_readwrite("strain", &DeckCurve::strain, "Strain of each point, percent.")
       .def_readwrite("pressure", &DeckCurve::pressure, "Pressure of each point (ksf or kPa).")
       .def(py::self == py::self)
       .def("__repr__", [](const DeckCurve& c) {
         return "Curve(curve_number=" + std::to_string(c.curveNumber) +
-               ", number_of_points=" + std::to_string(c.numberOfPoints) + ", title=" +
-               std::string(py::repr(textToPython(c.title))) + ")";
+               ", number_of_points=" + std::to_string(c.numberOfPoints) +
+               ", title=" + std::string(py::repr(textToPython(c.title))) + ")";
       });
   textProperty<DeckCurve>(curve, "title", &DeckCurve::title, kCurveTitleLength,
                           "The curve's title, columns 1-60.");
@@ -439,8 +453,15 @@ PYBIND11_MODULE(fsa, module) {
                             "A loaded area: shape 1 a rectangle, 2 a circle (xlen its diameter).");
   area.def(py::init([](const py::str& identifier, int32_t shape, float cx, float cy, float xlen,
                        float ylen, float slope, float loading, float elevation) {
-             return DeckArea{checkedText(identifier, 4, "identifier"), shape, cx, cy, xlen, ylen,
-                             slope, loading, elevation};
+             return DeckArea{checkedText(identifier, 4, "identifier"),
+                             shape,
+                             cx,
+                             cy,
+                             xlen,
+                             ylen,
+                             slope,
+                             loading,
+                             elevation};
            }),
            py::arg("identifier") = py::str(""), py::arg("shape") = 1, py::arg("centre_x") = 0.0f,
            py::arg("centre_y") = 0.0f, py::arg("xlen") = 0.0f, py::arg("ylen") = 0.0f,
@@ -477,24 +498,29 @@ PYBIND11_MODULE(fsa, module) {
       .def_readwrite("xlen", &DeckPile::xlen, "Cap length along x (ft or m).")
       .def_readwrite("ylen", &DeckPile::ylen, "Cap width along y (ft or m).")
       .def_readwrite("cap_depth", &DeckPile::capDepth, "Depth of the pile cap (ft or m).")
-      .def_readwrite("no_friction_depth", &DeckPile::noFrictionDepth, "Depth of the top of the friction zone (ft or m).")
+      .def_readwrite("no_friction_depth", &DeckPile::noFrictionDepth,
+                     "Depth of the top of the friction zone (ft or m).")
       .def_readwrite("pile_length", &DeckPile::pileLength, "Depth of the pile tip (ft or m).")
       .def_readwrite("vertical_load", &DeckPile::verticalLoad, "kip or kN.")
       .def(py::self == py::self)
       .def("__repr__", [](const DeckPile& p) {
-        return "Pile(pile_number=" + std::to_string(p.pileNumber) + ", centre_x=" +
-               floatRepr(p.centreX) + ", centre_y=" + floatRepr(p.centreY) + ", xlen=" +
-               floatRepr(p.xlen) + ", ylen=" + floatRepr(p.ylen) + ", cap_depth=" +
-               floatRepr(p.capDepth) + ", no_friction_depth=" + floatRepr(p.noFrictionDepth) +
-               ", pile_length=" + floatRepr(p.pileLength) + ", vertical_load=" +
-               floatRepr(p.verticalLoad) + ")";
+        return "Pile(pile_number=" + std::to_string(p.pileNumber) +
+               ", centre_x=" + floatRepr(p.centreX) + ", centre_y=" + floatRepr(p.centreY) +
+               ", xlen=" + floatRepr(p.xlen) + ", ylen=" + floatRepr(p.ylen) +
+               ", cap_depth=" + floatRepr(p.capDepth) +
+               ", no_friction_depth=" + floatRepr(p.noFrictionDepth) +
+               ", pile_length=" + floatRepr(p.pileLength) +
+               ", vertical_load=" + floatRepr(p.verticalLoad) + ")";
       });
 
-  bindList<DeckLayer>(module, "LayerList", "The soil layers of a problem, from the surface down (at most 25).");
+  bindList<DeckLayer>(module, "LayerList",
+                      "The soil layers of a problem, from the surface down (at most 25).");
   bindList<DeckCurve>(module, "CurveList", "The compressibility curves of a problem (at most 50).");
   bindList<DeckPoint>(module, "PointList", "The settlement points of a problem (at most 150).");
-  bindList<DeckArea>(module, "AreaList", "The loaded areas of a problem (at most 150 with the piles).");
-  bindList<DeckPile>(module, "PileList", "The pile caps of a problem (at most 150 with the loaded areas).");
+  bindList<DeckArea>(module, "AreaList",
+                     "The loaded areas of a problem (at most 150 with the piles).");
+  bindList<DeckPile>(module, "PileList",
+                     "The pile caps of a problem (at most 150 with the loaded areas).");
 
   py::class_<DeckWarning>(module, "CheckWarning", "One finding of `fsa check`.")
       .def_property_readonly(
@@ -507,8 +533,8 @@ PYBIND11_MODULE(fsa, module) {
           "What the check found, as `fsa check` words it.")
       .def("__repr__", [](const DeckWarning& w) {
         return "CheckWarning(line=" + std::to_string(w.where.line) +
-               ", column=" + std::to_string(w.where.column) + ", text=" +
-               std::string(py::repr(textToPython(w.text))) + ")";
+               ", column=" + std::to_string(w.where.column) +
+               ", text=" + std::string(py::repr(textToPython(w.text))) + ")";
       });
 
   py::class_<CurveWarningItem>(module, "CurveWarning",
@@ -529,9 +555,11 @@ PYBIND11_MODULE(fsa, module) {
       .def_readonly("distance", &PairItem::distance, "Plan distance (length unit).")
       .def_readonly("differential", &PairItem::differential,
                     "Settlement of second minus that of first (settlement unit).")
-      .def_readonly("beta", &PairItem::beta, "|differential| / (distance x factor); None at distance 0.")
+      .def_readonly("beta", &PairItem::beta,
+                    "|differential| / (distance x factor); None at distance 0.")
       .def_readonly("category", &PairItem::category, "Bjerrum's category, or 'undefined'.")
-      .def_readonly("neighbours", &PairItem::neighbours, "A pair of the plan's lines and the summary.")
+      .def_readonly("neighbours", &PairItem::neighbours,
+                    "A pair of the plan's lines and the summary.")
       .def("__repr__", [](const PairItem& p) {
         return "Pair(first=" + std::to_string(p.first) + ", second=" + std::to_string(p.second) +
                ", category='" + p.category + "')";
@@ -539,8 +567,7 @@ PYBIND11_MODULE(fsa, module) {
 
   py::class_<Results, std::shared_ptr<Results>> results(
       module, "Results", "The outputs of a run that ended normally.");
-  results
-      .def_readonly("name", &Results::name, "The deck's name, as the JSON gives it.")
+  results.def_readonly("name", &Results::name, "The deck's name, as the JSON gives it.")
       .def_property_readonly(
           "total", [](const Results& r) { return pointVector(*r.data, r.data->totalSettlement); },
           "Total settlement of each point (inches or mm), float32, Table 7's values.")
@@ -609,9 +636,7 @@ PYBIND11_MODULE(fsa, module) {
           "there would settle; float32 of their shape.")
       .def(
           "time",
-          [](const Results& r, const py::object& spec) {
-            return timeOf(r.name, r.data, spec);
-          },
+          [](const Results& r, const py::object& spec) { return timeOf(r.name, r.data, spec); },
           py::arg("time_file_or_dict"),
           "The settlement with time for a time file (a path) or its tables (a dict).")
       .def("_repr_html_", &summaryHtml, "The points and their total settlements as an HTML table.")
@@ -631,21 +656,23 @@ PYBIND11_MODULE(fsa, module) {
           },
           [](Problem& p, const py::sequence& lines) {
             if (lines.size() != 2) throw py::value_error("title takes two lines");
-            std::string first = checkedText(lines[0].cast<py::str>(), kTitleLineLength,
-                                            "title line 1");
-            std::string second = checkedText(lines[1].cast<py::str>(), kTitleLineLength,
-                                             "title line 2");
+            std::string first =
+                checkedText(lines[0].cast<py::str>(), kTitleLineLength, "title line 1");
+            std::string second =
+                checkedText(lines[1].cast<py::str>(), kTitleLineLength, "title line 2");
             p.deck.titleLine1 = std::move(first);
             p.deck.titleLine2 = std::move(second);
           },
           "The two title lines (columns 1-68 each).")
       .def_property(
-          "units",
-          [](const Problem& p) { return p.deck.unitSystemCode == 2 ? "SI" : "US"; },
+          "units", [](const Problem& p) { return p.deck.unitSystemCode == 2 ? "SI" : "US"; },
           [](Problem& p, const std::string& units) {
-            if (units == "US") p.deck.unitSystemCode = 1;
-            else if (units == "SI") p.deck.unitSystemCode = 2;
-            else throw py::value_error("units are 'US' or 'SI', not '" + units + "'");
+            if (units == "US")
+              p.deck.unitSystemCode = 1;
+            else if (units == "SI")
+              p.deck.unitSystemCode = 2;
+            else
+              throw py::value_error("units are 'US' or 'SI', not '" + units + "'");
           },
           "'US' (code 1) or 'SI' (code 2); every code but 2 computes in U.S. units.")
       .def_property(
@@ -715,8 +742,8 @@ PYBIND11_MODULE(fsa, module) {
               py::gil_scoped_release release;
               check = inspectDeck(p.name, text);
             }
-            if (check.end) raise(deckRunEnd(check.end->status, check.end->message,
-                                            check.end->inDeck, p.name));
+            if (check.end)
+              raise(deckRunEnd(check.end->status, check.end->message, check.end->inDeck, p.name));
             return check.warnings;
           },
           "What `fsa check` finds in the deck, as CheckWarning objects.")

@@ -1,9 +1,9 @@
 #include "python/memory_deck_run.hpp"
 
+#include <tbb/task_arena.h>
+
 #include <exception>
 #include <new>
-
-#include <tbb/task_arena.h>
 
 #include "engine/fork_join.hpp"
 #include "input/deck_reader.hpp"
@@ -77,8 +77,7 @@ std::unique_ptr<ProblemData> readDeckInMemory(const std::string& name, const std
     Channels channels(name, text);
     RunContext run = channels.context(*data);
     readInputDeck(run);
-    if (!data->wrongShapeAreas.empty() || !data->offBoundaryAreas.empty())
-      endWithDataErrors(*data);
+    if (!data->wrongShapeAreas.empty() || !data->offBoundaryAreas.empty()) endWithDataErrors(*data);
   });
   return data;
 }

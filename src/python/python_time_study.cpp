@@ -2,20 +2,19 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
+#include <tbb/task_arena.h>
+#include <toml++/toml.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <sstream>
-#include <toml++/toml.h>
-
-#include <tbb/task_arena.h>
 
 #include "engine/fork_join.hpp"
 #include "exports/results_csv.hpp"
 #include "exports/results_json.hpp"
-#include "records/run_end.hpp"
 #include "records/input_file.hpp"
+#include "records/run_end.hpp"
 #include "records/text_file.hpp"
 #include "run/deck_file.hpp"
 #include "studies/sampling.hpp"
@@ -67,7 +66,8 @@ void putValue(const py::handle& value, const Sink& sink) {
   } else if (py::isinstance<py::sequence>(value) || py::hasattr(value, "tolist")) {
     sink(tomlArrayOf(py::hasattr(value, "tolist") ? value.attr("tolist")() : value));
   } else {
-    throw py::type_error("a value of type " + std::string(py::str(value.get_type().attr("__name__"))) +
+    throw py::type_error("a value of type " +
+                         std::string(py::str(value.get_type().attr("__name__"))) +
                          " has no TOML form");
   }
 }
@@ -105,7 +105,8 @@ py::array_t<float> perPointTimes(const TimeOutcome& t, std::vector<float> PointH
   auto view = out.mutable_unchecked<2>();
   for (py::ssize_t p = 0; p < points; ++p)
     for (py::ssize_t k = 0; k < times; ++k)
-      view(p, k) = (t.history.points[static_cast<std::size_t>(p)].*series)[static_cast<std::size_t>(k)];
+      view(p, k) =
+          (t.history.points[static_cast<std::size_t>(p)].*series)[static_cast<std::size_t>(k)];
   return out;
 }
 
@@ -156,7 +157,8 @@ std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
       const ProblemData& base = *outcome->deck.data;
       for (const StudyVariable& variable : study.variables) {
         if (std::string why = studyItemRefusal(base, variable); !why.empty())
-          endRun(kExitRefused, studyPlace(study, variable.where) + why + " (" + variable.item + ")");
+          endRun(kExitRefused,
+                 studyPlace(study, variable.where) + why + " (" + variable.item + ")");
       }
       for (const StudyPoint& point : study.points) {
         if (std::string why = studyPointRefusal(base, point); !why.empty())
@@ -226,16 +228,19 @@ void bindTimeAndStudy(py::module_& module, const py::object& deckError) {
           },
           "The times (days with a U.S. deck, years with an S.I. deck).")
       .def_property_readonly(
-          "settlement", [](const TimeOutcome& t) { return perPointTimes(t, &PointHistory::settlement); },
+          "settlement",
+          [](const TimeOutcome& t) { return perPointTimes(t, &PointHistory::settlement); },
           "Primary plus secondary settlement, points x times (inches or mm).")
       .def_property_readonly(
           "primary", [](const TimeOutcome& t) { return perPointTimes(t, &PointHistory::primary); },
           "Primary settlement, points x times.")
       .def_property_readonly(
-          "secondary", [](const TimeOutcome& t) { return perPointTimes(t, &PointHistory::secondary); },
+          "secondary",
+          [](const TimeOutcome& t) { return perPointTimes(t, &PointHistory::secondary); },
           "Secondary compression, points x times.")
       .def_property_readonly(
-          "final_primary", [](const TimeOutcome& t) { return perPointValue(t, &PointHistory::finalPrimary); },
+          "final_primary",
+          [](const TimeOutcome& t) { return perPointValue(t, &PointHistory::finalPrimary); },
           "Each point's final primary settlement.")
       .def_property_readonly(
           "t50", [](const TimeOutcome& t) { return perPoint(t, &PointHistory::t50); },
@@ -244,7 +249,8 @@ void bindTimeAndStudy(py::module_& module, const py::object& deckError) {
           "t90", [](const TimeOutcome& t) { return perPoint(t, &PointHistory::t90); },
           "Time to 90 % (NaN: none).")
       .def_property_readonly(
-          "removal_ready", [](const TimeOutcome& t) { return perPoint(t, &PointHistory::removalReady); },
+          "removal_ready",
+          [](const TimeOutcome& t) { return perPoint(t, &PointHistory::removalReady); },
           "With a surcharge, the earliest time it may come off at each point (NaN: never).")
       .def_property_readonly(
           "removal", [](const TimeOutcome& t) { return t.history.removal; },
@@ -347,7 +353,9 @@ void bindTimeAndStudy(py::module_& module, const py::object& deckError) {
           "STEM-study.json.")
       .def(
           "summary_csv",
-          [](const StudyOutcome& s) { return studySummaryCsv(*s.deck.data, s.study, s.statistics); },
+          [](const StudyOutcome& s) {
+            return studySummaryCsv(*s.deck.data, s.study, s.statistics);
+          },
           "STEM-study-summary.csv.")
       .def("__repr__", [](const StudyOutcome& s) {
         return "<fsa.StudyResults of " + s.study.fileName + ": " +

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import fsa
-from conftest import DECKS, DECK_IDS, SOURCE
+from conftest import DECKS, SOURCE
 
 WAREHOUSE = SOURCE / "examples" / "warehouse-us" / "deck.dat"
 BENCH_DECKS = sorted((SOURCE / "bench" / "decks").glob("*.dat"))

@@ -43,7 +43,7 @@ def test_study_equals_the_command_lines_files(small_study, tmp_path):
     assert study.summary_csv() == (out / "small-study-summary.csv").read_text()
     # The arrays are the samples file's columns, to the last bit.
     rows = list(csv.reader(io.StringIO(study.samples_csv())))
-    header, rows = rows[0], rows[1:]
+    rows = rows[1:]  # past the header
     assert study.values.shape == (60, len(study.variables))
     assert study.settlement.shape[0] == 60
     values = np.array([[r[1 + v] for v in range(len(study.variables))] for r in rows],
