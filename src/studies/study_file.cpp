@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "records/run_end.hpp"
 #include "records/text_file.hpp"
 #include "records/toml_reader.hpp"
 #include "studies/sampling.hpp"
@@ -726,6 +727,47 @@ std::string studyPointRefusal(const ProblemData& data, const StudyPoint& point) 
   }
   return "point " + std::to_string(point.number) + " is not in the deck (no settlement point " +
          "of its " + countOf(data.control.pointCount, "point", "points") + " has that number)";
+}
+
+std::optional<StudyVariable> studyItemNamed(std::string_view item, SourcePosition where,
+                                            std::string& refusal) {
+  // The item alone in a sweep of one value: whatever a study file accepts
+  // as an item, and the same words where it does not.
+  std::string quoted = "\"";
+  for (const char ch : item) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += ch;
+    } else if (c < 0x20 || c == 0x7F) {
+      constexpr std::string_view kHex = "0123456789ABCDEF";
+      quoted += "\\u00";
+      quoted += kHex[c >> 4];
+      quoted += kHex[c & 0xF];
+    } else {
+      quoted += ch;
+    }
+  }
+  quoted += '"';
+  const std::string text = "deck = \"d\"\n[sampling]\nmethod = \"sweep\"\n[[variable]]\nitem = " +
+                           quoted + "\nvalues = [1]\n";
+  try {
+    StudyInput study = parseStudyFile(text, "");
+    StudyVariable variable = std::move(study.variables.front());
+    variable.values.clear();
+    variable.where = where;
+    refusal.clear();
+    return variable;
+  } catch (const RunEnd& end) {
+    // ":5:8: message (variable.item)": the message alone.
+    std::string message = end.message;
+    const std::size_t start = message.find(": ");
+    if (start != std::string::npos) message.erase(0, start + 2);
+    const std::string key = " (variable.item)";
+    if (message.ends_with(key)) message.erase(message.size() - key.size());
+    refusal = message;
+  }
+  return std::nullopt;
 }
 
 const char* studyMethodName(SamplingMethod method) {

@@ -2,6 +2,7 @@
 /// what it names against a deck.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,13 @@ std::string studyItemRefusal(const ProblemData& data, const StudyVariable& varia
 
 /// Why `point` names no settlement point of the deck, or an empty text.
 std::string studyPointRefusal(const ProblemData& data, const StudyPoint& point);
+
+/// The item a text names, read exactly as a study file's [[variable]] item
+/// is (`curve.2.strain_factor`, `layer.*.unit_weight`), with `where` as its
+/// place; or the reason it names none ("item \"curve.x.slope\" is not one a
+/// study varies: ..."), without a place, in `refusal`.
+std::optional<StudyVariable> studyItemNamed(std::string_view item, SourcePosition where,
+                                            std::string& refusal);
 
 /// "sweep", "monte-carlo" or "latin-hypercube", as the study file names it.
 const char* studyMethodName(SamplingMethod method);
