@@ -26,10 +26,13 @@ constexpr double kLeastSingularRatio = 1e-6;
 /// one the readings cannot decide.
 constexpr double kNullComponent = 0.1;
 
-/// The step of the central differences, relative to the parameter: the
-/// settlement is a float of about 7 digits, so a step of a few hundred
-/// float steps keeps its rounding out of the derivative.
-constexpr double kRelativeStep = 1e-5;
+/// The step of the central differences: in the logarithm (a change of the
+/// value by a ten-thousandth), or relative to a load. The settlement is a
+/// float of about 7 digits and the value is rounded to one, so the step
+/// spans hundreds of float steps and keeps their rounding out of the
+/// derivative, while its truncation error (of the order of the step squared)
+/// stays far below it.
+constexpr double kStep = 1e-4;
 
 float valueOf(double x, bool logSpace) {
   return static_cast<float>(logSpace ? std::exp(x) : x);
@@ -41,6 +44,10 @@ class Residuals {
   Residuals(FitModel& model, const ProblemData& data, std::span<const Reading> readings,
             std::span<const FitParameter> parameters, const std::vector<bool>& counted)
       : model_(model), data_(data), readings_(readings), parameters_(parameters), counted_(counted) {}
+
+  std::size_t count() const {
+    return static_cast<std::size_t>(std::count(counted_.begin(), counted_.end(), true));
+  }
 
   bool operator()(double const* const* x, double* residuals) const {
     std::vector<float> values(parameters_.size());
@@ -65,6 +72,48 @@ class Residuals {
   std::span<const Reading> readings_;
   std::span<const FitParameter> parameters_;
   const std::vector<bool>& counted_;
+};
+
+/// The residuals with their derivatives by central differences, one
+/// parameter block of size 1 per parameter.
+class ResidualCost : public ceres::CostFunction {
+ public:
+  ResidualCost(const Residuals& residuals, std::vector<bool> logSpace)
+      : residuals_(residuals), logSpace_(std::move(logSpace)) {
+    for (std::size_t j = 0; j < logSpace_.size(); ++j) mutable_parameter_block_sizes()->push_back(1);
+    set_num_residuals(static_cast<int>(residuals_.count()));
+  }
+
+  bool Evaluate(double const* const* parameters, double* residuals,
+                double** jacobians) const override {
+    const std::size_t p = logSpace_.size();
+    if (!residuals_(parameters, residuals)) return false;
+    if (jacobians == nullptr) return true;
+    const auto n = static_cast<std::size_t>(num_residuals());
+    std::vector<double> x(p);
+    for (std::size_t j = 0; j < p; ++j) x[j] = parameters[j][0];
+    std::vector<const double*> at(p);
+    for (std::size_t j = 0; j < p; ++j) at[j] = &x[j];
+    std::vector<double> ahead(n);
+    std::vector<double> behind(n);
+    for (std::size_t j = 0; j < p; ++j) {
+      if (jacobians[j] == nullptr) continue;
+      const double h = logSpace_[j] ? kStep : kStep * std::max(std::fabs(x[j]), 1.0);
+      const double centre = x[j];
+      x[j] = centre + h;
+      const bool up = residuals_(at.data(), ahead.data());
+      x[j] = centre - h;
+      const bool down = residuals_(at.data(), behind.data());
+      x[j] = centre;
+      if (!up || !down) return false;
+      for (std::size_t i = 0; i < n; ++i) jacobians[j][i] = (ahead[i] - behind[i]) / (2.0 * h);
+    }
+    return true;
+  }
+
+ private:
+  const Residuals& residuals_;
+  std::vector<bool> logSpace_;
 };
 
 /// The parameters along a direction of the Jacobian's near-null space.
@@ -139,18 +188,10 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
 
   ceres::Problem::Options problemOptions;
   ceres::Problem problem(problemOptions);
-  ceres::NumericDiffOptions diffOptions;
-  diffOptions.relative_step_size = kRelativeStep;
-  auto* cost = new ceres::DynamicNumericDiffCostFunction<Residuals, ceres::CENTRAL>(
-      new Residuals(model, data, readings, parameters, result.counted), ceres::TAKE_OWNERSHIP,
-      diffOptions);
+  const Residuals residuals(model, data, readings, parameters, result.counted);
   std::vector<double*> blocks;
-  for (std::size_t j = 0; j < p; ++j) {
-    cost->AddParameterBlock(1);
-    blocks.push_back(&x[j]);
-  }
-  cost->SetNumResiduals(static_cast<int>(n));
-  problem.AddResidualBlock(cost, nullptr, blocks);
+  for (std::size_t j = 0; j < p; ++j) blocks.push_back(&x[j]);
+  problem.AddResidualBlock(new ResidualCost(residuals, logSpace), nullptr, blocks);
   for (std::size_t j = 0; j < p; ++j) {
     const FitParameter& parameter = parameters[j];
     if (parameter.lower) {
@@ -226,6 +267,9 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
     }
   }
   result.covariance.assign(p * p, 0.0);
+  // (J'J)^-1, whose scaling by the residual variance leaves the
+  // correlations as they are, even of readings fitted exactly.
+  std::vector<double> unscaled(p * p, 0.0);
   bool covarianceFound = false;
   if (free > 0) {
     ceres::Covariance::Options covarianceOptions;
@@ -249,6 +293,7 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
           if (flagged[a] || flagged[b]) continue;
           double c = 0.0;
           covariance.GetCovarianceBlock(blocks[a], blocks[b], &c);
+          unscaled[a * p + b] = unscaled[b * p + a] = c;
           result.covariance[a * p + b] = result.covariance[b * p + a] = c * s2;
         }
       }
@@ -289,10 +334,10 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
       }
       for (std::size_t k = 0; k < p; ++k) {
         if (flagged[k]) continue;
-        const double denominator =
-            std::sqrt(result.covariance[j * p + j] * result.covariance[k * p + k]);
-        result.correlation[j * p + k] =
-            denominator > 0.0 ? result.covariance[j * p + k] / denominator : kNaN;
+        const double denominator = std::sqrt(unscaled[j * p + j] * unscaled[k * p + k]);
+        result.correlation[j * p + k] = j == k ? 1.0
+                                        : denominator > 0.0 ? unscaled[j * p + k] / denominator
+                                                            : kNaN;
       }
     }
     result.values.push_back(fitted);
