@@ -103,7 +103,7 @@ TimeInput FitModel::timeInput(std::span<const float> /*values*/) const {
 }
 
 std::optional<TimeSettlement> FitModel::evaluate(std::span<const float> values,
-                                                 std::string* refusal) {
+                                                 std::string* refusal, bool listedTimesOnly) {
   const StudyInput study = deckStudy(values);
   std::vector<float> deckValues;
   for (const StudyVariable& variable : study.variables) deckValues.push_back(variable.values[0]);
@@ -122,7 +122,9 @@ std::optional<TimeSettlement> FitModel::evaluate(std::span<const float> values,
   if (loads_) computeDeckStress(data);
   computeDeckSettlement(data);
   try {
-    return timeSettlement(data, timeInput(values));
+    TimeInput input = timeInput(values);
+    input.listedTimesOnly = listedTimesOnly;
+    return timeSettlement(data, input);
   } catch (const RunEnd& end) {
     if (refusal != nullptr) *refusal = end.message;
     return std::nullopt;

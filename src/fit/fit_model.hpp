@@ -47,8 +47,10 @@ class FitModel {
 
   /// The settlement of every point at every one of `times` with these
   /// values; none (and why in `refusal`) when the deck cannot hold them or
-  /// the time code refuses them.
-  std::optional<TimeSettlement> evaluate(std::span<const float> values, std::string* refusal);
+  /// the time code refuses them. `listedTimesOnly`: without the dense curve,
+  /// t50, t90 and the removal time (TimeInput::listedTimesOnly).
+  std::optional<TimeSettlement> evaluate(std::span<const float> values, std::string* refusal,
+                                         bool listedTimesOnly = false);
 
   /// The deck's study of these values: a sweep of one sample, each variable
   /// taking its value (for writing the fitted deck).
@@ -58,6 +60,10 @@ class FitModel {
   TimeInput timeInput(std::span<const float> values) const;
 
   const std::vector<float>& times() const { return times_; }
+
+  /// The problem data of the latest evaluation (its settlements are those
+  /// of the values last evaluated).
+  const ProblemData& data() const { return *data_; }
 
  private:
   const ProblemData& base_;

@@ -55,7 +55,7 @@ class Residuals {
       values[j] = valueOf(x[j][0], fittedInLogSpace(parameters_[j].variable));
       if (!std::isfinite(values[j])) return false;
     }
-    const std::optional<TimeSettlement> history = model_.evaluate(values, nullptr);
+    const std::optional<TimeSettlement> history = model_.evaluate(values, nullptr, true);
     if (!history) return false;
     const std::vector<float> settlement = settlementAtReadings(data_, *history, readings_);
     std::size_t r = 0;
@@ -238,6 +238,9 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
   std::optional<TimeSettlement> history = model.evaluate(values, &why);
   if (!history) endRun(kExitRefused, "the fitted values do not run: " + why);
   result.history = std::move(*history);
+  for (int32_t point = 1; point <= model.data().control.pointCount; ++point) {
+    result.totalSettlement.push_back(model.data().totalSettlement[point]);
+  }
   result.fitted = settlementAtReadings(data, result.history, readings);
   double ssr = 0.0;
   double mean = 0.0;

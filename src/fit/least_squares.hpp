@@ -62,6 +62,9 @@ struct FitResult {
   int iterations = 0;
   bool converged = false;
   TimeSettlement history;  ///< the exact evaluation, at the readings' times
+  /// Each point's total settlement under every load at the fitted values
+  /// (what the run's report gives), points[p] at [p - 1].
+  std::vector<float> totalSettlement;
 };
 
 /// Fits; ends with RunEnd (status 2) when there are no more counted

@@ -99,6 +99,10 @@ struct TimeInput {
   /// The [drains.NAME] tables, in file order.
   std::vector<DrainInstallation> drains;
   SourcePosition minStressRatioAt;  ///< where given; the file's start otherwise
+  /// The settlement at `times` only: no dense curve, no t50, t90 or time the
+  /// surcharge could come off (a fit's many evaluations need none of them;
+  /// the settlement at the times is the same either way). No file sets it.
+  bool listedTimesOnly = false;
 };
 
 }  // namespace fsa
