@@ -18,7 +18,8 @@ namespace fsa {
 /// before missing keys, which are reported at their table's header. Checks
 /// what the file alone decides; whether the deck has the areas, piles,
 /// layers, curves and points it names is for studyItemRefusal and
-/// studyPointRefusal to say once the deck is read.
+/// studyPointRefusal to say once the deck is read, and whether the time file
+/// has what a time item names for timeItemRefusal.
 StudyInput parseStudyFile(std::string_view text, const std::string& fileName);
 
 /// Opens and reads the file, then parses it; a file that cannot be read ends
@@ -27,7 +28,8 @@ StudyInput readStudyFile(const std::string& fileName);
 
 /// Why the deck in `data` cannot take `variable` ("area 7 is not in the deck
 /// (it has 5 loaded areas)", "ylen does not apply to circle 3"), or an empty
-/// text when it can. The caller places it at variable.where.
+/// text when it can (always for a time item). The caller places it at
+/// variable.where.
 std::string studyItemRefusal(const ProblemData& data, const StudyVariable& variable);
 
 /// Why `point` names no settlement point of the deck, or an empty text.
