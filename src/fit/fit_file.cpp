@@ -156,16 +156,16 @@ class FitFileReader : private TomlReader {
         bad(position(element), why, "vary");
         continue;
       }
-      if (variable->entry == kEveryEntry && variable->table != StudyTable::curve &&
-          variable->table != StudyTable::layer) {
+      if (!variable->isTimeItem() && variable->entry == kEveryEntry &&
+          variable->table != StudyTable::curve && variable->table != StudyTable::layer) {
         bad(position(element),
             "item " + variable->item + ": a fit takes '*' for strain factors and unit weights only",
             "vary");
         continue;
       }
       const StudyField field = variable->field;
-      if (field == StudyField::x || field == StudyField::y || field == StudyField::xlen ||
-          field == StudyField::ylen || field == StudyField::slope || field == StudyField::bottom) {
+      if (!variable->isTimeItem() && (field == StudyField::x || field == StudyField::y || field == StudyField::xlen ||
+          field == StudyField::ylen || field == StudyField::slope || field == StudyField::bottom)) {
         bad(position(element),
             "item " + variable->item +
                 " is geometry, which a fit does not vary: it fits loads, unit weights, strain "
@@ -175,6 +175,13 @@ class FitFileReader : private TomlReader {
       }
       const auto twice = std::find_if(fit.parameters.begin(), fit.parameters.end(),
                                       [&](const FitParameter& p) {
+                                        if (p.variable.timeField != variable->timeField) {
+                                          return false;
+                                        }
+                                        if (variable->isTimeItem()) {
+                                          return p.variable.entry == variable->entry &&
+                                                 p.variable.drains == variable->drains;
+                                        }
                                         return p.variable.table == variable->table &&
                                                p.variable.field == variable->field &&
                                                (p.variable.entry == variable->entry ||

@@ -7,33 +7,74 @@
 #include "records/run_end.hpp"
 #include "soil/soil_state.hpp"
 #include "studies/study_deck.hpp"
+#include "studies/study_time.hpp"
 
 namespace fsa {
 
 namespace {
 
-bool isDeckItem(const StudyVariable& variable) {
-  switch (variable.table) {
-    case StudyTable::area:
-    case StudyTable::pile:
-    case StudyTable::layer:
-    case StudyTable::curve:
-      return true;
+bool isDeckItem(const StudyVariable& variable) { return !variable.isTimeItem(); }
+
+/// The time file's own value of a time item.
+float timeValue(const TimeInput& time, const StudyVariable& variable) {
+  const auto layer = static_cast<std::size_t>(std::max(variable.entry, 1) - 1);
+  switch (variable.timeField) {
+    case TimeField::cv:
+      return layer < time.layers.size() ? time.layers[layer].cv : 0.0f;
+    case TimeField::ch:
+      return layer < time.layers.size() ? time.layers[layer].ch.value_or(time.layers[layer].cv)
+                                        : 0.0f;
+    case TimeField::cAlpha:
+      return layer < time.layers.size() ? time.layers[layer].cAlpha : 0.0f;
+    case TimeField::spacing:
+      for (const DrainInstallation& drain : time.drains) {
+        if (drain.name == variable.drains) return drain.spacing;
+      }
+      return 0.0f;
+    case TimeField::constructionTime:
+      return time.constructionTime;
+    case TimeField::start:
+    case TimeField::removed:
+      for (const LoadTiming& load : time.loads) {
+        if (load.table != LoadTable::area || load.number != variable.entry) continue;
+        return variable.timeField == TimeField::start ? load.start : load.removed.value_or(0.0f);
+      }
+      return 0.0f;
+    case TimeField::none:
+      break;
   }
-  return false;
+  return 0.0f;
 }
 
 }  // namespace
 
 bool fittedInLogSpace(const StudyVariable& variable) {
-  return variable.field == StudyField::strainFactor || variable.field == StudyField::unitWeight;
+  switch (variable.timeField) {
+    case TimeField::none:
+      return variable.field == StudyField::strainFactor ||
+             variable.field == StudyField::unitWeight;
+    case TimeField::cv:
+    case TimeField::ch:
+    case TimeField::cAlpha:
+    case TimeField::spacing:
+    case TimeField::constructionTime:
+      return true;
+    case TimeField::start:
+    case TimeField::removed:
+      return false;
+  }
+  return false;
 }
 
-std::vector<float> startValues(const ProblemData& data, const TimeInput& /*time*/,
+std::vector<float> startValues(const ProblemData& data, const TimeInput& time,
                                std::span<const FitParameter> parameters) {
   std::vector<float> values;
   for (const FitParameter& parameter : parameters) {
     const StudyVariable& variable = parameter.variable;
+    if (variable.isTimeItem()) {
+      values.push_back(timeValue(time, variable));
+      continue;
+    }
     const int32_t n = variable.entry == kEveryEntry ? 1 : variable.entry;
     switch (variable.field) {
       case StudyField::strainFactor:
@@ -96,8 +137,25 @@ StudyInput FitModel::deckStudy(std::span<const float> values) const {
   return study;
 }
 
-TimeInput FitModel::timeInput(std::span<const float> /*values*/) const {
+StudyInput FitModel::timeStudy(std::span<const float> values) const {
+  StudyInput study;
+  study.method = SamplingMethod::sweep;
+  study.sampleCount = 1;
+  for (std::size_t j = 0; j < parameters_.size(); ++j) {
+    if (isDeckItem(parameters_[j].variable)) continue;
+    StudyVariable variable = parameters_[j].variable;
+    variable.values = {values[j]};
+    study.variables.push_back(std::move(variable));
+  }
+  return study;
+}
+
+TimeInput FitModel::timeInput(std::span<const float> values) const {
   TimeInput input = time_;
+  const StudyInput study = timeStudy(values);
+  std::vector<float> timeValues;
+  for (const StudyVariable& variable : study.variables) timeValues.push_back(variable.values[0]);
+  applyTimeSampleValues(input, study, timeValues);
   input.times = times_;
   return input;
 }
@@ -111,6 +169,15 @@ std::optional<TimeSettlement> FitModel::evaluate(std::span<const float> values,
   if (std::string why = sampleValueRefusal(data, study, deckValues); !why.empty()) {
     if (refusal != nullptr) *refusal = why;
     return std::nullopt;
+  }
+  {
+    const StudyInput times = timeStudy(values);
+    std::vector<float> timeValues;
+    for (const StudyVariable& variable : times.variables) timeValues.push_back(variable.values[0]);
+    if (std::string why = timeSampleRefusal(time_, times, timeValues); !why.empty()) {
+      if (refusal != nullptr) *refusal = why;
+      return std::nullopt;
+    }
   }
   applySampleValues(data, base_.entered, study, deckValues);
   if (soil_) {

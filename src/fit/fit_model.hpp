@@ -56,6 +56,9 @@ class FitModel {
   /// taking its value (for writing the fitted deck).
   StudyInput deckStudy(std::span<const float> values) const;
 
+  /// The time file's study of these values, as deckStudy.
+  StudyInput timeStudy(std::span<const float> values) const;
+
   /// The time input with these values in, and the model's times.
   TimeInput timeInput(std::span<const float> values) const;
 

@@ -23,6 +23,7 @@
 #include "studies/sampling.hpp"
 #include "studies/study_deck.hpp"
 #include "studies/study_file.hpp"
+#include "studies/study_time.hpp"
 #include "time/time_file.hpp"
 #include "time/time_settlement.hpp"
 
@@ -94,6 +95,11 @@ int runFit(const CommandLine& line) {
   const std::string timeText = readTextFile(fit.time.path, "a time file", kTomlLimits);
   const TimeInput time = parseTimeFile(timeText, fit.time.path);
   checkTimeLayerCount(data, time, fit.deck.path);
+  for (const FitParameter& parameter : fit.parameters) {
+    if (std::string why = timeItemRefusal(time, parameter.variable); !why.empty()) {
+      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+    }
+  }
   if (!fs::is_regular_file(fit.readings.path)) {
     endRun(kExitRefused, fitPlace(fit, fit.readings.where) + "cannot open " + fit.readings.path +
                              " (readings)");

@@ -31,7 +31,8 @@ TEST(FitFile, ReadsEveryKey) {
       "deck = \"../site/deck.dat\"\n"
       "time = \"time.toml\"\n"
       "readings = \"plates.csv\"\n"
-      "vary = [\"curve.2.strain_factor\", \"layer.02.unit_weight\", \"area.3.loading\"]\n"
+      "vary = [\"curve.2.strain_factor\", \"layer.02.unit_weight\", \"area.3.loading\", "
+      "\"time.layer.2.cv\", \"time.loading.construction_time\"]\n"
       "from = 30\n"
       "predict = [365, 730.5]\n"
       "asaoka_interval = 14\n"
@@ -49,7 +50,10 @@ TEST(FitFile, ReadsEveryKey) {
   EXPECT_EQ(fit.deck.where.column, 8);
   EXPECT_EQ(fit.time.path, "fits/time.toml");
   EXPECT_EQ(fit.readings.path, "fits/plates.csv");
-  ASSERT_EQ(fit.parameters.size(), 3u);
+  ASSERT_EQ(fit.parameters.size(), 5u);
+  EXPECT_EQ(fit.parameters[3].variable.timeField, TimeField::cv);
+  EXPECT_EQ(fit.parameters[3].variable.entry, 2);
+  EXPECT_EQ(fit.parameters[4].variable.timeField, TimeField::constructionTime);
   EXPECT_EQ(fit.parameters[0].variable.item, "curve.2.strain_factor");
   EXPECT_EQ(fit.parameters[1].variable.item, "layer.2.unit_weight");
   EXPECT_EQ(fit.parameters[2].variable.field, StudyField::loading);
@@ -78,7 +82,9 @@ TEST(FitFile, LocatesEachFault) {
       {kFiles + "vary = [\"curve.2.strain\"]\n",
        "f.toml:4:9: item \"curve.2.strain\" is not one a study varies: area.N.loading, area.N.x, "
        "area.N.y, area.N.xlen, area.N.ylen, area.N.slope, pile.N.loading, layer.N.unit_weight, "
-       "layer.N.bottom or curve.N.strain_factor (vary)"},
+       "layer.N.bottom, curve.N.strain_factor, time.layer.N.cv, time.layer.N.ch, "
+       "time.layer.N.c_alpha, time.drains.NAME.spacing, time.loading.construction_time, "
+       "time.area.K.start or time.area.K.removed (vary)"},
       {kFiles + "vary = []\n",
        "f.toml:4:8: vary must list the items to fit, such as [\"curve.2.strain_factor\"], not an "
        "array (vary)"},
@@ -88,6 +94,8 @@ TEST(FitFile, LocatesEachFault) {
       {kFiles + "vary = [\"curve.*.strain_factor\", \"curve.2.strain_factor\"]\n",
        "f.toml:4:34: curve.2.strain_factor and curve.*.strain_factor (line 4) vary the same value "
        "(vary)"},
+      {kFiles + "vary = [\"time.layer.3.cv\", \"time.layer.3.cv\"]\n",
+       "f.toml:4:28: time.layer.3.cv and time.layer.3.cv (line 4) vary the same value (vary)"},
       {kFiles + "vary = [\"curve.2.strain_factor\"]\npredict = [10, 10]\n",
        "f.toml:5:16: predict must increase: 10 follows 10 (predict)"},
       {kFiles + "vary = [\"curve.2.strain_factor\"]\nfrom = -1\n",

@@ -73,17 +73,20 @@ struct Site {
 };
 
 TEST(LeastSquares, RecoversTheValuesNoiselessReadingsWereMadeWith) {
-  Site site(kWarehouse + "deck.dat", {"curve.2.strain_factor", "curve.3.strain_factor"},
-            {1.0f, 1.0f});
-  const FitResult result = site.fit({1.3f, 0.8f});
+  // The soft clay's curve and cv, each started well away.
+  Site site(kWarehouse + "deck.dat", {"curve.2.strain_factor", "time.layer.2.cv"}, {1.0f, 0.08f});
+  const FitResult result = site.fit({1.3f, 0.3f});
   ASSERT_EQ(result.values.size(), 2u);
+  EXPECT_NEAR(result.values[0].value, 1.0, 1e-6);
+  EXPECT_NEAR(result.values[1].value, 0.08, 0.08e-6);
   for (const FittedValue& value : result.values) {
-    EXPECT_NEAR(value.value, 1.0, 1e-6) << value.item;
     EXPECT_TRUE(value.identifiable) << value.item;
+    EXPECT_TRUE(value.logSpace) << value.item;
     EXPECT_LE(value.lower95, value.value);
     EXPECT_GE(value.upper95, value.value);
   }
   EXPECT_EQ(result.values[0].start, 1.3f);
+  EXPECT_EQ(result.values[1].start, 0.3f);
   EXPECT_LT(result.rms, 1e-5);
   EXPECT_GT(result.rSquared, 0.999999);
   // The reported fit is the time code's own at the rounded values.
