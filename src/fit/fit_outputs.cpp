@@ -2,7 +2,9 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -147,6 +149,7 @@ std::string fitJson(const ProblemData& data, const FitInput& fit,
                     std::span<const PlateSummary> plates) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
   DoubleJson json;
+  json["format"] = {{"name", "fsa-fit"}, {"version", 1}};
   json["fitFile"] = fit.fileName;
   json["deck"] = fit.deck.name;
   json["timeFile"] = fit.time.name;
@@ -228,33 +231,111 @@ std::string fitCsv(const ProblemData& data, std::span<const Reading> readings,
   return csv;
 }
 
-std::string timeFileWithTimes(std::string_view text, const std::string& fileName,
-                              std::span<const float> times) {
-  std::string list = "[";
-  for (std::size_t k = 0; k < times.size(); ++k) {
-    list += (k == 0 ? "" : ", ") + floatText(times[k]);
+namespace {
+
+/// The table and key a time item names in the time file.
+std::pair<std::string, std::string> timeKeyOf(const StudyVariable& variable) {
+  const std::string entry = std::to_string(variable.entry);
+  switch (variable.timeField) {
+    case TimeField::cv:
+      return {"layer." + entry, "cv"};
+    case TimeField::ch:
+      return {"layer." + entry, "ch"};
+    case TimeField::cAlpha:
+      return {"layer." + entry, "c_alpha"};
+    case TimeField::spacing:
+      return {"drains." + variable.drains, "spacing"};
+    case TimeField::constructionTime:
+      return {"loading", "construction_time"};
+    case TimeField::start:
+      return {"area." + entry, "start"};
+    case TimeField::removed:
+      return {"area." + entry, "removed"};
+    case TimeField::none:
+      break;
   }
-  list += "]";
+  return {};
+}
+
+/// One rewrite of the text: the bytes [begin, end) become `text`.
+struct TextEdit {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string text;
+};
+
+}  // namespace
+
+std::string fittedTimeFileText(std::string_view text, const std::string& fileName,
+                               std::span<const float> times, const StudyInput& timeValues) {
   toml::table root;
   try {
     root = toml::parse(text, fileName);
   } catch (const toml::parse_error& error) {
     endRun(kExitRefused, fileName + ": " + std::string(error.description()));
   }
-  const toml::node* node = root.get("times");
-  if (node == nullptr) {
-    return "# The readings' times, so that a run gives the fitted settlement at each.\ntimes = " +
-           list + "\n" + std::string(text);
+  std::vector<std::size_t> lineStarts = {0};
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\n') lineStarts.push_back(k + 1);
   }
-  // The byte offsets of the value's first and last characters.
-  auto offsetOf = [&text](const toml::source_position& at) {
-    std::size_t offset = 0;
-    for (toml::source_index line = 1; line < at.line; ++line) offset = text.find('\n', offset) + 1;
-    return offset + at.column - 1;
+  // toml++ counts columns in code points; the time file's keys and numbers
+  // are ASCII, but a comment before them on the line need not be.
+  auto offsetOf = [&](const toml::source_position& at) {
+    std::size_t offset = lineStarts[std::min<std::size_t>(at.line, lineStarts.size()) - 1];
+    for (toml::source_index column = 1; column < at.column && offset < text.size(); ++column) {
+      ++offset;
+      while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) {
+        ++offset;
+      }
+    }
+    return offset;
   };
-  const std::size_t begin = offsetOf(node->source().begin);
-  const std::size_t end = offsetOf(node->source().end);
-  return std::string(text.substr(0, begin)) + list + std::string(text.substr(end));
+  auto lineEnd = [&](std::size_t offset) {
+    const std::size_t end = text.find('\n', offset);
+    return end == std::string_view::npos ? text.size() : end + 1;
+  };
+  std::vector<TextEdit> edits;
+  std::string appended;
+  auto put = [&](const std::string& table, const std::string& key, const std::string& value) {
+    const toml::node* node = table.empty() ? root.get(key) : root.at_path(table + "." + key).node();
+    if (node != nullptr) {
+      edits.push_back({offsetOf(node->source().begin), offsetOf(node->source().end), value});
+      return;
+    }
+    const toml::node* holder = table.empty() ? nullptr : root.at_path(table).node();
+    const std::string line = key + " = " + value + "\n";
+    if (table.empty()) {
+      edits.push_back({0, 0, "# The readings' times, so that a run gives the fitted settlement "
+                             "at each.\n" + line});
+    } else if (holder != nullptr && holder->is_table() && holder->source().begin.line > 0) {
+      const std::size_t after = lineEnd(offsetOf(holder->source().begin));
+      edits.push_back({after, after, line});
+    } else {
+      appended += "\n[" + table + "]\n" + line;
+    }
+  };
+  std::string list = "[";
+  for (std::size_t k = 0; k < times.size(); ++k) list += (k == 0 ? "" : ", ") + floatText(times[k]);
+  put("", "times", list + "]");
+  for (const StudyVariable& variable : timeValues.variables) {
+    const auto [table, key] = timeKeyOf(variable);
+    put(table, key, floatText(variable.values[0]));
+  }
+  std::sort(edits.begin(), edits.end(),
+            [](const TextEdit& a, const TextEdit& b) { return a.begin < b.begin; });
+  std::string out;
+  std::size_t at = 0;
+  for (const TextEdit& edit : edits) {
+    out.append(text.substr(at, edit.begin - at));
+    out += edit.text;
+    at = edit.end;
+  }
+  out.append(text.substr(at));
+  if (!appended.empty()) {
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    out += appended;
+  }
+  return out;
 }
 
 }  // namespace fsa

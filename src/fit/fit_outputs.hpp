@@ -12,6 +12,7 @@
 #include "fit/fit_input.hpp"
 #include "fit/least_squares.hpp"
 #include "model/problem_data.hpp"
+#include "studies/study_input.hpp"
 
 namespace fsa {
 
@@ -52,8 +53,12 @@ std::string fitCsv(const ProblemData& data, std::span<const Reading> readings,
                    const FitResult& result);
 
 /// The time file `text` with its times (the `times` key, put first in the
-/// file where it has none) replaced by `times`, every other byte its own.
-std::string timeFileWithTimes(std::string_view text, const std::string& fileName,
-                              std::span<const float> times);
+/// file where it has none) replaced by `times`, and each time item of
+/// `timeValues` (a sweep of one value each) by its value, as the shortest
+/// text that reads back as the same float; every other byte its own. A key
+/// the file lacks is written below its table's header, or in a new table at
+/// the end.
+std::string fittedTimeFileText(std::string_view text, const std::string& fileName,
+                               std::span<const float> times, const StudyInput& timeValues);
 
 }  // namespace fsa

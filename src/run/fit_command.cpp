@@ -148,7 +148,7 @@ int runFit(const CommandLine& line) {
     }
     HeldFiles held;
     writeWholeFile(written[0], deckText, Replace::never);
-    writeWholeFile(written[1], timeFileWithTimes(timeText, fit.time.path, times), Replace::never);
+    writeWholeFile(written[1], fittedTimeFileText(timeText, fit.time.path, times, model.timeStudy(values)), Replace::never);
     held.commit();
     if (!line.quiet) {
       std::fprintf(stderr, "wrote %s and %s, the fitted deck and time file\n",
