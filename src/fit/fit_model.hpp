@@ -48,7 +48,7 @@ class FitModel {
   /// The settlement of every point at every one of `times` with these
   /// values; none (and why in `refusal`) when the deck cannot hold them or
   /// the time code refuses them. `listedTimesOnly`: without the dense curve,
-  /// t50, t90 and the removal time (TimeInput::listedTimesOnly).
+  /// t50 and t90 (TimeInput::listedTimesOnly).
   std::optional<TimeSettlement> evaluate(std::span<const float> values, std::string* refusal,
                                          bool listedTimesOnly = false);
 

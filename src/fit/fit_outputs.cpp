@@ -146,7 +146,7 @@ std::string fitTable(const ProblemData& data, const FitResult& result,
 
 std::string fitJson(const ProblemData& data, const FitInput& fit,
                     std::span<const Reading> readings, const FitResult& result,
-                    std::span<const PlateSummary> plates) {
+                    std::span<const PlateSummary> plates, const Predictions& predictions) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
   DoubleJson json;
   json["format"] = {{"name", "fsa-fit"}, {"version", 1}};
@@ -211,22 +211,56 @@ std::string fitJson(const ProblemData& data, const FitInput& fit,
            {"fewIntervals", a.fewIntervals}}}});
   }
   json["points"] = points;
+  auto percentiles = [](const Percentiles& q) {
+    return DoubleJson{{"p5", number(q.p5)}, {"p50", number(q.p50)}, {"p95", number(q.p95)}};
+  };
+  DoubleJson predicted = DoubleJson::array();
+  for (const PlatePrediction& plate : predictions.plates) {
+    DoubleJson at = DoubleJson::array();
+    for (std::size_t t = 0; t < predictions.times.size(); ++t) {
+      DoubleJson entry = percentiles(plate.atTimes[t]);
+      entry["time"] = floatNumber(predictions.times[t]);
+      entry["fitted"] = floatNumber(plate.fitted[t]);
+      entry["unfitted"] = floatNumber(plate.unfitted[t]);
+      at.push_back(entry);
+    }
+    predicted.push_back({{"point", plate.point},
+                         {"atTimes", at},
+                         {"finalPrimary", percentiles(plate.finalPrimary)},
+                         {"degreeNow", percentiles(plate.degreeNow)},
+                         {"toCome", percentiles(plate.toCome)},
+                         {"removalReady", percentiles(plate.removalReady)}});
+  }
+  json["predictions"] = {{"samples", predictions.samples},
+                         {"seed", fit.seed},
+                         {"ran", predictions.ran},
+                         {"points", predicted}};
   return json.dump(2, ' ', false, DoubleJson::error_handler_t::replace) + "\n";
 }
 
 std::string fitCsv(const ProblemData& data, std::span<const Reading> readings,
-                   const FitResult& result) {
+                   const FitResult& result, const Predictions& predictions) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
   const std::string s = std::string(" (") + units.settlement + ")";
-  std::string csv = std::string("point,time (") + units.time + "),reading" + s + ",fitted" + s +
-                    ",residual" + s + ",fitted\n";
+  std::string csv = std::string("kind,point,time (") + units.time + "),reading" + s + ",fitted" +
+                    s + ",residual" + s + ",counted,p5" + s + ",p50" + s + ",p95" + s +
+                    ",unfitted" + s + "\n";
   for (std::size_t i = 0; i < readings.size(); ++i) {
     const Reading& reading = readings[i];
     const double residual =
         static_cast<double>(result.fitted[i]) - static_cast<double>(reading.settlement);
-    csv += std::to_string(reading.point) + "," + floatText(reading.time) + "," +
+    csv += "reading," + std::to_string(reading.point) + "," + floatText(reading.time) + "," +
            floatText(reading.settlement) + "," + floatText(result.fitted[i]) + "," +
-           doubleText(residual) + "," + (result.counted[i] ? "yes" : "no") + "\n";
+           doubleText(residual) + "," + (result.counted[i] ? "yes" : "no") + ",,,,\n";
+  }
+  for (const PlatePrediction& plate : predictions.plates) {
+    for (std::size_t t = 0; t < predictions.times.size(); ++t) {
+      const Percentiles& at = plate.atTimes[t];
+      csv += "prediction," + std::to_string(plate.point) + "," + floatText(predictions.times[t]) +
+             ",," + floatText(plate.fitted[t]) + ",,," + doubleText(at.p5) + "," +
+             doubleText(at.p50) + "," + doubleText(at.p95) + "," + floatText(plate.unfitted[t]) +
+             "\n";
+    }
   }
   return csv;
 }

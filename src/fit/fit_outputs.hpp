@@ -11,6 +11,7 @@
 #include "fit/asaoka.hpp"
 #include "fit/fit_input.hpp"
 #include "fit/least_squares.hpp"
+#include "fit/predictions.hpp"
 #include "model/problem_data.hpp"
 #include "studies/study_input.hpp"
 
@@ -46,11 +47,13 @@ std::string fitTable(const ProblemData& data, const FitResult& result,
 
 std::string fitJson(const ProblemData& data, const FitInput& fit,
                     std::span<const Reading> readings, const FitResult& result,
-                    std::span<const PlateSummary> plates);
+                    std::span<const PlateSummary> plates, const Predictions& predictions);
 
-/// Every reading with the fitted settlement and the residual.
+/// Every reading with the fitted settlement and the residual (kind
+/// "reading"), then each plate's predictions with their percentiles (kind
+/// "prediction").
 std::string fitCsv(const ProblemData& data, std::span<const Reading> readings,
-                   const FitResult& result);
+                   const FitResult& result, const Predictions& predictions);
 
 /// The time file `text` with its times (the `times` key, put first in the
 /// file where it has none) replaced by `times`, and each time item of

@@ -13,6 +13,7 @@
 #include "fit/fit_model.hpp"
 #include "fit/fit_outputs.hpp"
 #include "fit/least_squares.hpp"
+#include "fit/predictions.hpp"
 #include "records/input_file.hpp"
 #include "records/run_end.hpp"
 #include "records/text_file.hpp"
@@ -162,10 +163,12 @@ int runFit(const CommandLine& line) {
     if (std::string why = removeEarlierFile(file); !why.empty()) endRun(kExitRefused, why);
   }
   const std::vector<PlateSummary> plates = plateSummaries(data, fit, readings, result);
+  const Predictions predictions = predictSettlement(data, time, fit.parameters, readings, result,
+                                                    start, fit.predict, fit.samples, fit.seed);
   {
     HeldFiles held;
-    writeWholeFile(written[0], fitJson(data, fit, readings, result, plates));
-    writeWholeFile(written[1], fitCsv(data, readings, result));
+    writeWholeFile(written[0], fitJson(data, fit, readings, result, plates, predictions));
+    writeWholeFile(written[1], fitCsv(data, readings, result, predictions));
     held.commit();
   }
   if (!line.quiet) std::fputs(fitTable(data, result, plates).c_str(), stdout);

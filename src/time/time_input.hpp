@@ -107,9 +107,9 @@ struct TimeInput {
   std::vector<DrainInstallation> drains;
   SourcePosition minStressRatioAt;    ///< where given; the file's start otherwise
   SourcePosition constructionTimeAt;  ///< [loading] construction_time's value, where given
-  /// The settlement at `times` only: no dense curve, no t50, t90 or time the
-  /// surcharge could come off (a fit's many evaluations need none of them;
-  /// the settlement at the times is the same either way). No file sets it.
+  /// The settlement at `times` only: no dense curve, no t50 or t90 (a fit's
+  /// many evaluations need none of them; the settlement at the times is the
+  /// same either way). No file sets it.
   bool listedTimesOnly = false;
 };
 

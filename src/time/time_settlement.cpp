@@ -1105,7 +1105,7 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
                 const DegreesAt degrees = degreesAt(schedule, timing, time);
                 return model.sum([&](int32_t s) { return model.unremoved(degrees, s); });
               };
-              if (allFinal >= permanent && !input.listedTimesOnly)
+              if (allFinal >= permanent)
                 history.removalReady = timeToReach(reached, permanent, searchFrom);
             }
           }

@@ -29,7 +29,7 @@ void writeFit(const ScratchDirectory& dir, const std::string& extra = "") {
   dir.write("fit.toml",
             "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"plates.csv\"\n"
             "vary = [\"curve.2.strain_factor\", \"time.layer.2.cv\", \"curve.3.strain_factor\"]\n"
-            "from = 14\n" + extra);
+            "from = 14\nsamples = 20\n" + extra);
 }
 
 TEST(FitCommand, TheFittedDeckAndTimeFileRunToTheFittedSettlement) {
@@ -56,7 +56,9 @@ TEST(FitCommand, TheFittedDeckAndTimeFileRunToTheFittedSettlement) {
   const std::vector<std::string> fitRows = lines(dir.read("fit-fit.csv"));
   ASSERT_EQ(fitRows.size(), 169u);
   for (std::size_t r = 1; r < fitRows.size(); ++r) {
-    const std::vector<std::string> reading = fields(fitRows[r]);
+    std::vector<std::string> reading = fields(fitRows[r]);
+    ASSERT_EQ(reading[0], "reading");
+    reading.erase(reading.begin());
     const std::string column = "position " + reading[0] + " point " + reading[0] + " (in)";
     std::size_t c = 0;
     while (c < header.size() && header[c] != column) ++c;
@@ -77,7 +79,7 @@ TEST(FitCommand, TheFittedDeckAndTimeFileRunToTheFittedSettlement) {
 
 TEST(FitCommand, WritesItsDocumentToTheSchema) {
   ScratchDirectory dir;
-  writeFit(dir, "asaoka_interval = 28\nasaoka_drainage_path = 3\n");
+  writeFit(dir, "asaoka_interval = 28\nasaoka_drainage_path = 3\npredict = [400, 3650]\n");
   const auto fit = runProgram(dir.path(), {"fit", "fit.toml", "-o", "out"});
   ASSERT_EQ(fit.status, 0) << fit.err;
   EXPECT_NE(fit.out.find("curve.2.strain_factor"), std::string::npos);
