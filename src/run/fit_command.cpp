@@ -1,5 +1,6 @@
 #include "run/fit_command.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "fit/fit_outputs.hpp"
 #include "fit/least_squares.hpp"
 #include "fit/predictions.hpp"
+#include "plots/fit/fit_picture.hpp"
 #include "records/input_file.hpp"
 #include "records/run_end.hpp"
 #include "records/text_file.hpp"
@@ -42,6 +44,23 @@ std::string fitPlace(const FitInput& fit, SourcePosition where) {
 /// The fit's files in its folder.
 std::vector<fs::path> fitFiles(const fs::path& folder, const std::string& stem) {
   return {folder / (stem + "-fit.json"), folder / (stem + "-fit.csv")};
+}
+
+/// A picture of a fit: STEM-fit-P or STEM-asaoka-P, P a point number as
+/// written (no leading zero), .svg or .png.
+bool isFitPicture(const std::string& name, const std::string& stem) {
+  for (const char* kind : {"-fit-", "-asaoka-"}) {
+    const std::string head = stem + kind;
+    if (!name.starts_with(head) || name.size() < head.size() + 5) continue;
+    const std::string extension = name.substr(name.size() - 4);
+    if (extension != ".svg" && extension != ".png") continue;
+    const std::string point = name.substr(head.size(), name.size() - head.size() - 4);
+    if (!point.empty() && point.front() != '0' &&
+        std::all_of(point.begin(), point.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return true;
+    }
+  }
+  return false;
 }
 
 /// Nothing the fit writes may take the place of what it reads.
@@ -159,7 +178,14 @@ int runFit(const CommandLine& line) {
   }
 
   makeFolder(folder, "--output-dir");
-  for (const fs::path& file : written) {
+  std::vector<fs::path> earlier = written;
+  {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+      if (isFitPicture(entry.path().filename().string(), stem)) earlier.push_back(entry.path());
+    }
+  }
+  for (const fs::path& file : earlier) {
     if (std::string why = removeEarlierFile(file); !why.empty()) endRun(kExitRefused, why);
   }
   const std::vector<PlateSummary> plates = plateSummaries(data, fit, readings, result);
@@ -169,6 +195,18 @@ int runFit(const CommandLine& line) {
     HeldFiles held;
     writeWholeFile(written[0], fitJson(data, fit, readings, result, plates, predictions));
     writeWholeFile(written[1], fitCsv(data, readings, result, predictions));
+    // The pictures: each plate against time with its band, and Asaoka's
+    // construction where it has a line.
+    const std::optional<float> removal = result.history.removal;
+    const Predictions curve =
+        predictSettlement(data, time, fit.parameters, readings, result, start,
+                          fitCurveTimes(readings, removal), fit.samples, fit.seed);
+    for (const PlateSummary& plate : plates) {
+      writeFitPicture(fitPlateDrawing(data, readings, plate, curve, removal), folder, stem);
+      if (plate.asaoka.series.size() >= 2) {
+        writeAsaokaPicture(asaokaDrawing(data, plate), folder, stem);
+      }
+    }
     held.commit();
   }
   if (!line.quiet) std::fputs(fitTable(data, result, plates).c_str(), stdout);
