@@ -88,10 +88,16 @@ std::vector<PlateSummary> plateSummaries(const ProblemData& data, const FitInput
     } else {
       plate.rate = kNaN;
     }
+    // Asaoka's construction holds for a constant load: it takes the
+    // plate's readings from the end of the last ramp (earlier ones follow
+    // a load still growing and pull the line towards no final at all) up
+    // to the removal of a surcharge (after which the load is another).
     std::vector<double> times;
     std::vector<double> settlements;
+    const float constantFrom = result.history.constructionEnd;
     for (std::size_t i : mine) {
-      if (!result.counted[i]) continue;
+      if (!result.counted[i] || readings[i].time < constantFrom) continue;
+      if (result.history.removal && readings[i].time > *result.history.removal) continue;
       times.push_back(readings[i].time);
       settlements.push_back(readings[i].settlement);
     }
@@ -129,7 +135,7 @@ std::string fitTable(const ProblemData& data, const FitResult& result,
                 result.rms, units.settlement, result.rSquared, result.readingsFitted,
                 result.converged ? "" : " (the solver stopped before it converged)");
   table += summary;
-  table += std::string("point  last reading   fitted  Asaoka S_ult  model final  degree now") +
+  table += std::string("point  last reading   fitted  Asaoka S_ult primary final  degree now") +
            "  rate/" + units.time + "  to come (" + units.settlement + ")\n";
   for (const PlateSummary& plate : plates) {
     std::string line = padded(std::to_string(plate.point), 5);

@@ -85,13 +85,13 @@ FitPlateDrawing fitPlateDrawing(const ProblemData& data, std::span<const Reading
   drawing.timeAxis = {0.0, drawing.curveTimes.empty() ? 1.0 : drawing.curveTimes.back()};
   drawing.settlementAxis = settlementRange(drawing);
   drawing.key.push_back("last reading " + number(plate.lastReading) + " " + units.settlement);
-  drawing.key.push_back("model final " + number(plate.finalNow) + " " + units.settlement);
+  drawing.key.push_back("primary final " + number(plate.finalNow) + " " + units.settlement);
   if (plate.asaoka.ultimate) {
     drawing.key.push_back("Asaoka's final " + number(*plate.asaoka.ultimate) + " " +
                           units.settlement);
   }
   if (std::isfinite(plate.degreeNow)) {
-    drawing.key.push_back("degree now " + number(100.0 * plate.degreeNow) + " %");
+    drawing.key.push_back("consolidated " + number(100.0 * plate.degreeNow) + " %");
   }
   return drawing;
 }

@@ -123,7 +123,7 @@ void drawFitPicture(const FitPlateDrawing& drawing) {
     plcol0(kPenBlack);
     plptex(0.09, at, 1.0, 0.0, 0.0, "5 to 95 % of the fit");
   }
-  keyLine(at -= 0.06, kPenGrey, 1.6, 1, "unfitted (deck and time file)", false);
+  keyLine(at -= 0.06, kPenGrey, 1.6, 1, "unfitted (as given)", false);
   if (drawing.asaokaUltimate) keyLine(at -= 0.06, kPenGreen, 1.4, 2, "Asaoka's final", false);
   if (drawing.removal) keyLine(at -= 0.06, kPenDarkGrey, 1.0, 3, "surcharge off", false);
   at -= 0.04;
@@ -136,13 +136,15 @@ void drawFitPicture(const FitPlateDrawing& drawing) {
 void drawAsaokaPicture(const AsaokaDrawing& drawing) {
   setPens();
   plschr(0.0, 1.1);
-  plvpor(0.14, 0.94, 0.26, 0.9);
+  // Room on the left for tick labels of four or five characters (1.18,
+  // 12.25) written across the axis, and the axis title beyond them.
+  plvpor(0.17, 0.94, 0.26, 0.9);
   plwind(drawing.axis.low, drawing.axis.high, drawing.axis.low, drawing.axis.high);
   plcol0(kPenBlack);
   plwidth(1.0);
   plbox("bcnst", 0.0, 0, "bcnstv", 0.0, 0);
   plmtex("b", 3.0, 0.5, 0.5, literalText(drawing.axisTitle).c_str());
-  plmtex("l", 3.6, 0.5, 0.5, literalText(drawing.otherTitle).c_str());
+  plmtex("l", 5.0, 0.5, 0.5, literalText(drawing.otherTitle).c_str());
   plschr(0.0, 1.3);
   plmtex("t", 1.5, 0.0, 0.0, literalText(drawing.title).c_str());
   plschr(0.0, 1.1);
