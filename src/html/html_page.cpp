@@ -16,9 +16,6 @@
 #include "html/page_template.hpp"
 #include "html/svg_embedding.hpp"
 #include "input/sublayers.hpp"
-#include "plots/plan_picture.hpp"
-#include "plots/profile_picture.hpp"
-#include "plots/time_picture.hpp"
 #include "project/project_structures.hpp"
 #include "settlement/angular_distortion.hpp"
 

@@ -12,9 +12,9 @@
 #include "html/html_page.hpp"
 #include "html/page_template.hpp"
 #include "html/svg_embedding.hpp"
-#include "plots/plan_drawing.hpp"
-#include "plots/study_drawing.hpp"
-#include "plots/study_picture.hpp"
+#include "plots/canvas/picture_text.hpp"
+#include "plots/study/study_drawing.hpp"
+#include "plots/study/study_picture.hpp"
 #include "studies/study_file.hpp"
 #include "studies/study_outputs.hpp"
 

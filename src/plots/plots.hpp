@@ -4,14 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "exports/results_csv.hpp"
 #include "model/problem_data.hpp"
-#include "plots/plan_grid.hpp"
+#include "plots/canvas/picture_target.hpp"
+#include "plots/plan/plan_grid.hpp"
 #include "project/project_input.hpp"
 
 namespace fsa {
@@ -34,20 +34,6 @@ struct PlotOptions {
   const ProjectInput* project = nullptr;
 };
 
-/// A picture as drawn, for a page that embeds it.
-struct DrawnPicture {
-  std::string base;      ///< "STEM-plan", "STEM-profile-3", "STEM-time"
-  int32_t position = 0;  ///< the profile's point (1..NP); 0 for the plan and the time picture
-  std::string svg;       ///< the SVG text, as STEM-....svg holds it
-};
-
-/// Where the pictures go: files in a folder (SVG and PNG), the SVG texts
-/// in memory, or both.
-struct PictureTarget {
-  std::optional<std::filesystem::path> folder;
-  std::vector<DrawnPicture>* drawn = nullptr;
-};
-
 /// Draws the plan and every profile as the overload below does, into the
 /// target: the folder's files, and each picture's SVG appended to
 /// target.drawn (the plan first, then the profiles in point order).
@@ -63,17 +49,5 @@ std::vector<GridNodeSettlement> drawPlots(const ProblemData& data, const Picture
 std::vector<GridNodeSettlement> drawPlots(const ProblemData& data,
                                           const std::filesystem::path& folder,
                                           const std::string& stem, const PlotOptions& options);
-
-/// Draws one picture in both formats with renderPicture (`draw` makes its
-/// PLplot calls) and writes folder/BASE.svg and folder/BASE.png. Throws
-/// RunEnd{kExitRefused, ...} as drawPlots does.
-void writePicture(const std::filesystem::path& folder, const std::string& base, int width,
-                  int height, const std::function<void()>& draw);
-
-/// The same into a target: both files in its folder, if any, and the SVG
-/// appended to its list, if any (with `position`). Draws nothing for an
-/// empty target.
-void writePicture(const PictureTarget& target, const std::string& base, int32_t position, int width,
-                  int height, const std::function<void()>& draw);
 
 }  // namespace fsa

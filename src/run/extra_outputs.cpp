@@ -14,7 +14,7 @@
 #include "exports/time_headline.hpp"
 #include "html/html_page.hpp"
 #include "plots/plots.hpp"
-#include "plots/time_picture.hpp"
+#include "plots/time/time_picture.hpp"
 #include "project/project_structures.hpp"
 #include "records/run_end.hpp"
 #include "time/time_settlement.hpp"

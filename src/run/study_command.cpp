@@ -14,7 +14,7 @@
 #include "cluster/study_ranks.hpp"
 #include "engine/fork_join.hpp"
 #include "html/study_page.hpp"
-#include "plots/study_picture.hpp"
+#include "plots/study/study_picture.hpp"
 #include "project/project_file.hpp"
 #include "records/run_end.hpp"
 #include "records/text_file.hpp"

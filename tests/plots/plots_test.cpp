@@ -1,7 +1,6 @@
 #include "plots/plots.hpp"
 
 #include <gtest/gtest.h>
-#include <plplot/plplot.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -12,12 +11,8 @@
 #include <vector>
 
 #include "plots/computed_deck.hpp"
-#include "plots/plplot_canvas.hpp"
+#include "plots/png_header.hpp"
 #include "records/run_end.hpp"
-
-// PLplot's own way out of an error it cannot recover from; declared in its
-// private header only.
-extern "C" void plexit(const char* message);
 
 namespace fsa {
 namespace {
@@ -26,6 +21,8 @@ namespace fs = std::filesystem;
 using testing_support::computedRun;
 using testing_support::deckText;
 using testing_support::exampleDeck;
+using testing_support::PngSize;
+using testing_support::pngSize;
 
 /// A fresh folder for the pictures, removed at the end.
 class PictureFolder {
@@ -52,29 +49,6 @@ class PictureFolder {
 std::string fileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct PngSize {
-  uint32_t width = 0;
-  uint32_t height = 0;
-};
-
-uint32_t bigEndian(const std::string& bytes, std::size_t at) {
-  uint32_t value = 0;
-  for (std::size_t k = 0; k < 4; ++k) {
-    value = (value << 8) | static_cast<unsigned char>(bytes[at + k]);
-  }
-  return value;
-}
-
-/// The size in the IHDR chunk, which must come first after the signature;
-/// the file must end with the IEND chunk.
-PngSize pngSize(const std::string& bytes) {
-  const std::string signature = "\x89PNG\r\n\x1a\n";
-  if (bytes.size() < 33 || bytes.compare(0, 8, signature) != 0) return {};
-  if (bytes.compare(12, 4, "IHDR") != 0) return {};
-  if (bytes.size() < 12 || bytes.compare(bytes.size() - 8, 4, "IEND") != 0) return {};
-  return {bigEndian(bytes, 16), bigEndian(bytes, 20)};
 }
 
 /// Parses every file with Python's XML parser; returns its complaints, or
@@ -185,81 +159,6 @@ TEST(DrawPlots, EndsTheRunWithStatusTwoWhenAFileIsADirectory) {
     EXPECT_NE(end.message.find("pier-profile-2.png"), std::string::npos) << end.message;
   }
   EXPECT_TRUE(fs::exists(folder.path() / "pier-profile-1.png"));
-}
-
-/// A small picture that PLplot draws without complaint.
-std::string plainPicture() {
-  return renderPicture(PictureFormat::png, 200, 100, "a plain picture", [] {
-    plvpor(0.1, 0.9, 0.1, 0.9);
-    plwind(0.0, 1.0, 0.0, 1.0);
-    plbox("bc", 0.0, 0, "bc", 0.0, 0);
-  });
-}
-
-TEST(RenderPicture, TurnsAnErrorPlplotRecoversFromIntoAnEndOfTheRun) {
-  testing::internal::CaptureStderr();
-  try {
-    renderPicture(PictureFormat::svg, 200, 100, "a bad picture", [] {
-      plvpor(0.9, 0.1, 0.1, 0.9);  // limits the wrong way round
-      plvpor(0.9, 0.1, 0.1, 0.9);
-    });
-    FAIL() << "PLplot's error went unnoticed";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.status, kExitRefused);
-    EXPECT_EQ(end.message,
-              "cannot draw a bad picture: PLplot: plvpor: Invalid limits (and 1 more errors)");
-  }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  // PLplot is left ready for the next picture.
-  EXPECT_EQ(pngSize(plainPicture()).width, 200u);
-}
-
-TEST(RenderPicture, TurnsAnErrorPlplotWouldExitOnIntoAnEndOfTheRun) {
-  try {
-    renderPicture(PictureFormat::png, 200, 100, "a failing picture",
-                  [] { plexit("out of plotting memory"); });
-    FAIL() << "PLplot's exit went unnoticed";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.status, kExitRefused);
-    EXPECT_EQ(end.message, "cannot draw a failing picture: PLplot: out of plotting memory");
-  }
-  EXPECT_EQ(pngSize(plainPicture()).height, 100u);
-}
-
-TEST(RenderPicture, LetsTheDrawingsOwnEndOfTheRunThrough) {
-  try {
-    renderPicture(PictureFormat::svg, 200, 100, "a picture",
-                  [] { endRun(kExitRefused, "stopped while drawing"); });
-    FAIL() << "the end of the run was lost";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.message, "stopped while drawing");
-  }
-  EXPECT_EQ(pngSize(plainPicture()).width, 200u);
-}
-
-// PLplot's svg device writes one polyline per fill and per line segment;
-// the file keeps one path per run of the same pen.
-TEST(CompactSvg, MakesOnePathOfEachRunOfPolylinesWithTheSamePen) {
-  const std::string band =
-      "    <polyline\n      stroke=\"#B9E595\"\n      fill=\"#B9E595\"\n      points=\"";
-  const std::string line =
-      "    <polyline\n      stroke=\"#000000\"\n      fill=\"none\"\n      points=\"";
-  const std::string svg = "<svg>\n<text>1 &lt; 2</text>\n" + band + "0,0 1,0 1,1 0,0 \"/>\n" +
-                          band + "2,0 3,0 3,1 \"/>\n" + line + "0,0 1,1\"/>\n" + line +
-                          "1,1 2,1\"/>\n" + line + "5,5 6,6\"/>\n" + band +
-                          "9,9 9,8 8,8\"/>\n</svg>\n";
-  const std::string compact = compactSvg(svg);
-  EXPECT_EQ(compact,
-            "<svg>\n<text>1 &lt; 2</text>\n"
-            "    <path\n      stroke=\"#B9E595\"\n      fill=\"#B9E595\"\n      "
-            "d=\"M0,0 1,0 1,1 0,0Z M2,0 3,0 3,1Z\"/>\n"
-            "    <path\n      stroke=\"#000000\"\n      fill=\"none\"\n      "
-            "d=\"M0,0 1,1 2,1 M5,5 6,6\"/>\n"
-            "    <path\n      stroke=\"#B9E595\"\n      fill=\"#B9E595\"\n      "
-            "d=\"M9,9 9,8 8,8Z\"/>\n</svg>\n");
-  // Anything else is left as it is.
-  EXPECT_EQ(compactSvg("<svg><polyline points=\"1,2\" fill=\"none\"/></svg>"),
-            "<svg><polyline points=\"1,2\" fill=\"none\"/></svg>");
 }
 
 }  // namespace
