@@ -46,17 +46,21 @@ std::string studyPlace(const StudyInput& study, SourcePosition where) {
 
 /// The pictures of a study are named after the study file; every earlier one
 /// of this study goes, so that none of an earlier study stays beside the new
-/// results. Only the names a study writes count: STEM-histogram-P with P a
-/// point's position as it is written (1, 12, never 012), STEM-tornado and
-/// STEM-design, each .svg or .png. A file of the engineer's own beside them
+/// results. Only the names a study writes count: STEM-histogram-P,
+/// STEM-t90-histogram-P and STEM-removal-histogram-P with P a point's
+/// position as it is written (1, 12, never 012), STEM-tornado, STEM-design
+/// and STEM-design-t90, each .svg or .png. A file of the engineer's own beside them
 /// (STEM-histogram-notes.png) stays.
 bool isStudyPicture(const std::string& name, const std::string& stem) {
   if (!name.starts_with(stem + "-") || name.size() < stem.size() + 5) return false;
   const std::string extension = name.substr(name.size() - 4);
   if (extension != ".svg" && extension != ".png") return false;
   const std::string kind = name.substr(stem.size() + 1, name.size() - stem.size() - 5);
-  if (kind == "tornado" || kind == "design") return true;
-  const std::string histogram = "histogram-";
+  if (kind == "tornado" || kind == "design" || kind == "design-t90") return true;
+  std::string histogram = "histogram-";
+  for (const char* time : {"t90-", "removal-"}) {
+    if (kind.starts_with(time + histogram)) histogram = time + histogram;
+  }
   if (!kind.starts_with(histogram)) return false;
   const std::string position = kind.substr(histogram.size());
   return !position.empty() && position.front() != '0' &&
