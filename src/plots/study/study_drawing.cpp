@@ -386,8 +386,9 @@ std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const 
   const bool sweep = study.method == SamplingMethod::sweep;
   drawing.subtitle = std::string(methodName(study.method)) + ", " +
                      samplesText(statistics, results.sampleCount, sweep) + ": " +
-                     (quantity ? timeQuantityWords(*quantity, drawing.units) : "settlement") +
-                     " of " + pointText(base, position);
+                     (quantity ? timeQuantityWords(*quantity, drawing.units) + " at "
+                               : std::string("settlement of ")) +
+                     pointText(base, position);
   drawing.settlementTitle = quantity ? timeQuantityTitle(*quantity, drawing.units)
                                      : std::string("Settlement (") + unit + ")";
   drawing.countTitle = sweep ? "Cases in each bar" : "Samples in each bar";

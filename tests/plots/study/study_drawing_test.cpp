@@ -612,7 +612,7 @@ TEST_F(StudyDrawing, TimePicturesDrawTheTimesWithoutTheSettlementLimits) {
   ASSERT_TRUE(removal.has_value());
   EXPECT_EQ(removal->sampleCount, 2u);
   EXPECT_EQ(removal->settlementTitle, "Earliest removal of the surcharge (days)");
-  EXPECT_NE(removal->subtitle.find("earliest removal of the surcharge of point 1"),
+  EXPECT_NE(removal->subtitle.find("earliest removal of the surcharge at point 1"),
             std::string::npos)
       << removal->subtitle;
   EXPECT_TRUE(hasNote(removal->notes,
