@@ -115,6 +115,9 @@ class MpiRanks final : public StudyRanks {
     const std::uint64_t points = static_cast<std::uint64_t>(mine.pointCount);
     mine.values.resize(all * mine.variableCount);
     mine.settlement.resize(all * points);
+    // Every rank reports the same quantities of a time file's study.
+    const std::uint64_t timed = points * mine.timeQuantities.size();
+    mine.timeValues.resize(all * timed);
     mine.ends.resize(all, SampleEnd::normal);
     mine.endTexts.resize(all);
     mine.sampleCount = all;
@@ -126,6 +129,8 @@ class MpiRanks final : public StudyRanks {
       receiveBytes(mine.values.data() + j * mine.variableCount,
                    count * mine.variableCount * sizeof(float), r);
       receiveBytes(mine.settlement.data() + j * points, count * points * sizeof(float), r);
+      if (timed > 0)
+        receiveBytes(mine.timeValues.data() + j * timed, count * timed * sizeof(float), r);
       receiveBytes(mine.ends.data() + j, count * sizeof(SampleEnd), r);
       std::vector<std::uint64_t> lengths(count);
       receiveBytes(lengths.data(), count * sizeof(std::uint64_t), r);
@@ -140,7 +145,8 @@ class MpiRanks final : public StudyRanks {
   }
 
  private:
-  /// A rank's block: the drawn values, the settlements, how each sample
+  /// A rank's block: the drawn values, the settlements, the time results,
+  /// how each sample
   /// ended and why, in sample order. Every rank runs the same build on the
   /// same kind of machine, so the floats travel as their bytes.
   void sendBlock(const StudyResults& block) {
@@ -148,6 +154,9 @@ class MpiRanks final : public StudyRanks {
     if (count == 0) return;
     sendBytes(block.values.data(), block.values.size() * sizeof(float), 0);
     sendBytes(block.settlement.data(), block.settlement.size() * sizeof(float), 0);
+    if (!block.timeValues.empty()) {
+      sendBytes(block.timeValues.data(), block.timeValues.size() * sizeof(float), 0);
+    }
     sendBytes(block.ends.data(), block.ends.size() * sizeof(SampleEnd), 0);
     std::vector<std::uint64_t> lengths;
     std::string texts;

@@ -178,6 +178,17 @@ list figureData(const ProblemData& base, const StudyInput& study, const StudyPag
       const std::size_t at = picture.svg.find("height=\"");
       if (at != std::string::npos) height = std::atoi(picture.svg.c_str() + at + 8);
       if (height <= 0) height = kStudyHeight;
+    } else if (picture.base.ends_with("-design-t90")) {
+      caption = "Time to 90 % of the final primary settlement against the swept value.";
+      alt = "Design chart of the time to 90 % against the swept values";
+    } else if (picture.base.find("-t90-histogram-") != std::string::npos ||
+               picture.base.find("-removal-histogram-") != std::string::npos) {
+      const bool t90 = picture.base.find("-t90-histogram-") != std::string::npos;
+      const std::string what = t90 ? "Time to 90 % of the final primary settlement"
+                                   : "Earliest removal of the surcharge";
+      caption = what + (sweep ? " over the cases" : " over the samples") +
+                " at the point its picture names: how many in each bar and the share at or below.";
+      alt = "Histogram of the " + std::string(t90 ? "time to 90 %" : "removal time");
     } else {
       caption = "Settlement against the swept value.";
       alt = "Design chart of the settlement against the swept values";

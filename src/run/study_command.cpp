@@ -28,6 +28,9 @@
 #include "studies/study_outputs.hpp"
 #include "studies/study_run.hpp"
 #include "studies/study_statistics.hpp"
+#include "studies/study_time.hpp"
+#include "time/time_file.hpp"
+#include "time/time_settlement.hpp"
 
 namespace fsa {
 
@@ -43,17 +46,21 @@ std::string studyPlace(const StudyInput& study, SourcePosition where) {
 
 /// The pictures of a study are named after the study file; every earlier one
 /// of this study goes, so that none of an earlier study stays beside the new
-/// results. Only the names a study writes count: STEM-histogram-P with P a
-/// point's position as it is written (1, 12, never 012), STEM-tornado and
-/// STEM-design, each .svg or .png. A file of the engineer's own beside them
+/// results. Only the names a study writes count: STEM-histogram-P,
+/// STEM-t90-histogram-P and STEM-removal-histogram-P with P a point's
+/// position as it is written (1, 12, never 012), STEM-tornado, STEM-design
+/// and STEM-design-t90, each .svg or .png. A file of the engineer's own beside them
 /// (STEM-histogram-notes.png) stays.
 bool isStudyPicture(const std::string& name, const std::string& stem) {
   if (!name.starts_with(stem + "-") || name.size() < stem.size() + 5) return false;
   const std::string extension = name.substr(name.size() - 4);
   if (extension != ".svg" && extension != ".png") return false;
   const std::string kind = name.substr(stem.size() + 1, name.size() - stem.size() - 5);
-  if (kind == "tornado" || kind == "design") return true;
-  const std::string histogram = "histogram-";
+  if (kind == "tornado" || kind == "design" || kind == "design-t90") return true;
+  std::string histogram = "histogram-";
+  for (const char* time : {"t90-", "removal-"}) {
+    if (kind.starts_with(time + histogram)) histogram = time + histogram;
+  }
   if (!kind.starts_with(histogram)) return false;
   const std::string position = kind.substr(histogram.size());
   return !position.empty() && position.front() != '0' &&
@@ -83,6 +90,8 @@ std::string overwriteRefusal(const StudyInput& study, const fs::path& folder,
       {study.fileName, "the study file " + study.fileName},
       {study.deckPath, "deck " + study.deckPath}};
   if (projectFile) inputs.emplace_back(*projectFile, "the project file " + *projectFile);
+  if (!study.timePath.empty())
+    inputs.emplace_back(study.timePath, "the time file " + study.timePath);
   std::vector<std::string> written =
       deckCopy ? std::vector<std::string>{*deckCopy} : studyFiles(folder, stem);
   if (htmlFolder && !deckCopy) written.push_back(studyPagePath(*htmlFolder, stem).string());
@@ -228,10 +237,30 @@ RankOutcome readStudy(const CommandLine& line, StudySetup& setup) {
     setup.project.emplace(parseProjectFile(projectBytes, *line.study.projectFile));
     setup.read.push_back({*line.study.projectFile, bytesDigest(projectBytes)});
   }
+  std::optional<std::string> timeBytes;
+  if (!study.timePath.empty()) {
+    const TextFile timeFile = loadTextFile(study.timePath, "a time file", kTomlLimits);
+    if (!timeFile.bytes) {
+      return refusal(studyPlace(study, study.timeWhere) + timeFile.refusal + " (time)");
+    }
+    timeBytes = *timeFile.bytes;
+    setup.read.push_back({study.timePath, bytesDigest(*timeBytes)});
+  }
   setup.deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
   const ProblemData& base = *setup.deck.data;
+  if (timeBytes) {
+    // The time file is read and run with the deck as `--time` runs it: a
+    // file that does not fit the deck ends the study before any sample.
+    setup.deck.time.emplace(parseTimeFile(*timeBytes, study.timePath));
+    setup.deck.timeText = *timeBytes;
+    setup.deck.timeName = study.timePath;
+    checkTimeLayerCount(base, *setup.deck.time, study.deckPath);
+    static_cast<void>(timeSettlement(base, *setup.deck.time));
+  }
   for (const StudyVariable& variable : study.variables) {
-    if (std::string why = studyItemRefusal(base, variable); !why.empty()) {
+    std::string why = studyItemRefusal(base, variable);
+    if (why.empty() && setup.deck.time) why = timeItemRefusal(*setup.deck.time, variable);
+    if (!why.empty()) {
       return refusal(studyPlace(study, variable.where) + why + " (" + variable.item + ")");
     }
   }
@@ -253,22 +282,40 @@ RankOutcome writeSampleDeck(const CommandLine& line, const StudySetup& setup) {
                    " has samples 1 to " + std::to_string(setup.plan->sampleCount()) +
                    "; nothing was written");
   }
-  const fs::path file =
-      fs::path(request.folder) / (setup.stem + "-" + std::to_string(request.sample) + ".dat");
+  const std::string sampleStem = setup.stem + "-" + std::to_string(request.sample);
+  const fs::path file = fs::path(request.folder) / (sampleStem + ".dat");
+  // With a time file, the sample's own beside its deck: the two run as
+  // `fsa STEM-K.dat --time STEM-K-time.toml`.
+  const fs::path timeFile = fs::path(request.folder) / (sampleStem + "-time.toml");
   if (std::string why = overwriteRefusal(study, request.folder, setup.stem, file.string());
       !why.empty()) {
     return refusal(why);
+  }
+  if (setup.deck.time) {
+    if (std::string why = overwriteRefusal(study, request.folder, setup.stem, timeFile.string());
+        !why.empty()) {
+      return refusal(why);
+    }
   }
   if (std::string why = madeFolder(request.folder, "--write-deck"); !why.empty()) {
     return refusal(why);
   }
   // A deck written earlier may have been edited by hand since: it is not
   // replaced, unlike the outputs of a run, which are.
-  writeWholeFile(file, sampleDeckText(setup.deck, study, *setup.plan, request.sample),
-                 Replace::never);
+  const std::string deckText = sampleDeckText(setup.deck, study, *setup.plan, request.sample);
+  std::optional<std::string> timeText;
+  if (setup.deck.time) {
+    timeText = sampleTimeText(setup.deck, study, *setup.plan, request.sample);
+  }
+  writeWholeFile(file, deckText, Replace::never);
+  if (timeText) writeWholeFile(timeFile, *timeText, Replace::never);
   if (!line.quiet) {
     std::fprintf(stderr, "wrote %s, the deck of sample %llu\n", file.c_str(),
                  static_cast<unsigned long long>(request.sample));
+    if (timeText) {
+      std::fprintf(stderr, "wrote %s, the time file of sample %llu\n", timeFile.c_str(),
+                   static_cast<unsigned long long>(request.sample));
+    }
   }
   return {};
 }

@@ -221,7 +221,11 @@ StudyDeck prepareStudyDeck(const std::string& deckText, const std::string& deckN
     if (!end.inDeck) throw;
     throw RunEnd{end.status, deckPlaceText(deckName, *end.inDeck) + end.message, std::nullopt};
   }
-  return StudyDeck{deckText, deckName, std::move(data)};
+  StudyDeck deck;
+  deck.deckText = deckText;
+  deck.deckName = deckName;
+  deck.data = std::move(data);
+  return deck;
 }
 
 std::string sampleValueRefusal(const ProblemData& data, const StudyInput& study,

@@ -11,12 +11,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "model/problem_data.hpp"
 #include "studies/sampling.hpp"
 #include "studies/study_input.hpp"
+#include "time/time_input.hpp"
 
 namespace fsa {
 
@@ -26,6 +28,11 @@ struct StudyDeck {
   std::string deckText;
   std::string deckName;  ///< as diagnostics name it
   std::unique_ptr<const ProblemData> data;
+  /// The study's time file, when it names one: its text, its name as
+  /// diagnostics give it, and what it reads as.
+  std::string timeText;
+  std::string timeName;
+  std::optional<TimeInput> time;
 };
 
 /// Runs the deck in memory as a normal run does, report and all, writing no

@@ -1,5 +1,6 @@
 #include "studies/study_outputs.hpp"
 
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -176,6 +177,72 @@ DoubleJson correlationsMember(const StudyInput& study, const StudyStatistics& st
   return correlations;
 }
 
+/// A time quantity's name in the files: "t50", "t90", "settlementAt",
+/// "removalTime".
+const char* timeQuantityKey(const TimeQuantity& quantity) {
+  switch (quantity.kind) {
+    case TimeQuantityKind::t50:
+      return "t50";
+    case TimeQuantityKind::t90:
+      return "t90";
+    case TimeQuantityKind::settlementAt:
+      return "settlementAt";
+    case TimeQuantityKind::removalTime:
+      return "removalTime";
+  }
+  return "";
+}
+
+/// Its column name with its unit: "t90 (days)", "settlement at 30 days (in)".
+std::string timeQuantityColumn(const TimeQuantity& quantity, const UnitNames& units) {
+  switch (quantity.kind) {
+    case TimeQuantityKind::t50:
+      return withUnit("t50", units.time);
+    case TimeQuantityKind::t90:
+      return withUnit("t90", units.time);
+    case TimeQuantityKind::settlementAt:
+      return withUnit("settlement at " + floatText(quantity.at) + " " + units.time,
+                      units.settlement);
+    case TimeQuantityKind::removalTime:
+      return withUnit("removal time", units.time);
+  }
+  return "";
+}
+
+DoubleJson timeMember(const StudyInput& study, const StudyStatistics& statistics,
+                      const UnitNames& units) {
+  // A time as the study file gives it: the double of its float's shortest
+  // text, which the document prints as that text.
+  const auto given = [](float at) { return doubleValue(std::stod(floatText(at))); };
+  DoubleJson atTimes = DoubleJson::array();
+  for (const float at : study.atTimes) atTimes.push_back(given(at));
+  DoubleJson quantities = DoubleJson::array();
+  for (const TimeQuantity& quantity : statistics.timeQuantities) {
+    DoubleJson entry = {{"name", timeQuantityKey(quantity)}};
+    if (quantity.kind == TimeQuantityKind::settlementAt) entry["at"] = given(quantity.at);
+    quantities.push_back(std::move(entry));
+  }
+  DoubleJson points = DoubleJson::array();
+  for (const TimeStatistics& time : statistics.time) {
+    points.push_back({{"position", time.position},
+                      {"pointNo", time.pointNo},
+                      {"quantity", static_cast<std::int64_t>(time.quantity + 1)},
+                      {"count", time.count},
+                      {"mean", doubleValue(time.mean)},
+                      {"sd", doubleValue(time.sd)},
+                      {"p5", doubleValue(time.p5)},
+                      {"p50", doubleValue(time.p50)},
+                      {"p95", doubleValue(time.p95)},
+                      {"min", doubleValue(time.min)},
+                      {"max", doubleValue(time.max)}});
+  }
+  return {{"timeFile", study.timeName},
+          {"unit", units.time},
+          {"atTimes", std::move(atTimes)},
+          {"quantities", std::move(quantities)},
+          {"points", std::move(points)}};
+}
+
 FloatJson chosenMember(const ProblemData& base, const StudyStatistics& statistics) {
   FloatJson chosen = FloatJson::array();
   for (const int32_t p : statistics.chosenPoints) {
@@ -188,6 +255,21 @@ FloatJson chosenMember(const ProblemData& base, const StudyStatistics& statistic
 
 const char* studyItemUnit(const StudyVariable& variable, int32_t unitSystemCode) {
   const UnitNames names = unitNamesFor(unitSystemCode);
+  switch (variable.timeField) {
+    case TimeField::none:
+      break;
+    case TimeField::cv:
+    case TimeField::ch:
+      return names.consolidation;
+    case TimeField::cAlpha:
+      return "%";
+    case TimeField::spacing:
+      return names.length;
+    case TimeField::constructionTime:
+    case TimeField::start:
+    case TimeField::removed:
+      return names.time;
+  }
   switch (variable.field) {
     case StudyField::loading:
       return variable.table == StudyTable::pile ? names.force : names.pressure;
@@ -220,6 +302,14 @@ std::string studySamplesCsv(const ProblemData& base, const StudyInput& study,
     csv += ',';
     csv += pointColumn(base, p, settlementUnit);
   }
+  const UnitNames units = unitNamesFor(unitSystem);
+  const std::size_t quantities = results.timeQuantities.size();
+  for (int32_t p = 1; p <= results.pointCount && quantities > 0; ++p) {
+    for (const TimeQuantity& quantity : results.timeQuantities) {
+      csv += ",position " + std::to_string(p) + " point " + std::to_string(base.points[p].pointNo) +
+             " " + timeQuantityColumn(quantity, units);
+    }
+  }
   csv += ",end\n";
   for (std::uint64_t k = 1; k <= results.sampleCount; ++k) {
     csv += std::to_string(k);
@@ -233,6 +323,15 @@ std::string studySamplesCsv(const ProblemData& base, const StudyInput& study,
     for (int32_t p = 1; p <= results.pointCount; ++p) {
       csv += ',';
       if (settled) csv += floatText(results.pointSettlement(k, p));
+    }
+    // A point without a t50 (it does not settle) or a removal time (the
+    // surcharge never brings it to its final) leaves its field empty.
+    for (int32_t p = 1; p <= results.pointCount && quantities > 0; ++p) {
+      for (std::size_t q = 0; q < quantities; ++q) {
+        csv += ',';
+        const float value = results.timeValue(k, p, q);
+        if (settled && !std::isnan(value)) csv += floatText(value);
+      }
     }
     csv += ',';
     csv += csvField(endText(results, k));
@@ -277,6 +376,9 @@ std::string studyJson(const ProblemData& base, const StudyInput& study,
   document.member("pairs", pairsMember(base, statistics));
   document.member("correlations", correlationsMember(study, statistics));
   document.member("chosenPoints", chosenMember(base, statistics));
+  if (!study.timeName.empty()) {
+    document.member("time", timeMember(study, statistics, unitNamesFor(unitSystem)));
+  }
   return document.finish() + "\n";
 }
 
@@ -342,6 +444,21 @@ std::string studySummaryCsv(const ProblemData& base, const StudyInput& study,
       csv += ',';
       if (v < point.spearman.size() && point.spearman[v]) csv += doubleText(*point.spearman[v]);
     }
+    csv += '\n';
+  }
+
+  if (statistics.timeQuantities.empty()) return csv;
+  csv += "\nposition,point number,quantity,samples,mean,sd,p5,p50,p95,min,max\n";
+  for (const TimeStatistics& time : statistics.time) {
+    csv += std::to_string(time.position) + ',' + std::to_string(time.pointNo) + ',' +
+           csvField(timeQuantityColumn(statistics.timeQuantities[time.quantity], units)) + ',' +
+           std::to_string(time.count);
+    std::vector<std::string> fields;
+    for (const double value :
+         {time.mean, time.sd, time.p5, time.p50, time.p95, time.min, time.max}) {
+      fields.push_back(doubleText(value));
+    }
+    appendFields(csv, fields);
     csv += '\n';
   }
   return csv;

@@ -2,6 +2,7 @@
 /// and the total settlement of every point in every sample.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,17 @@ namespace fsa {
 /// that cannot run (sublayers beyond the tables) is counted and left out of
 /// the statistics; it never ends the study.
 enum class SampleEnd : std::uint8_t { normal, dataCondition, refused };
+
+/// What a study with a time file reports of every point beside its final
+/// settlement: the times to 50 % and 90 % of its primary settlement, its
+/// settlement at each of the study's at_times and, when the time file takes
+/// a surcharge off, the earliest time at which it may come off.
+enum class TimeQuantityKind : std::uint8_t { t50, t90, settlementAt, removalTime };
+
+struct TimeQuantity {
+  TimeQuantityKind kind = TimeQuantityKind::t50;
+  float at = 0.0f;  ///< settlementAt: the time
+};
 
 /// The samples firstSample..firstSample+sampleCount-1 of a study: the whole
 /// study (firstSample 1), or the block one process of a cluster ran.
@@ -30,11 +42,24 @@ struct StudyResults {
   /// (position 1..NP) in sample k, inches or mm; 0 for a sample that did
   /// not end normally.
   std::vector<float> settlement;
+  /// With a time file: the quantities reported of every point, in order,
+  /// and timeValues[(j*pointCount + (p-1))*timeQuantities.size() + q] their
+  /// values (times in the time file's unit, settlements in inches or mm);
+  /// NaN where a point has none (no settlement, a surcharge it never
+  /// outlasts) and in a sample that did not end normally. Both empty
+  /// without a time file.
+  std::vector<TimeQuantity> timeQuantities;
+  std::vector<float> timeValues;
   std::vector<SampleEnd> ends;        ///< ends[j]
   std::vector<std::string> endTexts;  ///< endTexts[j]: why it did not end normally; "" if it did
 
   float value(std::uint64_t sample, std::size_t variable) const {
     return values[(sample - firstSample) * variableCount + variable];
+  }
+  float timeValue(std::uint64_t sample, std::int32_t point, std::size_t quantity) const {
+    const std::uint64_t row = (sample - firstSample) * static_cast<std::uint64_t>(pointCount) +
+                              static_cast<std::uint64_t>(point - 1);
+    return timeValues[row * timeQuantities.size() + quantity];
   }
   float pointSettlement(std::uint64_t sample, std::int32_t point) const {
     return settlement[(sample - firstSample) * static_cast<std::uint64_t>(pointCount) +

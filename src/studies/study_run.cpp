@@ -9,8 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/fork_join.hpp"
@@ -24,6 +26,8 @@
 #include "soil/soil_state.hpp"
 #include "stress/load_entry_stress.hpp"
 #include "studies/study_file.hpp"
+#include "studies/study_time.hpp"
+#include "time/time_settlement.hpp"
 
 namespace fsa {
 
@@ -194,6 +198,9 @@ struct Scratch {
   /// The slopes of the sample's point curves: each sublayer of each point
   /// reads a strain off them, so they are worked out once a sample.
   std::unique_ptr<CurveSegmentTable> segments = std::make_unique<CurveSegmentTable>();
+  /// The sample's time file, with a time file: the base's with the
+  /// sample's values put in.
+  std::unique_ptr<TimeInput> time;
 };
 
 class SampleRunner {
@@ -206,7 +213,9 @@ class SampleRunner {
         plan_(plan),
         results_(results),
         reach_(reachOf(base_, study)),
-        layerOf_(sublayerLayers(base_)) {
+        layerOf_(sublayerLayers(base_)),
+        time_(deck.time ? &*deck.time : nullptr),
+        deckVaries_(study.hasDeckItems()) {
     if (!reach_.bottoms && reach_.firstVaried > 0) influences_ = keepInfluences(base_, reach_);
     for (const PointInfluences& point : influences_) {
       for (const EntryColumn& entry : point.entries) {
@@ -221,6 +230,12 @@ class SampleRunner {
     Scratch scratch;
     scratch.data = std::make_unique<ProblemData>(base_);
     scratch.plans.resize(static_cast<std::size_t>(base_.loadEntryCount()) + 1);
+    if (time_ != nullptr) {
+      scratch.time = std::make_unique<TimeInput>(*time_);
+      // Only the study's own times are reported; the times t50, t90 and the
+      // removal time are found at do not depend on the file's series.
+      if (!study_.atTimes.empty()) scratch.time->times = study_.atTimes;
+    }
     return scratch;
   }
 
@@ -233,6 +248,21 @@ class SampleRunner {
     const std::string refusal = sampleValueRefusal(data, study_, values);
     if (!refusal.empty()) {
       end(k, SampleEnd::refused, refusal);
+      return;
+    }
+    if (time_ != nullptr) {
+      const std::string timeRefusal = timeSampleRefusal(*time_, study_, values);
+      if (!timeRefusal.empty()) {
+        end(k, SampleEnd::refused, timeRefusal);
+        return;
+      }
+    }
+    if (!deckVaries_) {
+      // Only the time file varies: the deck's run stands as it is.
+      const auto points = static_cast<std::uint64_t>(results_.pointCount);
+      float* totals = results_.settlement.data() + (k - results_.firstSample) * points;
+      for (int32_t p = 1; p <= results_.pointCount; ++p) totals[p - 1] = base_.totalSettlement[p];
+      settleInTime(scratch, base_, k, values);
       return;
     }
     applySampleValues(data, base_.entered, study_, values);
@@ -254,6 +284,7 @@ class SampleRunner {
       if (reach_.firstVaried > 0) sumStresses(scratch);
     }
     settle(scratch, k);
+    if (time_ != nullptr) settleInTime(scratch, data, k, values);
   }
 
  private:
@@ -264,6 +295,54 @@ class SampleRunner {
     const auto points = static_cast<std::uint64_t>(results_.pointCount);
     std::fill_n(results_.settlement.begin() + static_cast<std::ptrdiff_t>(j * points), points,
                 0.0f);
+    const std::size_t quantities = results_.timeQuantities.size();
+    std::fill_n(results_.timeValues.begin() + static_cast<std::ptrdiff_t>(j * points * quantities),
+                points * quantities, std::numeric_limits<float>::quiet_NaN());
+  }
+
+  /// The sample's settlement with time, from its run's data (the base's
+  /// when only the time file varies) and its own time file. A time file
+  /// whose times the deck's loads break ends the sample as it would end a
+  /// run with it.
+  void settleInTime(Scratch& scratch, const ProblemData& data, std::uint64_t k,
+                    std::span<const float> values) const {
+    TimeInput& time = *scratch.time;
+    applyTimeSampleValues(time, study_, values);
+    std::optional<TimeSettlement> history;
+    try {
+      // Isolated as the stress loop is: the computation spreads over the
+      // arena, and a waiting thread must not take up another sample here.
+      tbb::this_task_arena::isolate([&] { history.emplace(timeSettlement(data, time, false)); });
+    } catch (const RunEnd& runEnd) {
+      end(k, runEnd.status == kExitDataCondition ? SampleEnd::dataCondition : SampleEnd::refused,
+          runEnd.message);
+      return;
+    }
+    const std::vector<TimeQuantity>& quantities = results_.timeQuantities;
+    const auto points = static_cast<std::uint64_t>(results_.pointCount);
+    float* row =
+        results_.timeValues.data() + (k - results_.firstSample) * points * quantities.size();
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    for (int32_t p = 1; p <= results_.pointCount; ++p) {
+      const PointHistory& point = history->points[static_cast<std::size_t>(p - 1)];
+      std::size_t listed = 0;
+      for (const TimeQuantity& quantity : quantities) {
+        switch (quantity.kind) {
+          case TimeQuantityKind::t50:
+            *row++ = point.t50.value_or(none);
+            break;
+          case TimeQuantityKind::t90:
+            *row++ = point.t90.value_or(none);
+            break;
+          case TimeQuantityKind::settlementAt:
+            *row++ = point.settlement[listed++];
+            break;
+          case TimeQuantityKind::removalTime:
+            *row++ = point.removalReady.value_or(none);
+            break;
+        }
+      }
+    }
   }
 
   /// A sample whose sublayer grid moves: everything the reader derives from
@@ -337,6 +416,8 @@ class SampleRunner {
       totals[p - 1] = settlePoint(
           data, data.points[p].startSublayer, data.averageStress[p], data.sublayerSettlement[p],
           [](CurveSide, int32_t) {}, &segments);
+      // The time computation takes each point's final from the run's total.
+      data.totalSettlement[p] = totals[p - 1];
     }
   }
 
@@ -347,6 +428,8 @@ class SampleRunner {
   StudyResults& results_;
   StudyReach reach_;
   std::vector<int32_t> layerOf_;
+  const TimeInput* time_;
+  bool deckVaries_;
   std::vector<PointInfluences> influences_;
   std::vector<int32_t> liveEntries_;
 };
@@ -406,6 +489,12 @@ StudyResults runStudySamples(const StudyDeck& deck, const StudyInput& study,
   const std::uint64_t samples = results.sampleCount;
   results.values.assign(samples * results.variableCount, 0.0f);
   results.settlement.assign(samples * static_cast<std::uint64_t>(results.pointCount), 0.0f);
+  if (deck.time) {
+    results.timeQuantities = studyTimeQuantities(study, *deck.time);
+    results.timeValues.assign(
+        samples * static_cast<std::uint64_t>(results.pointCount) * results.timeQuantities.size(),
+        std::numeric_limits<float>::quiet_NaN());
+  }
   results.ends.assign(samples, SampleEnd::normal);
   results.endTexts.assign(samples, std::string());
   if (samples == 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace fsa {
@@ -267,6 +268,37 @@ StudyStatistics studyStatistics(const ProblemData& base, const StudyInput& study
 
   statistics.chosenPoints =
       study.points.empty() ? largestMeans(statistics.points) : namedPoints(base, study, pointCount);
+
+  statistics.timeQuantities = results.timeQuantities;
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  for (std::int32_t p = 1; p <= pointCount; ++p) {
+    for (std::size_t q = 0; q < results.timeQuantities.size(); ++q) {
+      TimeStatistics time;
+      time.position = p;
+      time.pointNo = base.points[p].pointNo;
+      time.quantity = q;
+      std::vector<double> values;
+      for (const std::uint64_t k : normal) {
+        const float value = results.timeValue(k, p, q);
+        if (std::isfinite(value)) values.push_back(value);
+      }
+      time.count = values.size();
+      if (values.empty()) {
+        time.mean = time.sd = time.p5 = time.p50 = time.p95 = time.min = time.max = none;
+      } else {
+        PointStatistics described;
+        describePoint(described, sortedSeries(std::move(values)), {});
+        time.mean = described.mean;
+        time.sd = described.sd;
+        time.p5 = described.p5;
+        time.p50 = described.p50;
+        time.p95 = described.p95;
+        time.min = described.min;
+        time.max = described.max;
+      }
+      statistics.time.push_back(time);
+    }
+  }
   return statistics;
 }
 

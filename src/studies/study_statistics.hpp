@@ -47,6 +47,25 @@ struct PairStatistics {
   std::array<double, 6> categoryShare{};
 };
 
+/// One time quantity of one point (its t90, its settlement at a time, ...)
+/// over the samples of the statistics in which it has a value.
+struct TimeStatistics {
+  std::int32_t position = 0;  ///< 1..NP
+  std::int32_t pointNo = 0;
+  std::size_t quantity = 0;  ///< into StudyStatistics::timeQuantities
+  /// How many samples give it a value: a point that does not settle has no
+  /// t50, one the surcharge never outlasts no removal time.
+  std::uint64_t count = 0;
+  /// As PointStatistics, over those samples; NaN where count is 0.
+  double mean = 0.0;
+  double sd = 0.0;
+  double p5 = 0.0;
+  double p50 = 0.0;
+  double p95 = 0.0;
+  double min = 0.0;
+  double max = 0.0;
+};
+
 /// How many points the pictures show when the study file names none.
 inline constexpr std::size_t kDefaultChosenPoints = 4;
 
@@ -68,6 +87,11 @@ struct StudyStatistics {
   /// order, or else the 4 largest mean settlements, largest first (equal
   /// means by position; a mean that is not a number after every other).
   std::vector<std::int32_t> chosenPoints;  ///< positions
+  /// With a time file: the quantities reported of every point, and their
+  /// statistics point by point, each point's in the order of the
+  /// quantities; empty without one (and, like points, without a sample).
+  std::vector<TimeQuantity> timeQuantities;
+  std::vector<TimeStatistics> time;
 };
 
 /// The statistics of `results`. `base` is the deck as read (its points'

@@ -2,7 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
 
+#include "records/run_end.hpp"
 #include "time/time_file.hpp"
 
 namespace fsa {
@@ -98,6 +103,41 @@ std::string removalRefusal(const TimeInput& time) {
     if (first == nullptr) first = &load;
   }
   return "";
+}
+
+/// Where the value a time item varies is written in the time file.
+SourcePosition timeValuePlace(const TimeInput& time, const StudyVariable& variable) {
+  const auto layer = static_cast<std::size_t>(variable.entry - 1);
+  switch (variable.timeField) {
+    case TimeField::none:
+      break;
+    case TimeField::cv:
+      return time.layers[layer].cvAt;
+    case TimeField::ch:
+      return time.layers[layer].chAt;
+    case TimeField::cAlpha:
+      return time.layers[layer].cAlphaAt;
+    case TimeField::spacing:
+      return drainsNamed(time, variable.drains)->spacingAt;
+    case TimeField::constructionTime:
+      return time.constructionTimeAt;
+    case TimeField::start:
+      return areaTiming(time, variable.entry)->startAt;
+    case TimeField::removed:
+      return areaTiming(time, variable.entry)->removedAt;
+  }
+  return {};
+}
+
+/// The length of the TOML value written at byte `begin`: a number runs to
+/// the whitespace, comma, bracket or comment after it.
+std::size_t tokenLength(const std::string& text, std::size_t begin) {
+  std::size_t end = begin;
+  while (end < text.size() &&
+         std::string_view(" \t\r\n,]}#").find(text[end]) == std::string_view::npos) {
+    ++end;
+  }
+  return end - begin;
 }
 
 }  // namespace
@@ -224,6 +264,55 @@ std::string timeSampleRefusal(const TimeInput& time, const StudyInput& study,
   }
   if (loadsMove) return removalRefusal(sample);
   return "";
+}
+
+std::string sampleTimeText(const StudyDeck& deck, const StudyInput& study, const SamplingPlan& plan,
+                           std::uint64_t sample) {
+  const TimeInput& time = *deck.time;
+  std::vector<float> values(study.variables.size());
+  for (std::size_t v = 0; v < values.size(); ++v) values[v] = sampleValue(study, plan, v, sample);
+  const std::string refusal = timeSampleRefusal(time, study, values);
+  if (!refusal.empty()) {
+    endRun(kExitRefused, "sample " + std::to_string(sample) + " cannot be written: " + refusal);
+  }
+  // By place in the file; a later variable naming the same value wins.
+  std::map<std::pair<int32_t, int32_t>, float> edits;
+  for (std::size_t v = 0; v < values.size(); ++v) {
+    if (!study.variables[v].isTimeItem()) continue;
+    const SourcePosition at = timeValuePlace(time, study.variables[v]);
+    edits[{at.line, at.column}] = values[v];
+  }
+  std::vector<std::size_t> starts{0, 0};
+  const std::string& original = deck.timeText;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    if (original[i] == '\n') starts.push_back(i + 1);
+  }
+  std::string text;
+  text.reserve(original.size() + 16 * edits.size());
+  std::size_t copied = 0;
+  for (const auto& [place, value] : edits) {
+    const std::size_t begin =
+        starts[static_cast<std::size_t>(place.first)] + static_cast<std::size_t>(place.second) - 1;
+    text.append(original, copied, begin - copied);
+    char number[32];
+    std::snprintf(number, sizeof number, "%.9g", static_cast<double>(value));
+    text += number;
+    copied = begin + tokenLength(original, begin);
+  }
+  text.append(original, copied, std::string::npos);
+  return text;
+}
+
+std::vector<TimeQuantity> studyTimeQuantities(const StudyInput& study, const TimeInput& time) {
+  std::vector<TimeQuantity> quantities{{TimeQuantityKind::t50, 0.0f},
+                                       {TimeQuantityKind::t90, 0.0f}};
+  for (const float at : study.atTimes) quantities.push_back({TimeQuantityKind::settlementAt, at});
+  for (const LoadTiming& load : time.loads) {
+    if (!load.removed) continue;
+    quantities.push_back({TimeQuantityKind::removalTime, 0.0f});
+    break;
+  }
+  return quantities;
 }
 
 void applyTimeSampleValues(TimeInput& time, const StudyInput& study,

@@ -12,7 +12,10 @@
 #include <span>
 #include <string>
 
+#include "studies/sampling.hpp"
+#include "studies/study_deck.hpp"
 #include "studies/study_input.hpp"
+#include "studies/study_results.hpp"
 #include "time/time_input.hpp"
 
 namespace fsa {
@@ -37,5 +40,18 @@ std::string timeSampleRefusal(const TimeInput& time, const StudyInput& study,
 /// are left to applySampleValues; where two variables name one value, the
 /// later in the file wins.
 void applyTimeSampleValues(TimeInput& time, const StudyInput& study, std::span<const float> values);
+
+/// The time file of sample k (1..sampleCount) as text: the study's time
+/// file (deck.timeText) with each varied value's token replaced, printed
+/// with 9 significant digits as sampleDeckText prints the deck's; every
+/// other byte is the original's. Ends with RunEnd (status 2) when the
+/// sample's values break the time file's rules (timeSampleRefusal).
+std::string sampleTimeText(const StudyDeck& deck, const StudyInput& study, const SamplingPlan& plan,
+                           std::uint64_t sample);
+
+/// The quantities a study with the time file `time` reports of every
+/// point: t50, t90, the settlement at each of the study's at_times, and the
+/// removal time when the file takes a surcharge off.
+std::vector<TimeQuantity> studyTimeQuantities(const StudyInput& study, const TimeInput& time);
 
 }  // namespace fsa

@@ -926,7 +926,7 @@ std::vector<float> defaultTimes(const ProblemData& data, const TimeInput& input)
                         drainedSublayers(data, input, timingOfSublayers(data, layers)).summaries);
 }
 
-TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
+TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input, bool curves) {
   const std::vector<LayerDrainage> layers = drainageOfLayers(data, input);
   const Schedule schedule = scheduleOf(data, input);
   const std::vector<SublayerTiming> sublayers = timingOfSublayers(data, layers);
@@ -946,7 +946,7 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
   result.constructionEnd = static_cast<float>(schedule.constructionEnd);
   if (schedule.removal) result.removal = static_cast<float>(*schedule.removal);
   const std::size_t timeCount = result.times.size();
-  if (!input.listedTimesOnly) result.curveTimes = curveTimesOf(result.times, schedule);
+  if (curves && !input.listedTimesOnly) result.curveTimes = curveTimesOf(result.times, schedule);
 
   // Temporary and permanent loads on one ramp are two stages to the reader.
   for (const Increment& increment : schedule.all) {

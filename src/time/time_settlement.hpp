@@ -163,6 +163,10 @@ void checkTimeLayerCount(const ProblemData& data, const TimeInput& input,
 /// ended, or when it gives no times and the deck has no consolidating layer
 /// of positive thickness (and, for data the time file reader would refuse,
 /// when a consolidating layer has no drained face or no positive cv).
-TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input);
+///
+/// `curves` false leaves curveTimes and every point's curve empty and
+/// changes nothing else: what a study, which draws no curve of a sample,
+/// asks for.
+TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input, bool curves = true);
 
 }  // namespace fsa

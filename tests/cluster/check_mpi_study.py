@@ -75,6 +75,63 @@ min = 22.0
 max = 500.0
 """
 
+# A time file with drains and a surcharge: each sample's t50, t90,
+# settlements at the study's times and removal time travel to rank 0 with
+# its settlements; a removal before the slab is on stops some samples.
+TIME_FILE = """\
+[loading]
+construction_time = 90
+[layer.1]
+drainage = "free"
+[layer.2]
+cv = 0.08
+ch = 0.16
+bottom = "drained"
+[layer.3]
+cv = 0.45
+[layer.4]
+drainage = "free"
+[area.3]
+duration = 30
+removed = 200
+[drains.slab]
+spacing = 5.0
+pattern = "triangular"
+band = [0.33, 0.013]
+bottom = 18
+areas = [1, 2]
+"""
+
+TIME_STUDY = """\
+deck = "deck.dat"
+time = "time.toml"
+at_times = [30, 365]
+[sampling]
+method = "monte-carlo"
+samples = 60
+seed = 9
+[[variable]]
+item = "time.layer.2.ch"
+distribution = "lognormal"
+mean = 0.16
+sd = 0.06
+[[variable]]
+item = "time.drains.slab.spacing"
+distribution = "uniform"
+min = 3.0
+max = 7.0
+[[variable]]
+item = "time.area.3.removed"
+distribution = "uniform"
+min = 60.0
+max = 300.0
+[[variable]]
+item = "area.1.loading"
+distribution = "uniform"
+min = 0.3
+max = 0.7
+"""
+
 # Enough samples of the large deck that rank 1 is still at them when killed.
 LONG_STUDY = """\
 deck = "tank.dat"
@@ -125,6 +182,8 @@ class StudyOnRanks(unittest.TestCase):
         (WORK / "two.toml").write_text(GEOMETRY_STUDY.format(samples=2))
         (WORK / "slow.toml").write_text(GEOMETRY_STUDY.format(samples=3000))
         (WORK / "long.toml").write_text(LONG_STUDY)
+        (WORK / "time.toml").write_text(TIME_FILE)
+        (WORK / "timed.toml").write_text(TIME_STUDY)
         (WORK / "bad.toml").write_text(GEOMETRY_STUDY.format(samples=0))
 
     def reference(self, study):
@@ -140,8 +199,13 @@ class StudyOnRanks(unittest.TestCase):
         for study, runs in [("geometry", [(1, 2), (2, 1), (3, 2)]),
                             ("soil", [(1, 1), (2, 2), (3, 1)]),
                             ("stopping", [(2, 1), (3, 2)]),
-                            ("two", [(3, 1)])]:
+                            ("two", [(3, 1)]),
+                            ("timed", [(2, 1), (3, 2)])]:
             expected = self.reference(study)
+            if study == "timed":
+                samples = expected["timed-samples.csv"].decode()
+                self.assertIn("before the permanent area 1 is fully on", samples)
+                self.assertIn("removal time (days)", samples)
             if study == "stopping":
                 samples = expected["stopping-samples.csv"].decode()
                 self.assertIn("775", samples)

@@ -61,6 +61,23 @@ void checkStudy(const fsa::StudyInput& study) {
     if (!(study.limits[k] > study.limits[k - 1])) __builtin_trap();
   }
   for (const fsa::StudyVariable& v : study.variables) checkVariable(v, study.method);
+  // Time items and times only with a time file; a time item names its
+  // layer or area by number, its drains by a name, construction_time by
+  // neither.
+  if (study.timeName.empty() && (study.hasTimeItems() || !study.atTimes.empty())) {
+    __builtin_trap();
+  }
+  for (std::size_t k = 0; k < study.atTimes.size(); ++k) {
+    if (!(study.atTimes[k] > 0.0f) || !finite(study.atTimes[k])) __builtin_trap();
+    if (k > 0 && !(study.atTimes[k] > study.atTimes[k - 1])) __builtin_trap();
+  }
+  for (const fsa::StudyVariable& v : study.variables) {
+    const bool named = v.timeField == fsa::TimeField::spacing;
+    const bool numbered =
+        v.isTimeItem() && !named && v.timeField != fsa::TimeField::constructionTime;
+    if (named != !v.drains.empty()) __builtin_trap();
+    if (numbered && v.entry < 1) __builtin_trap();
+  }
 
   // A Latin hypercube plan shuffles every stratum: keep the fuzzer fast.
   if (study.method == SamplingMethod::latinHypercube && study.sampleCount > 4096) return;

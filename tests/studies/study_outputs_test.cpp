@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -100,10 +101,109 @@ TEST(StudyOutputs, ItemUnits) {
       {StudyTable::layer, StudyField::unitWeight, 2, "kN/m**3"},
       {StudyTable::curve, StudyField::strainFactor, 1, "factor"},
   };
+  const struct {
+    TimeField field;
+    std::int32_t units;
+    const char* expected;
+  } timeCases[] = {
+      {TimeField::cv, 1, "ft**2/day"},
+      {TimeField::ch, 2, "m**2/year"},
+      {TimeField::cAlpha, 1, "%"},
+      {TimeField::spacing, 2, "m"},
+      {TimeField::constructionTime, 1, "days"},
+      {TimeField::start, 2, "years"},
+      {TimeField::removed, 1, "days"},
+  };
+  for (const auto& c : timeCases) {
+    StudyVariable timed = variable("", StudyTable::area, 1, StudyField::loading);
+    timed.timeField = c.field;
+    EXPECT_STREQ(studyItemUnit(timed, c.units), c.expected) << static_cast<int>(c.field);
+  }
   for (const Case& c : cases) {
     EXPECT_STREQ(studyItemUnit(variable("", c.table, 1, c.field), c.units), c.expected)
         << static_cast<int>(c.table) << " " << static_cast<int>(c.field) << " " << c.units;
   }
+}
+
+/// sweepStudy with a time file and one time item, and sweepResults with
+/// their t50, t90, settlement at 30 days and removal time: point 2 of
+/// sample 1 has no removal time, and sample 3 stopped.
+StudyInput timedStudy() {
+  StudyInput study = sweepStudy();
+  study.timeName = "time.toml";
+  study.atTimes = {30.0f};
+  StudyVariable cv = variable("time.layer.2.cv", StudyTable::area, 2, StudyField::loading);
+  cv.timeField = TimeField::cv;
+  cv.values = {0.1f};
+  study.variables.push_back(cv);
+  return study;
+}
+
+StudyResults timedResults() {
+  StudyResults results = sweepResults();
+  results.variableCount = 3;
+  results.values = {1.0f, 110.0f, 0.1f, 1.0f, 120.0f, 0.1f, 1.5f, 110.0f, 0.1f, 1.5f, 120.0f, 0.1f};
+  results.timeQuantities = {{TimeQuantityKind::t50, 0.0f},
+                            {TimeQuantityKind::t90, 0.0f},
+                            {TimeQuantityKind::settlementAt, 30.0f},
+                            {TimeQuantityKind::removalTime, 0.0f}};
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  results.timeValues = {10,   40,   0.25f, 90,   12,   45,   0.125f, none,  //
+                        20,   80,   0.5f,  95,   22,   85,   0.125f, 96,    //
+                        none, none, none,  none, none, none, none,   none,  //
+                        30,   120,  0.75f, 100,  32,   125,  0.25f,  97};
+  return results;
+}
+
+TEST(StudyOutputs, TimeQuantitiesInEveryFile) {
+  const ProblemData& base = smallDeck();
+  const StudyInput study = timedStudy();
+  const StudyResults results = timedResults();
+  const std::vector<std::string> samples = lines(studySamplesCsv(base, study, results));
+  ASSERT_EQ(samples.size(), 5u);
+  EXPECT_EQ(samples[0],
+            "sample,area.1.loading (ksf),layer.*.unit_weight (lb/ft**3),"
+            "time.layer.2.cv (ft**2/day),position 1 point 1 (in),position 2 point 2 (in),"
+            "position 1 point 1 t50 (days),position 1 point 1 t90 (days),"
+            "position 1 point 1 settlement at 30.0 days (in),"
+            "position 1 point 1 removal time (days),position 2 point 2 t50 (days),"
+            "position 2 point 2 t90 (days),position 2 point 2 settlement at 30.0 days (in),"
+            "position 2 point 2 removal time (days),end");
+  // A quantity a point has not is an empty field, as is every one of a
+  // stopped sample.
+  EXPECT_EQ(samples[1], "1,1.0,110.0,0.1,0.5,0.25,10.0,40.0,0.25,90.0,12.0,45.0,0.125,,normal");
+  EXPECT_EQ(samples[3],
+            "3,1.5,110.0,0.1,,,,,,,,,,,\"point 2, sublayer 3: pressure \"\"0\"\" not above "
+            "zero\"");
+
+  const StudyStatistics statistics = studyStatistics(base, study, results);
+  ASSERT_EQ(statistics.time.size(), 8u);
+  const TimeStatistics& removal = statistics.time[7];
+  EXPECT_EQ(removal.position, 2);
+  EXPECT_EQ(removal.quantity, 3u);
+  EXPECT_EQ(removal.count, 2u);  // sample 1 has none, sample 3 stopped
+  EXPECT_DOUBLE_EQ(removal.mean, 96.5);
+  EXPECT_DOUBLE_EQ(removal.min, 96.0);
+  const std::vector<std::string> summary = lines(studySummaryCsv(base, study, statistics));
+  const auto header =
+      std::find(summary.begin(), summary.end(),
+                "position,point number,quantity,samples,mean,sd,p5,p50,p95,min,max");
+  ASSERT_NE(header, summary.end());
+  ASSERT_EQ(summary.end() - header, 9);
+  EXPECT_EQ(header[1], "1,1,t50 (days),3,20.0,10.0,11.0,20.0,29.0,10.0,30.0");
+  EXPECT_EQ(header[8],
+            "2,2,removal time (days),2,96.5,0.7071067811865476,96.05,96.5,96.95,96.0,97.0");
+
+  const nlohmann::json document = nlohmann::json::parse(studyJson(base, study, statistics));
+  const nlohmann::json& time = document["time"];
+  EXPECT_EQ(time["timeFile"], "time.toml");
+  EXPECT_EQ(time["unit"], "days");
+  EXPECT_EQ(time["atTimes"], nlohmann::json::array({30}));
+  EXPECT_EQ(time["quantities"][2], (nlohmann::json{{"name", "settlementAt"}, {"at", 30}}));
+  EXPECT_EQ(time["points"][7]["count"], 2);
+  EXPECT_EQ(document["variables"][2]["unit"], "ft**2/day");
+  // Without a time file the document, and both CSV files, are as before.
+  EXPECT_FALSE(nlohmann::json::parse(studyJson(base, sweepStudy(), statistics)).contains("time"));
 }
 
 TEST(StudyOutputs, SamplesCsv) {
@@ -362,6 +462,9 @@ TEST_F(StudyFiles, DocumentsValidateAgainstTheSchema) {
   StudyResults stopped = results;
   stopped.ends.assign(4, SampleEnd::dataCondition);
   write("stopped.json", sweep, studyStatistics(base, sweep, stopped));
+
+  const StudyInput timed = timedStudy();
+  write("time.json", timed, studyStatistics(base, timed, timedResults()));
 
   StudyResults odd = results;
   odd.settlement[0] = std::numeric_limits<float>::quiet_NaN();

@@ -180,9 +180,9 @@ TEST(StudyTime, ChecksEachItemAgainstTheTimeFile) {
     int line;
     int column;
   } places[] = {
-      {time.constructionTimeAt, 2, 21}, {time.layers[1].cvAt, 6, 6},
-      {time.layers[1].chAt, 7, 6},      {time.layers[1].cAlphaAt, 8, 11},
-      {time.loads[0].startAt, 15, 9},   {time.loads[0].removedAt, 17, 11},
+      {time.constructionTimeAt, 2, 21},   {time.layers[1].cvAt, 6, 6},
+      {time.layers[1].chAt, 7, 6},        {time.layers[1].cAlphaAt, 8, 11},
+      {time.loads[0].startAt, 15, 9},     {time.loads[0].removedAt, 17, 11},
       {time.drains[0].spacingAt, 21, 11},
   };
   for (const auto& place : places) {

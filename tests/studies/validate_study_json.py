@@ -49,6 +49,16 @@ def faults(document):
     yield changed("a sweep variable with a stray member",
                   lambda d: d["variables"][0].update(values=[1.0], mean=1.0)
                   if "values" in d["variables"][0] else d["variables"][0].update(median=1.0))
+    if "time" in document:
+        yield changed("an unknown time quantity",
+                      lambda d: d["time"]["quantities"].append({"name": "t95"}))
+        yield changed("a settlement at no time",
+                      lambda d: d["time"]["quantities"].append({"name": "settlementAt"}))
+        yield changed("a t90 at a time",
+                      lambda d: d["time"]["quantities"][1].update(at=30))
+        yield changed("a time statistic without its count",
+                      lambda d: d["time"]["points"][0].pop("count"))
+        yield changed("another time unit", lambda d: d["time"].update(unit="hours"))
 
 
 def main():

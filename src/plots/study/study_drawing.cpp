@@ -167,6 +167,21 @@ std::string studyValueText(float value) {
 
 std::string itemUnit(const StudyVariable& variable, const UnitNames& units) {
   const bool si = std::string(units.length) == "m";
+  switch (variable.timeField) {
+    case TimeField::none:
+      break;
+    case TimeField::cv:
+    case TimeField::ch:
+      return units.consolidation;
+    case TimeField::cAlpha:
+      return "%";
+    case TimeField::spacing:
+      return units.length;
+    case TimeField::constructionTime:
+    case TimeField::start:
+    case TimeField::removed:
+      return units.time;
+  }
   switch (variable.field) {
     case StudyField::loading:
       return variable.table == StudyTable::pile ? units.force : units.pressure;
@@ -308,15 +323,46 @@ DesignSeries designColumns(const std::vector<double>& x, const std::vector<doubl
   return kept;
 }
 
+std::string timeQuantityWords(const TimeQuantity& quantity, const UnitNames& units) {
+  switch (quantity.kind) {
+    case TimeQuantityKind::t50:
+      return "time to 50 %";
+    case TimeQuantityKind::t90:
+      return "time to 90 %";
+    case TimeQuantityKind::settlementAt:
+      return "settlement at " + studyValueText(quantity.at) + " " + units.time;
+    case TimeQuantityKind::removalTime:
+      return "earliest removal of the surcharge";
+  }
+  return "";
+}
+
+std::string timeQuantityTitle(const TimeQuantity& quantity, const UnitNames& units) {
+  switch (quantity.kind) {
+    case TimeQuantityKind::t50:
+      return std::string("Time to 50 % of the final primary settlement (") + units.time + ")";
+    case TimeQuantityKind::t90:
+      return std::string("Time to 90 % of the final primary settlement (") + units.time + ")";
+    case TimeQuantityKind::settlementAt:
+      return "Settlement at " + studyValueText(quantity.at) + " " + units.time + " (" +
+             units.settlement + ")";
+    case TimeQuantityKind::removalTime:
+      return std::string("Earliest removal of the surcharge (") + units.time + ")";
+  }
+  return "";
+}
+
 std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const StudyInput& study,
                                                  const StudyResults& results,
                                                  const StudyStatistics& statistics,
-                                                 std::int32_t position) {
+                                                 std::int32_t position,
+                                                 std::optional<std::size_t> timeQuantity) {
   std::vector<double> sorted;
   std::uint64_t notANumber = 0;
   for (std::uint64_t k = 1; k <= results.sampleCount; ++k) {
     if (!ranNormally(results, k)) continue;
-    const double s = results.pointSettlement(k, position);
+    const double s = timeQuantity ? results.timeValue(k, position, *timeQuantity)
+                                  : results.pointSettlement(k, position);
     if (std::isfinite(s)) {
       sorted.push_back(s);
     } else {
@@ -329,7 +375,8 @@ std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const 
 
   HistogramDrawing drawing;
   drawing.units = unitNamesFor(base.control.unitSystem);
-  const char* unit = drawing.units.settlement;
+  const char* unit = timeQuantity ? drawing.units.time : drawing.units.settlement;
+  const TimeQuantity* quantity = timeQuantity ? &results.timeQuantities[*timeQuantity] : nullptr;
   drawing.title = displayText(base.control.title[0].view());
   drawing.position = position;
   drawing.pointNo = base.points[position].pointNo;
@@ -338,9 +385,12 @@ std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const 
   // a probability or a percentile.
   const bool sweep = study.method == SamplingMethod::sweep;
   drawing.subtitle = std::string(methodName(study.method)) + ", " +
-                     samplesText(statistics, results.sampleCount, sweep) + ": settlement of " +
+                     samplesText(statistics, results.sampleCount, sweep) + ": " +
+                     (quantity ? timeQuantityWords(*quantity, drawing.units) + " at "
+                               : std::string("settlement of ")) +
                      pointText(base, position);
-  drawing.settlementTitle = std::string("Settlement (") + unit + ")";
+  drawing.settlementTitle = quantity ? timeQuantityTitle(*quantity, drawing.units)
+                                     : std::string("Settlement (") + unit + ")";
   drawing.countTitle = sweep ? "Cases in each bar" : "Samples in each bar";
   drawing.shareTitle = sweep ? "Share of cases at or below" : "Share of samples at or below";
   drawing.sampleCount = sorted.size();
@@ -351,7 +401,12 @@ std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const 
         std::string(sorted.size() == 1 ? "One sample, " : "Every sample the same, ") +
         withUnit(settlementText(sorted.front()), unit) + ": the bar is widened only to be seen");
   }
-  if (notANumber > 0) {
+  if (notANumber > 0 && quantity) {
+    // A point that settles nothing has no t50; one the surcharge never
+    // brings to its final has no time to take it off.
+    drawing.notes.push_back(std::to_string(notANumber) + " samples in which the point has no " +
+                            timeQuantityWords(*quantity, drawing.units) + " are left out");
+  } else if (notANumber > 0) {
     drawing.notes.push_back(std::to_string(notANumber) +
                             " samples whose settlement here is not a number are left out");
   }
@@ -363,12 +418,29 @@ std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const 
   const double high = drawing.bins.back().to;
   const double reach = high - low;
   const PointStatistics* point = statisticsOf(statistics, position);
+  // A time's statistics are its own, and the settlement limits are not
+  // times.
+  PointStatistics timeStatistics;
+  if (quantity) {
+    point = nullptr;
+    for (const TimeStatistics& time : statistics.time) {
+      if (time.position != position || time.quantity != *timeQuantity) continue;
+      timeStatistics.mean = time.mean;
+      timeStatistics.sd = time.sd;
+      timeStatistics.p5 = time.p5;
+      timeStatistics.p50 = time.p50;
+      timeStatistics.p95 = time.p95;
+      point = &timeStatistics;
+    }
+  }
+  const std::vector<float> noLimits;
+  const std::vector<float>& limits = quantity ? noLimits : study.limits;
   double axisLow = low;
   double axisHigh = high;
   std::vector<SettlementMark> limitMarks;
   std::vector<KeyLine> limitKeys;
-  for (std::size_t i = 0; i < study.limits.size(); ++i) {
-    const double limit = study.limits[i];
+  for (std::size_t i = 0; i < limits.size(); ++i) {
+    const double limit = limits[i];
     double share = 0.0;
     if (point != nullptr && i < point->exceedance.size()) {
       share = point->exceedance[i];
@@ -537,7 +609,8 @@ std::optional<TornadoDrawing> tornadoDrawing(const ProblemData& base, const Stud
 
 std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyInput& study,
                                            const StudyResults& results,
-                                           const StudyStatistics& statistics) {
+                                           const StudyStatistics& statistics,
+                                           std::optional<std::size_t> timeQuantity) {
   const std::size_t swept = study.variables.size();
   if (study.method != SamplingMethod::sweep || swept < 1 || swept > 2) return std::nullopt;
   if (statistics.normalSamples == 0 || results.variableCount != swept) return std::nullopt;
@@ -546,7 +619,10 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
   drawing.units = unitNamesFor(base.control.unitSystem);
   const char* unit = drawing.units.settlement;
   drawing.title = displayText(base.control.title[0].view());
-  drawing.settlementTitle = std::string("Settlement (") + unit + ")";
+  const TimeQuantity* quantity = timeQuantity ? &results.timeQuantities[*timeQuantity] : nullptr;
+  drawing.settlementTitle = quantity ? timeQuantityTitle(*quantity, drawing.units)
+                                     : std::string("Settlement (") + unit + ")";
+  const std::string what = quantity ? timeQuantityWords(*quantity, drawing.units) : "settlement";
   auto itemTitle = [&drawing, &base](const StudyVariable& variable) {
     const std::string itemUnitText = itemUnit(variable, drawing.units);
     const std::string name = itemDeckName(base, variable);
@@ -560,8 +636,8 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
   // The samples of one curve in the order of the swept value; the
   // first-written of equal values first.
   std::size_t longest = 0;  // values in the longest curve
-  auto curve = [&results, &longest](const std::vector<std::uint64_t>& samples,
-                                    std::int32_t position) {
+  auto curve = [&results, &longest, timeQuantity](const std::vector<std::uint64_t>& samples,
+                                                  std::int32_t position) {
     std::vector<std::uint64_t> order = samples;
     std::stable_sort(order.begin(), order.end(), [&results](std::uint64_t a, std::uint64_t b) {
       return results.value(a, 0) < results.value(b, 0);
@@ -569,8 +645,10 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
     DesignSeries series;
     for (std::uint64_t k : order) {
       series.x.push_back(results.value(k, 0));
-      series.settlement.push_back(ranNormally(results, k) ? results.pointSettlement(k, position)
-                                                          : kNaN);
+      const double value = !ranNormally(results, k) ? kNaN
+                           : timeQuantity           ? results.timeValue(k, position, *timeQuantity)
+                                                    : results.pointSettlement(k, position);
+      series.settlement.push_back(value);
     }
     longest = std::max(longest, order.size());
     series.dots = order.size() <= kMostDesignDots;
@@ -617,7 +695,7 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
     drawing.subtitle = "Sweep of " + itemLabel(base, first) + ", " +
                        std::to_string(first.values.size()) + " values, and " +
                        itemLabel(base, second) + ", " + std::to_string(second.values.size()) +
-                       " values: settlement of " + pointText(base, position) +
+                       " values: " + what + " of " + pointText(base, position) +
                        (named ? ", the first point named" : ", the largest mean");
     drawing.keyHeading = itemTitle(second);
     std::vector<float> levels;
@@ -696,7 +774,8 @@ std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyI
   // the curves; one further would flatten them.
   const double reach = std::max(high - low, 0.0);
   double top = high;
-  for (float limit : study.limits) {
+  const std::vector<float> noLimits;
+  for (float limit : quantity ? noLimits : study.limits) {
     const std::string value = withUnit(studyValueText(limit), unit);
     if (reach > 0.0 && limit <= high + reach) {
       drawing.limits.push_back({limit, "limit " + value});

@@ -206,11 +206,20 @@ DesignSeries designColumns(const std::vector<double>& x, const std::vector<doubl
                            std::size_t columns);
 
 /// The histogram of point `position` (1..NP); none when no sample ended
-/// normally with a finite settlement there.
+/// normally with a finite settlement there. With `timeQuantity` (an index
+/// into results.timeQuantities), the histogram of that quantity instead:
+/// its own statistics marked, no settlement limit, the samples in which
+/// the point has none left out and counted in a note.
 std::optional<HistogramDrawing> histogramDrawing(const ProblemData& base, const StudyInput& study,
                                                  const StudyResults& results,
                                                  const StudyStatistics& statistics,
-                                                 std::int32_t position);
+                                                 std::int32_t position,
+                                                 std::optional<std::size_t> timeQuantity = {});
+
+/// "time to 90 %", "settlement at 365 days": a time quantity in a subtitle.
+std::string timeQuantityWords(const TimeQuantity& quantity, const UnitNames& units);
+/// "Time to 90 % of the final primary settlement (days)": its axis title.
+std::string timeQuantityTitle(const TimeQuantity& quantity, const UnitNames& units);
 
 /// The rank correlations of every variable with the settlement of the
 /// point of the largest mean; none without a normal sample.
@@ -221,9 +230,12 @@ std::optional<TornadoDrawing> tornadoDrawing(const ProblemData& base, const Stud
 /// The design chart of a sweep of one or two variables; none for other
 /// studies or without a normal sample. One variable: a curve per chosen
 /// point. Two: the first variable along x, a curve per value of the second,
-/// for the point of the largest mean.
+/// for the point of the largest mean. With `timeQuantity`, that quantity
+/// against the swept value instead (the time to 90 % against a drain
+/// spacing), without the settlement limits.
 std::optional<DesignDrawing> designDrawing(const ProblemData& base, const StudyInput& study,
                                            const StudyResults& results,
-                                           const StudyStatistics& statistics);
+                                           const StudyStatistics& statistics,
+                                           std::optional<std::size_t> timeQuantity = {});
 
 }  // namespace fsa

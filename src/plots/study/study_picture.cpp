@@ -628,6 +628,26 @@ std::vector<std::string> drawStudyPlots(const ProblemData& base, const StudyInpu
   if (const std::optional<DesignDrawing> design = designDrawing(base, study, results, statistics)) {
     write(stem + "-design", kStudyHeight, [&design] { drawDesignPicture(*design); });
   }
+  // With a time file: how long, as the settlement is drawn. The time to
+  // 90 % and the surcharge's removal for each chosen point; the time to
+  // 90 % against a swept value (a drain spacing).
+  for (std::size_t q = 0; q < results.timeQuantities.size(); ++q) {
+    const TimeQuantityKind kind = results.timeQuantities[q].kind;
+    if (kind != TimeQuantityKind::t90 && kind != TimeQuantityKind::removalTime) continue;
+    const std::string name = kind == TimeQuantityKind::t90 ? "-t90" : "-removal";
+    for (std::int32_t position : statistics.chosenPoints) {
+      const std::optional<HistogramDrawing> histogram =
+          histogramDrawing(base, study, results, statistics, position, q);
+      if (!histogram) continue;
+      write(stem + name + "-histogram-" + std::to_string(position), kStudyHeight,
+            [&histogram] { drawHistogramPicture(*histogram); });
+    }
+    if (kind != TimeQuantityKind::t90) continue;
+    if (const std::optional<DesignDrawing> design =
+            designDrawing(base, study, results, statistics, q)) {
+      write(stem + "-design-t90", kStudyHeight, [&design] { drawDesignPicture(*design); });
+    }
+  }
   return written;
 }
 

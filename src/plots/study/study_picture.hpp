@@ -30,7 +30,10 @@ void drawDesignPicture(const DesignDrawing& drawing);
 
 /// Writes into folder, as SVG and PNG: STEM-histogram-P for each chosen
 /// point (P its position 1..NP, as the profile pictures are numbered),
-/// STEM-tornado, and for a sweep of one or two items STEM-design. Without
+/// STEM-tornado, and for a sweep of one or two items STEM-design; with a
+/// time file STEM-t90-histogram-P (and with a surcharge
+/// STEM-removal-histogram-P) for each chosen point and for a sweep
+/// STEM-design-t90, the time to 90 % against the swept value. Without
 /// a sample that ended normally there is nothing to draw and nothing is
 /// written. Returns the names of the files written, in the order written.
 /// Throws RunEnd{kExitRefused, ...} as writePicture does. The caller holds the

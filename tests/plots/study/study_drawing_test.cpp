@@ -579,6 +579,48 @@ TEST_F(StudyDrawing, DesignChartOfOneSweptItemHasACurvePerChosenPointBrokenWhere
   EXPECT_EQ(drawing->xTitle, "area.1.loading (ksf)");
 }
 
+TEST_F(StudyDrawing, TimePicturesDrawTheTimesWithoutTheSettlementLimits) {
+  // A sweep of a drain spacing: t90 = 20 x spacing at point p + 1 days,
+  // point 1 never outlasting the surcharge in the second case.
+  StudyInput study = sweep({{3.0f, 1.0f, 2.0f}}, {2.0f});
+  study.variables[0].timeField = TimeField::spacing;
+  study.variables[0].item = "time.drains.pvd.spacing";
+  StudyResults results = madeUpResults(
+      data(), study.sampleCount, 1,
+      [&study](std::uint64_t k, std::size_t v) { return sweptValue(study, k, v); },
+      [](std::uint64_t, std::int32_t p) { return 0.5 * p; });
+  results.timeQuantities = {{TimeQuantityKind::t90, 0.0f}, {TimeQuantityKind::removalTime, 0.0f}};
+  for (std::uint64_t k = 1; k <= results.sampleCount; ++k) {
+    for (std::int32_t p = 1; p <= results.pointCount; ++p) {
+      results.timeValues.push_back(static_cast<float>(20.0 * sweptValue(study, k, 0) + p));
+      results.timeValues.push_back(k == 2 && p == 1 ? std::numeric_limits<float>::quiet_NaN()
+                                                    : 150.0f);
+    }
+  }
+  StudyStatistics statistics = summarised(study, results);
+  const auto design = designDrawing(data(), study, results, statistics, 0);
+  ASSERT_TRUE(design.has_value());
+  EXPECT_EQ(design->settlementTitle, "Time to 90 % of the final primary settlement (days)");
+  EXPECT_EQ(design->xTitle, "time.drains.pvd.spacing (ft)");
+  EXPECT_TRUE(design->limits.empty());  // a settlement limit is no time
+  const std::int32_t first = statistics.chosenPoints.front();
+  EXPECT_EQ(design->series.front().x, (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(design->series.front().settlement,
+            (std::vector<double>{20.0 + first, 40.0 + first, 60.0 + first}));
+
+  const auto removal = histogramDrawing(data(), study, results, statistics, 1, 1);
+  ASSERT_TRUE(removal.has_value());
+  EXPECT_EQ(removal->sampleCount, 2u);
+  EXPECT_EQ(removal->settlementTitle, "Earliest removal of the surcharge (days)");
+  EXPECT_NE(removal->subtitle.find("earliest removal of the surcharge at point 1"),
+            std::string::npos)
+      << removal->subtitle;
+  EXPECT_TRUE(hasNote(removal->notes,
+                      "1 samples in which the point has no earliest removal of the surcharge are "
+                      "left out"));
+  for (const SettlementMark& mark : removal->marks) EXPECT_NE(mark.kind, MarkKind::limit);
+}
+
 // A sweep's cases are values chosen, not draws: its histogram counts
 // cases and gives shares of them; no probability, no percentile.
 TEST_F(StudyDrawing, ASweepSpeaksOfSharesOfCases) {
