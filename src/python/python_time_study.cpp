@@ -23,6 +23,7 @@
 #include "studies/study_outputs.hpp"
 #include "studies/study_run.hpp"
 #include "studies/study_statistics.hpp"
+#include "studies/study_time.hpp"
 #include "time/time_file.hpp"
 #include "time/time_settlement.hpp"
 
@@ -152,11 +153,19 @@ std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
     const DeckFile deckFile = readDeckFile(study.deckPath);
     if (!deckFile.bytes)
       endRun(kExitRefused, studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
+    std::optional<std::string> timeBytes;
+    if (!study.timePath.empty()) {
+      const TextFile timeFile = loadTextFile(study.timePath, "a time file", kTomlLimits);
+      if (!timeFile.bytes)
+        endRun(kExitRefused, studyPlace(study, study.timeWhere) + timeFile.refusal + " (time)");
+      timeBytes = *timeFile.bytes;
+    }
     auto work = [&] {
       outcome->deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
       const ProblemData& base = *outcome->deck.data;
+      if (timeBytes) attachStudyTime(outcome->deck, study, *timeBytes);
       for (const StudyVariable& variable : study.variables) {
-        if (std::string why = studyItemRefusal(base, variable); !why.empty())
+        if (std::string why = studyVariableRefusal(outcome->deck, variable); !why.empty())
           endRun(kExitRefused,
                  studyPlace(study, variable.where) + why + " (" + variable.item + ")");
       }
@@ -297,6 +306,45 @@ void bindTimeAndStudy(py::module_& module, const py::object& deckError) {
             return out;
           },
           "Each sample's total settlement of each point, samples x points (0 for a sample "
+          "that did not end normally).")
+      .def_property_readonly(
+          "time_quantities",
+          [](const StudyOutcome& s) {
+            py::list quantities;
+            for (const TimeQuantity& quantity : s.results.timeQuantities) {
+              switch (quantity.kind) {
+                case TimeQuantityKind::t50:
+                  quantities.append(py::make_tuple("t50", py::none()));
+                  break;
+                case TimeQuantityKind::t90:
+                  quantities.append(py::make_tuple("t90", py::none()));
+                  break;
+                case TimeQuantityKind::settlementAt:
+                  quantities.append(py::make_tuple("settlement_at", quantity.at));
+                  break;
+                case TimeQuantityKind::removalTime:
+                  quantities.append(py::make_tuple("removal_time", py::none()));
+                  break;
+              }
+            }
+            return quantities;
+          },
+          "With a time file, what each sample reports of every point, in the samples CSV's "
+          "order: ('t50', None), ('t90', None), ('settlement_at', time) for each at_times, "
+          "('removal_time', None) with a surcharge; empty without a time file.")
+      .def_property_readonly(
+          "time_values",
+          [](const StudyOutcome& s) {
+            const auto samples = static_cast<py::ssize_t>(s.results.sampleCount);
+            const auto points = static_cast<py::ssize_t>(s.results.pointCount);
+            const auto quantities = static_cast<py::ssize_t>(s.results.timeQuantities.size());
+            py::array_t<float> out({samples, points, quantities});
+            std::copy(s.results.timeValues.begin(), s.results.timeValues.end(),
+                      out.mutable_data());
+            return out;
+          },
+          "With a time file, samples x points x time_quantities (float32: times in the deck's "
+          "time unit, settlements in inches or mm; NaN where a point has none and in a sample "
           "that did not end normally).")
       .def_property_readonly(
           "ends",

@@ -248,19 +248,9 @@ RankOutcome readStudy(const CommandLine& line, StudySetup& setup) {
   }
   setup.deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
   const ProblemData& base = *setup.deck.data;
-  if (timeBytes) {
-    // The time file is read and run with the deck as `--time` runs it: a
-    // file that does not fit the deck ends the study before any sample.
-    setup.deck.time.emplace(parseTimeFile(*timeBytes, study.timePath));
-    setup.deck.timeText = *timeBytes;
-    setup.deck.timeName = study.timePath;
-    checkTimeLayerCount(base, *setup.deck.time, study.deckPath);
-    static_cast<void>(timeSettlement(base, *setup.deck.time));
-  }
+  if (timeBytes) attachStudyTime(setup.deck, study, *timeBytes);
   for (const StudyVariable& variable : study.variables) {
-    std::string why = studyItemRefusal(base, variable);
-    if (why.empty() && setup.deck.time) why = timeItemRefusal(*setup.deck.time, variable);
-    if (!why.empty()) {
+    if (std::string why = studyVariableRefusal(setup.deck, variable); !why.empty()) {
       return refusal(studyPlace(study, variable.where) + why + " (" + variable.item + ")");
     }
   }

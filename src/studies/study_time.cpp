@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "records/run_end.hpp"
+#include "studies/study_file.hpp"
 #include "time/time_file.hpp"
+#include "time/time_settlement.hpp"
 
 namespace fsa {
 namespace {
@@ -347,6 +349,20 @@ void applyTimeSampleValues(TimeInput& time, const StudyInput& study,
         break;
     }
   }
+}
+
+void attachStudyTime(StudyDeck& deck, const StudyInput& study, const std::string& timeText) {
+  deck.time.emplace(parseTimeFile(timeText, study.timePath));
+  deck.timeText = timeText;
+  deck.timeName = study.timePath;
+  checkTimeLayerCount(*deck.data, *deck.time, study.deckPath);
+  static_cast<void>(timeSettlement(*deck.data, *deck.time));
+}
+
+std::string studyVariableRefusal(const StudyDeck& deck, const StudyVariable& variable) {
+  std::string why = studyItemRefusal(*deck.data, variable);
+  if (why.empty() && deck.time) why = timeItemRefusal(*deck.time, variable);
+  return why;
 }
 
 }  // namespace fsa

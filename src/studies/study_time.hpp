@@ -20,6 +20,17 @@
 
 namespace fsa {
 
+/// Reads the study's time file (its text `timeText`, named study.timePath)
+/// into `deck`, whose base run is done, and runs it with the deck as
+/// `--time` runs it, so that a file that does not fit the deck ends the
+/// study (RunEnd, status 2) before any sample.
+void attachStudyTime(StudyDeck& deck, const StudyInput& study, const std::string& timeText);
+
+/// Why the study cannot vary `variable` in this deck and (where the study
+/// names one) time file: studyItemRefusal, then timeItemRefusal; an empty
+/// text when it can. The caller places it at variable.where.
+std::string studyVariableRefusal(const StudyDeck& deck, const StudyVariable& variable);
+
 /// Why the time file read into `time` cannot take the time item `variable`
 /// ("layer 3 drains freely in the time file: ...", "the time file has no
 /// [drains.east]"), or an empty text when it can (and for a deck item). The
