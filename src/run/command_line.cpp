@@ -372,6 +372,35 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
           ->type_name("FILE")
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
+  CLI::App* fit = app.add_subcommand(
+      "fit",
+      "Fit a deck and its time file to settlement-plate readings: the fitted values with their "
+      "uncertainty, Asaoka's check of each plate, and the predictions");
+  fit->footer(
+      "The fit file (TOML) names the deck, the time file, the readings (CSV:\n"
+      "point,time,settlement) and the items to fit (docs/fit.md). It writes STEM-fit.json\n"
+      "and STEM-fit.csv, STEM being the fit file's name without its extension, beside the\n"
+      "fit file or into --output-dir; with --write-deck DIR it writes the fitted deck and\n"
+      "time file into DIR instead.\n"
+      "\n"
+      "Exit status: 0 the fit ran; 2 a fault in the fit file, the readings, the deck or the\n"
+      "time file, an output that would overwrite an input, or an I/O failure.\n"
+      "\n"
+      "Example: fsa fit examples/embankment-fit/fit.toml -o out\n");
+  SharedOptions fitOptions;
+  addSharedOptions(*fit, fitOptions, "The fit file",
+                   "Folder for the fit's files (created if missing); default: beside the fit file",
+                   "Threads the time code runs on (1..64; default: the CPUs this process may use)",
+                   "No table on the console", "FIT");
+  std::string fitDeckDir;
+  CLI::Option* fitDeckOption =
+      fit->add_option("--write-deck", fitDeckDir,
+                      "Write the fitted deck and time file as DIR/STEM-fitted.dat and "
+                      "DIR/STEM-fitted.toml, the time file's times the readings' own, and fit "
+                      "nothing else")
+          ->type_name("DIR")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
   ParsedCommandLine parsed;
   auto refuse = [&parsed](const std::string& why) {
     parsed.status = kExitRefused;
@@ -481,6 +510,23 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     projectOption->clear();
   }
 
+  if (fit->parsed()) {
+    line.command = Command::fit;
+    if (auto why = takeSubcommand("fit", fitOptions, "fit file")) return refuse(*why);
+    if (fitOptions.decks.empty()) return refuse("fit needs a fit file");
+    if (fitOptions.decks.size() > 1) {
+      return refuse("fit takes one fit file, not " + std::to_string(fitOptions.decks.size()));
+    }
+    line.fit.file = fitOptions.decks.front();
+    fitOptions.decks.clear();
+    if (line.fit.file.empty()) return refuse("fit needs a fit file");
+    if (fitDeckOption->count() > 1) return refuse("--write-deck given twice");
+    if (fitDeckOption->count() == 1) {
+      if (fitDeckDir.empty()) return refuse("--write-deck needs a folder name");
+      line.fit.writeDeck = fitDeckDir;
+    }
+  }
+
   line.decks = shared->decks;
   line.quiet = shared->quiet;
   if (shared->jobsOption->count() > 1) return refuse("--jobs given twice");
@@ -492,7 +538,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
   if (auto why = takeFolder(shared->outputOption, shared->outputDir, line.outputDir)) {
     return refuse(*why);
   }
-  if (line.outputDir && line.decks.empty() && line.command != Command::study) {
+  if (line.outputDir && line.decks.empty() && line.command != Command::study &&
+      line.command != Command::fit) {
     return refuse("--output-dir needs DECK arguments: names.dat names its own output files");
   }
   for (auto [option, value, target] : {std::tuple{plotsOption, &plotsDir, &line.extras.plotsDir},

@@ -1,5 +1,5 @@
 /// \brief The command line: `fsa` with names.dat, `fsa [OPTIONS] DECK...`,
-/// and the subcommands `fsa check DECK...` and `fsa study STUDY`.
+/// and the subcommands `fsa check DECK...`, `fsa study STUDY` and `fsa fit FIT`.
 #pragma once
 
 #include <array>
@@ -42,6 +42,7 @@ enum class Command {
   run,    ///< run names.dat's deck, or each DECK
   check,  ///< read each DECK and report what looks like a slip; run nothing
   study,  ///< run the samples of a study file
+  fit,    ///< fit a deck and its time file to settlement-plate readings
 };
 
 /// `--write-deck K DIR`: the deck of sample K, written and not run.
@@ -59,6 +60,12 @@ struct StudyRequest {
   std::optional<std::string> projectFile;
 };
 
+struct FitRequest {
+  std::string file;  ///< the fit file
+  /// `--write-deck DIR`: the fitted deck and time file, written and not run.
+  std::optional<std::string> writeDeck;
+};
+
 struct CommandLine {
   Command command = Command::run;
   std::vector<std::string> decks;  ///< none: the four files come from names.dat
@@ -68,6 +75,7 @@ struct CommandLine {
   bool strict = false;  ///< refuse to run a deck that `check` warns about
   ExtraOutputs extras;
   StudyRequest study;  ///< Command::study
+  FitRequest fit;      ///< Command::fit
   /// Any option was given: a names.dat run with one is checked as a DECK
   /// run is, while the bare `fsa` keeps the file set's own rules.
   bool options = false;

@@ -16,6 +16,7 @@
 #include "run/command_line.hpp"
 #include "run/deck_list_run.hpp"
 #include "run/names_list_run.hpp"
+#include "run/fit_command.hpp"
 #include "run/study_command.hpp"
 #include "soil/soil_state.hpp"
 
@@ -51,6 +52,7 @@ int runFsa(int argc, char** argv, const StartRanks& startRanks) {
   const CommandLine& line = *parsed.run;
   if (line.command == Command::check) return runDeckChecks(line);
   if (line.command == Command::study) return runStudyCommand(line, startRanks);
+  if (line.command == Command::fit) return runFitCommand(line);
   return line.decks.empty() ? runWithNamesList(line) : runDeckList(line);
 }
 

@@ -79,6 +79,7 @@ EditList sampleEdits(const ProblemData& data, const StudyInput& study,
   for (std::size_t v = 0; v < study.variables.size(); ++v) {
     const StudyVariable& variable = study.variables[v];
     const float x = values[v];
+    if (variable.isTimeItem()) continue;  // the time file's, not the deck's
     forEachEntry(variable, tableCount(data, variable.table), [&](int32_t n) {
       std::string item = entryItem(variable, n);
       switch (variable.field) {
@@ -255,6 +256,7 @@ void applySampleValues(ProblemData& data, const EnteredValues& entered, const St
   for (std::size_t v = 0; v < study.variables.size(); ++v) {
     const StudyVariable& variable = study.variables[v];
     const float x = values[v];
+    if (variable.isTimeItem()) continue;  // the time file's, not the deck's
     forEachEntry(variable, tableCount(data, variable.table), [&](int32_t n) {
       LoadedArea& area = data.areas[variable.table == StudyTable::pile ? areas + n : n];
       switch (variable.field) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "records/run_end.hpp"
 #include "records/text_file.hpp"
 #include "records/toml_reader.hpp"
 #include "studies/sampling.hpp"
@@ -90,8 +91,36 @@ struct Parameter {
 
 constexpr std::string_view kVariableTable = "a [[variable]] table";
 
-constexpr std::array<KnownKey, 16> kStudyKeys = {{
+/// More at_times would not fit the samples file: each is a column per point.
+constexpr std::size_t kMostAtTimes = 20;
+
+/// The time file values a study varies, by the text after time.TABLE.ENTRY.
+struct TimeFieldName {
+  std::string_view table;
+  TimeField field;
+  std::string_view name;
+};
+
+constexpr std::array<TimeFieldName, 7> kTimeFields = {{
+    {"layer", TimeField::cv, "cv"},
+    {"layer", TimeField::ch, "ch"},
+    {"layer", TimeField::cAlpha, "c_alpha"},
+    {"drains", TimeField::spacing, "spacing"},
+    {"loading", TimeField::constructionTime, "construction_time"},
+    {"area", TimeField::start, "start"},
+    {"area", TimeField::removed, "removed"},
+}};
+
+constexpr std::string_view kItemList =
+    "area.N.loading, area.N.x, area.N.y, area.N.xlen, area.N.ylen, area.N.slope, "
+    "pile.N.loading, layer.N.unit_weight, layer.N.bottom, curve.N.strain_factor, "
+    "time.layer.N.cv, time.layer.N.ch, time.layer.N.c_alpha, time.drains.NAME.spacing, "
+    "time.loading.construction_time, time.area.K.start or time.area.K.removed";
+
+constexpr std::array<KnownKey, 18> kStudyKeys = {{
     {"deck", ""},
+    {"time", ""},
+    {"at_times", ""},
     {"limits", ""},
     {"points", ""},
     {"sampling", "", "[sampling]"},
@@ -133,6 +162,10 @@ class StudyFileReader : private TomlReader {
       const std::string path = keyText(key.str());
       if (key == "deck") {
         readDeck(node, study);
+      } else if (key == "time") {
+        readTime(node, study);
+      } else if (key == "at_times") {
+        readAtTimes(node, study);
       } else if (key == "limits") {
         readLimits(node, study);
       } else if (key == "points") {
@@ -143,7 +176,8 @@ class StudyFileReader : private TomlReader {
         variables = &node;
       } else {
         unknown(key, path, "",
-                "a study file holds deck, limits, points, [sampling] and [[variable]]");
+                "a study file holds deck, time, at_times, limits, points, [sampling] and "
+                "[[variable]]");
       }
     }
     if (!root.contains("deck")) {
@@ -159,25 +193,84 @@ class StudyFileReader : private TomlReader {
       bad(position(*sampling), "sampling must be a table, not " + describe(*sampling), "sampling");
     }
     readVariables(variables, root, method, study);
+    if (!root.contains("time")) {
+      if (const toml::node* atTimes = root.get("at_times")) {
+        bad(position(*atTimes),
+            "at_times are times of the time file's settlement: give time = \"FILE\" beside deck",
+            "at_times");
+      }
+      for (const StudyVariable& variable : study.variables) {
+        if (!variable.isTimeItem()) continue;
+        bad(variable.where,
+            "item " + quotedText(variable.item) +
+                " varies the time file, but the study names none: give time = \"FILE\" beside "
+                "deck",
+            "variable.item");
+      }
+    }
+  }
+
+  /// A file the study names, `deck` or `time`, resolved against the study
+  /// file's folder so that a study and its files move together; false after
+  /// reporting why it cannot be used.
+  bool readFileName(const toml::node& node, const std::string& key, const std::string& what,
+                    std::string& name, std::string& path, SourcePosition& where) {
+    const toml::value<std::string>* text = node.as_string();
+    if (text == nullptr || text->get().empty()) {
+      bad(position(node), key + " must name the " + what + ", not " + describe(node), key);
+      return false;
+    }
+    // A file name ends at its first NUL byte: what follows would be read
+    // past silently, and the file read would not be the one named.
+    if (text->get().find('\0') != std::string::npos) {
+      bad(position(node),
+          key + " must name the " + what + "; a file name holds no NUL character (\\u0000)", key);
+      return false;
+    }
+    name = text->get();
+    where = position(node);
+    path = (std::filesystem::path(fileName()).parent_path() / name).string();
+    return true;
+  }
+
+  void readTime(const toml::node& node, StudyInput& study) {
+    readFileName(node, "time", "time file", study.timeName, study.timePath, study.timeWhere);
+  }
+
+  void readAtTimes(const toml::node& node, StudyInput& study) {
+    const toml::array* times = node.as_array();
+    if (times == nullptr) {
+      bad(position(node), "at_times must be an array of times, not " + describe(node), "at_times");
+      return;
+    }
+    if (times->empty()) {
+      bad(position(node), "at_times must list at least one time", "at_times");
+      return;
+    }
+    if (times->size() > kMostAtTimes) {
+      bad(position(*times->get(kMostAtTimes)),
+          "at_times holds at most " + std::to_string(kMostAtTimes) +
+              " times, each a column per point in the samples file, not " +
+              std::to_string(times->size()),
+          "at_times");
+      return;
+    }
+    for (const toml::node& element : *times) {
+      const std::optional<float> time = real(element, "each time", "at_times", Bound::aboveZero);
+      if (!time) return;
+      if (!study.atTimes.empty() && *time <= study.atTimes.back()) {
+        bad(position(element),
+            "at_times must increase: " + numberText(*time) + " follows " +
+                numberText(study.atTimes.back()),
+            "at_times");
+        return;
+      }
+      study.atTimes.push_back(*time);
+    }
   }
 
   void readDeck(const toml::node& node, StudyInput& study) {
-    const toml::value<std::string>* name = node.as_string();
-    if (name == nullptr || name->get().empty()) {
-      bad(position(node), "deck must name the deck file, not " + describe(node), "deck");
-      return;
-    }
-    // A file name ends at its first NUL byte: what follows would be read
-    // past silently, and the deck run would not be the one named.
-    if (name->get().find('\0') != std::string::npos) {
-      bad(position(node),
-          "deck must name the deck file; a file name holds no NUL character (\\u0000)", "deck");
-      return;
-    }
-    study.deckName = name->get();
-    study.deckWhere = position(node);
-    // Relative to the study file, so that a study and its deck move together.
-    study.deckPath = (std::filesystem::path(fileName()).parent_path() / study.deckName).string();
+    readFileName(node, "deck", "deck file", study.deckName, study.deckPath, study.deckWhere);
   }
 
   void readLimits(const toml::node& node, StudyInput& study) {
@@ -313,6 +406,7 @@ class StudyFileReader : private TomlReader {
       return std::nullopt;
     }
     const std::string_view item = text->get();
+    if (item.starts_with("time.")) return readTimeItem(node, item);
     const std::size_t firstDot = item.find('.');
     const std::size_t secondDot =
         firstDot == std::string_view::npos ? std::string_view::npos : item.find('.', firstDot + 1);
@@ -327,10 +421,7 @@ class StudyFileReader : private TomlReader {
     }
     if (field == nullptr) {
       bad(position(node),
-          "item " + quotedText(item) +
-              " is not one a study varies: area.N.loading, area.N.x, area.N.y, area.N.xlen, "
-              "area.N.ylen, area.N.slope, pile.N.loading, layer.N.unit_weight, layer.N.bottom "
-              "or curve.N.strain_factor",
+          "item " + quotedText(item) + " is not one a study varies: " + std::string(kItemList),
           path);
       return std::nullopt;
     }
@@ -368,6 +459,66 @@ class StudyFileReader : private TomlReader {
     variable.item = tableName(field->table) + "." +
                     (variable.entry == kEveryEntry ? "*" : std::to_string(variable.entry)) + "." +
                     std::string(field->name);
+    return variable;
+  }
+
+  /// A time item, "time.TABLE.ENTRY.FIELD" (ENTRY a layer or area number, a
+  /// drain installation's NAME) or "time.loading.construction_time"; none
+  /// after reporting why not.
+  std::optional<StudyVariable> readTimeItem(const toml::node& node, std::string_view item) {
+    const std::string path = "variable.item";
+    const std::string_view rest = item.substr(5);
+    const std::size_t tableEnd = rest.find('.');
+    const std::size_t fieldStart = rest.rfind('.');
+    const TimeFieldName* field = nullptr;
+    std::string_view entry;
+    if (tableEnd != std::string_view::npos) {
+      const std::string_view table = rest.substr(0, tableEnd);
+      const std::string_view name = rest.substr(fieldStart + 1);
+      for (const TimeFieldName& candidate : kTimeFields) {
+        if (table == candidate.table && name == candidate.name) field = &candidate;
+      }
+      const bool noEntry = field != nullptr && field->field == TimeField::constructionTime;
+      if (field != nullptr && noEntry != (fieldStart == tableEnd)) field = nullptr;
+      if (field != nullptr && !noEntry) {
+        entry = rest.substr(tableEnd + 1, fieldStart - tableEnd - 1);
+      }
+    }
+    if (field == nullptr) {
+      bad(position(node),
+          "item " + quotedText(item) + " is not one a study varies: " + std::string(kItemList),
+          path);
+      return std::nullopt;
+    }
+    StudyVariable variable;
+    variable.timeField = field->field;
+    variable.where = position(node);
+    if (field->field == TimeField::spacing) {
+      // A drain installation's NAME is the time file's table key: any text
+      // but an empty one (dots included, when the file quotes it).
+      if (entry.empty()) {
+        bad(position(node), "item " + quotedText(item) + ": the drains' NAME is missing", path);
+        return std::nullopt;
+      }
+      variable.drains = std::string(entry);
+    } else if (field->field != TimeField::constructionTime) {
+      const std::string table(field->table);
+      std::int32_t number = 0;
+      const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), number);
+      const bool digitsOnly = !entry.empty() && std::all_of(entry.begin(), entry.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      });
+      if (!digitsOnly || error != std::errc() || end != entry.data() + entry.size() || number < 1) {
+        bad(position(node),
+            "item " + quotedText(item) + ": the " + table +
+                " number must be a whole number, 1 or more (a time item varies one " + table +
+                " at a time)",
+            path);
+        return std::nullopt;
+      }
+      variable.entry = number;
+    }
+    variable.item = std::string(item);
     return variable;
   }
 
@@ -622,6 +773,17 @@ class StudyFileReader : private TomlReader {
         continue;
       }
       for (const StudyVariable& earlier : study.variables) {
+        if (earlier.timeField != variable->timeField) continue;
+        if (variable->isTimeItem()) {
+          if (earlier.entry == variable->entry && earlier.drains == variable->drains) {
+            bad(variable->where,
+                variable->item + " is varied twice: it is already at line " +
+                    std::to_string(earlier.where.line),
+                "variable.item");
+            break;
+          }
+          continue;
+        }
         if (earlier.table != variable->table || earlier.field != variable->field) continue;
         if (earlier.entry == variable->entry) {
           bad(variable->where,
@@ -669,6 +831,7 @@ StudyInput readStudyFile(const std::string& fileName) {
 }
 
 std::string studyItemRefusal(const ProblemData& data, const StudyVariable& variable) {
+  if (variable.isTimeItem()) return "";
   const std::int32_t n = variable.entry;
   switch (variable.table) {
     case StudyTable::area: {
@@ -726,6 +889,48 @@ std::string studyPointRefusal(const ProblemData& data, const StudyPoint& point) 
   }
   return "point " + std::to_string(point.number) + " is not in the deck (no settlement point " +
          "of its " + countOf(data.control.pointCount, "point", "points") + " has that number)";
+}
+
+std::optional<StudyVariable> studyItemNamed(std::string_view item, SourcePosition where,
+                                            std::string& refusal) {
+  // The item alone in a sweep of one value: whatever a study file accepts
+  // as an item, and the same words where it does not.
+  std::string quoted = "\"";
+  for (const char ch : item) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += ch;
+    } else if (c < 0x20 || c == 0x7F) {
+      constexpr std::string_view kHex = "0123456789ABCDEF";
+      quoted += "\\u00";
+      quoted += kHex[c >> 4];
+      quoted += kHex[c & 0xF];
+    } else {
+      quoted += ch;
+    }
+  }
+  quoted += '"';
+  const std::string text =
+      "deck = \"d\"\ntime = \"t\"\n[sampling]\nmethod = \"sweep\"\n[[variable]]\nitem = " +
+                           quoted + "\nvalues = [1]\n";
+  try {
+    StudyInput study = parseStudyFile(text, "");
+    StudyVariable variable = std::move(study.variables.front());
+    variable.values.clear();
+    variable.where = where;
+    refusal.clear();
+    return variable;
+  } catch (const RunEnd& end) {
+    // ":6:8: message (variable.item)": the message alone.
+    std::string message = end.message;
+    const std::size_t start = message.find(": ");
+    if (start != std::string::npos) message.erase(0, start + 2);
+    const std::string key = " (variable.item)";
+    if (message.ends_with(key)) message.erase(message.size() - key.size());
+    refusal = message;
+  }
+  return std::nullopt;
 }
 
 const char* studyMethodName(SamplingMethod method) {

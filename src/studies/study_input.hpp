@@ -48,6 +48,21 @@ enum class StudyField : std::uint8_t {
   strainFactor
 };
 
+/// The time file value a time item (`time.layer.2.cv`, ...) varies; none
+/// for an item of the deck, which `table` and `field` then name. A time
+/// item's entry is its layer N or its area K; a drain installation is named
+/// by `drains` instead, and construction_time has no entry (kEveryEntry).
+enum class TimeField : std::uint8_t {
+  none,
+  cv,                ///< time.layer.N.cv
+  ch,                ///< time.layer.N.ch
+  cAlpha,            ///< time.layer.N.c_alpha
+  spacing,           ///< time.drains.NAME.spacing
+  constructionTime,  ///< time.loading.construction_time
+  start,             ///< time.area.K.start
+  removed            ///< time.area.K.removed
+};
+
 /// The entry number of an item written with `*`: every entry of the table
 /// takes the same sampled value, so the entries vary fully correlated (one
 /// uncertain load level over a whole raft, one unit weight for every layer).
@@ -59,6 +74,12 @@ struct StudyVariable {
   StudyTable table = StudyTable::area;
   std::int32_t entry = kEveryEntry;  ///< 1.. or kEveryEntry
   StudyField field = StudyField::loading;
+  /// A time item varies this value of the time file (table and field then
+  /// mean nothing); none: a deck item.
+  TimeField timeField = TimeField::none;
+  std::string drains;  ///< NAME of time.drains.NAME.spacing
+
+  bool isTimeItem() const { return timeField != TimeField::none; }
 
   /// A sweep: the values taken in turn, in the order written. Never empty.
   std::vector<float> values;
@@ -90,6 +111,14 @@ struct StudyInput {
   std::string deckName;  ///< `deck` as written in the study file
   std::string deckPath;  ///< deckName resolved against the study file's folder
   SourcePosition deckWhere;
+  /// `time` as written (empty: no time file), resolved like the deck.
+  std::string timeName;
+  std::string timePath;
+  SourcePosition timeWhere;
+  /// `at_times`: the times at which each point's settlement is reported,
+  /// strictly increasing and above zero, in the time file's units; empty:
+  /// none. Only with a time file.
+  std::vector<float> atTimes;
 
   /// Settlement limits in the deck's settlement unit (in or mm), above zero
   /// and strictly increasing; empty when none are asked for.
@@ -104,6 +133,19 @@ struct StudyInput {
   std::uint64_t seed = 1;  ///< random methods only
 
   std::vector<StudyVariable> variables;  ///< in file order; never empty
+
+  bool hasTimeItems() const {
+    for (const StudyVariable& variable : variables) {
+      if (variable.isTimeItem()) return true;
+    }
+    return false;
+  }
+  bool hasDeckItems() const {
+    for (const StudyVariable& variable : variables) {
+      if (!variable.isTimeItem()) return true;
+    }
+    return false;
+  }
 };
 
 }  // namespace fsa

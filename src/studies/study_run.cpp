@@ -53,6 +53,7 @@ StudyReach reachOf(const ProblemData& data, const StudyInput& study) {
   reach.loadVaries.assign(static_cast<std::size_t>(entries) + 1, 0);
   reach.geometryVaries.assign(static_cast<std::size_t>(entries) + 1, 0);
   for (const StudyVariable& variable : study.variables) {
+    if (variable.isTimeItem()) continue;
     const bool pile = variable.table == StudyTable::pile;
     const int32_t offset = pile ? data.control.areaCount : 0;
     const int32_t count = pile ? data.pileFoundation.pileCount : data.control.areaCount;

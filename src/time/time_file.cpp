@@ -191,7 +191,10 @@ class TimeFileReader : private TomlReader {
     for (auto&& [key, node] : table) {
       const std::string path = drainPath + "." + keyText(key.str());
       if (key == "spacing") {
-        if (auto v = real(node, "spacing", path, Bound::aboveZero)) drain.spacing = *v;
+        if (auto v = real(node, "spacing", path, Bound::aboveZero)) {
+          drain.spacing = *v;
+          drain.spacingAt = position(node);
+        }
       } else if (key == "pattern") {
         const std::optional<std::string_view> text = node.value<std::string_view>();
         if (node.is_string() && (*text == "triangular" || *text == "square")) {
@@ -370,7 +373,10 @@ class TimeFileReader : private TomlReader {
       for (auto&& [field, value] : *entry) {
         const std::string fieldPath = path + "." + keyText(field.str());
         if (field == "start") {
-          if (auto v = real(value, "start", fieldPath, Bound::zeroOrAbove)) load.start = *v;
+          if (auto v = real(value, "start", fieldPath, Bound::zeroOrAbove)) {
+            load.start = *v;
+            load.startAt = position(value);
+          }
         } else if (field == "duration") {
           if (auto v = real(value, "duration", fieldPath, Bound::zeroOrAbove)) load.duration = *v;
         } else if (field == "removed") {
@@ -460,6 +466,7 @@ class TimeFileReader : private TomlReader {
       if (key == "construction_time") {
         if (auto value = real(node, "construction_time", path, Bound::zeroOrAbove)) {
           input.constructionTime = *value;
+          input.constructionTimeAt = position(node);
         }
       } else {
         unknown(key, path, "[loading]");
@@ -510,6 +517,7 @@ class TimeFileReader : private TomlReader {
             bad(position(node), "cv must be at least 1e-10, not " + describe(node), path);
           } else {
             layer.timing.cv = *value;
+            layer.timing.cvAt = position(node);
           }
         }
       } else if (key == "c_alpha" || key == "c_alpha_over_cc") {
@@ -531,6 +539,7 @@ class TimeFileReader : private TomlReader {
                 "c_alpha_over_cc must be a ratio from 0 to 1, not " + describe(node), path);
           } else {
             (ratio ? layer.timing.cAlphaOverCc : layer.timing.cAlpha) = *value;
+            if (!ratio) layer.timing.cAlphaAt = position(node);
           }
         }
       } else if (key == "ch") {
@@ -539,6 +548,7 @@ class TimeFileReader : private TomlReader {
             bad(position(node), "ch must be at least 1e-10, not " + describe(node), path);
           } else {
             layer.timing.ch = *value;
+            layer.timing.chAt = position(node);
           }
         }
       } else if (key == "kh") {

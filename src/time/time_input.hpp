@@ -42,6 +42,11 @@ struct LayerTiming {
   /// Horizontal permeability (ft/day or m/year), for the drains' well resistance.
   std::optional<float> kh;
   SourcePosition header;  ///< the table's [layer.N] line
+  /// Where cv, ch and c_alpha are written (line 0: not given), so that a
+  /// study can rewrite them in a copy of the file.
+  SourcePosition cvAt;
+  SourcePosition chAt;
+  SourcePosition cAlphaAt;
 };
 
 /// How the drains of an installation are set out in plan.
@@ -66,6 +71,7 @@ struct DrainInstallation {
   std::optional<std::array<float, 4>> region;  ///< xmin, xmax, ymin, ymax
   SourcePosition header;                       ///< the table's line
   SourcePosition areasAt;                      ///< the areas key, where given
+  SourcePosition spacingAt;                    ///< the spacing's value, where given
 };
 
 /// Which of the deck's load entries a [area.K] or [pile.K] table times.
@@ -80,7 +86,8 @@ struct LoadTiming {
   std::optional<float> duration;  ///< its ramp; none: [loading] construction_time
   std::optional<float> removed;   ///< a temporary load is taken off then
   SourcePosition header;          ///< the table's line
-  SourcePosition removedAt;       ///< the removed key, where given
+  SourcePosition removedAt;       ///< the removed value, where given
+  SourcePosition startAt;         ///< the start value, where given
 };
 
 struct TimeInput {
@@ -98,7 +105,12 @@ struct TimeInput {
   float minStressRatio = 0.01f;
   /// The [drains.NAME] tables, in file order.
   std::vector<DrainInstallation> drains;
-  SourcePosition minStressRatioAt;  ///< where given; the file's start otherwise
+  SourcePosition minStressRatioAt;    ///< where given; the file's start otherwise
+  SourcePosition constructionTimeAt;  ///< [loading] construction_time's value, where given
+  /// The settlement at `times` only: no dense curve, no t50 or t90 (a fit's
+  /// many evaluations need none of them; the settlement at the times is the
+  /// same either way). No file sets it.
+  bool listedTimesOnly = false;
 };
 
 }  // namespace fsa

@@ -946,7 +946,7 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
   result.constructionEnd = static_cast<float>(schedule.constructionEnd);
   if (schedule.removal) result.removal = static_cast<float>(*schedule.removal);
   const std::size_t timeCount = result.times.size();
-  result.curveTimes = curveTimesOf(result.times, schedule);
+  if (!input.listedTimesOnly) result.curveTimes = curveTimesOf(result.times, schedule);
 
   // Temporary and permanent loads on one ramp are two stages to the reader.
   for (const Increment& increment : schedule.all) {
@@ -1074,7 +1074,7 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input) {
           const double final =
               schedule.removal ? model.sum([&](int32_t s) { return model.finalAfterRemoval(s); })
                                : static_cast<double>(data.totalSettlement[p]);
-          if (final != 0.0) {
+          if (final != 0.0 && !input.listedTimesOnly) {
             auto part = [&](double t) {
               const DegreesAt degrees = degreesAt(schedule, timing, t);
               return model.sum([&](int32_t s) { return model.primary(degrees, t, s); }) / final;

@@ -9,7 +9,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 mkdir -p build/fuzz/findings
 status=0
-for target in records run command_line check time_file study_file project_file; do
+for target in records run command_line check time_file study_file project_file fit_file; do
   work=build/fuzz/corpus-$target
   mkdir -p "$work"
   cp -n tests/fuzz/corpus/$target/* "$work"/ 2>/dev/null || true

@@ -221,8 +221,8 @@ TEST(StudyFile, RefusesEachBadFileWithItsFirstError) {
       {"unknown top key", "dek = \"d.dat\"\n" + kMc + kGood,
        "s.toml:1:1: unknown key 'dek': did you mean deck? (dek)"},
       {"unknown top key, nothing near", "deck_file = \"d.dat\"\n" + kMc + kGood,
-       "s.toml:1:1: unknown key 'deck_file': a study file holds deck, limits, points, [sampling] "
-       "and [[variable]] (deck_file)"},
+       "s.toml:1:1: unknown key 'deck_file': a study file holds deck, time, at_times, limits, "
+       "points, [sampling] and [[variable]] (deck_file)"},
       {"limit not a number", "limits = [1, \"2\"]\n" + kMc + kGood,
        "s.toml:1:14: each limit must be a number, not the string \"2\" (limits)"},
       {"limit not above zero", "limits = [0.5, -1]\n" + kMc + kGood,
@@ -281,15 +281,21 @@ TEST(StudyFile, RefusesEachBadFileWithItsFirstError) {
       {"unknown field", kMc + "[[variable]]\nitem = \"area.1.load\"\n",
        "s.toml:6:8: item \"area.1.load\" is not one a study varies: area.N.loading, area.N.x, "
        "area.N.y, area.N.xlen, area.N.ylen, area.N.slope, pile.N.loading, layer.N.unit_weight, "
-       "layer.N.bottom or curve.N.strain_factor (variable.item)"},
+       "layer.N.bottom, curve.N.strain_factor, time.layer.N.cv, time.layer.N.ch, "
+       "time.layer.N.c_alpha, time.drains.NAME.spacing, time.loading.construction_time, "
+       "time.area.K.start or time.area.K.removed (variable.item)"},
       {"field of another table", kMc + "[[variable]]\nitem = \"pile.1.xlen\"\n",
        "s.toml:6:8: item \"pile.1.xlen\" is not one a study varies: area.N.loading, area.N.x, "
        "area.N.y, area.N.xlen, area.N.ylen, area.N.slope, pile.N.loading, layer.N.unit_weight, "
-       "layer.N.bottom or curve.N.strain_factor (variable.item)"},
+       "layer.N.bottom, curve.N.strain_factor, time.layer.N.cv, time.layer.N.ch, "
+       "time.layer.N.c_alpha, time.drains.NAME.spacing, time.loading.construction_time, "
+       "time.area.K.start or time.area.K.removed (variable.item)"},
       {"no entry part", kMc + "[[variable]]\nitem = \"layer.bottom\"\n",
        "s.toml:6:8: item \"layer.bottom\" is not one a study varies: area.N.loading, area.N.x, "
        "area.N.y, area.N.xlen, area.N.ylen, area.N.slope, pile.N.loading, layer.N.unit_weight, "
-       "layer.N.bottom or curve.N.strain_factor (variable.item)"},
+       "layer.N.bottom, curve.N.strain_factor, time.layer.N.cv, time.layer.N.ch, "
+       "time.layer.N.c_alpha, time.drains.NAME.spacing, time.loading.construction_time, "
+       "time.area.K.start or time.area.K.removed (variable.item)"},
       {"entry zero", kMc + "[[variable]]\nitem = \"area.0.loading\"\n",
        "s.toml:6:8: item \"area.0.loading\": the area number must be a whole number, 1 or more, "
        "or '*' for every area (variable.item)"},

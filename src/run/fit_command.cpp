@@ -1,0 +1,238 @@
+#include "run/fit_command.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/fork_join.hpp"
+#include "fit/fit_file.hpp"
+#include "fit/fit_model.hpp"
+#include "fit/fit_outputs.hpp"
+#include "fit/least_squares.hpp"
+#include "fit/predictions.hpp"
+#include "plots/fit/fit_picture.hpp"
+#include "records/input_file.hpp"
+#include "records/run_end.hpp"
+#include "records/text_file.hpp"
+#include "records/whole_file.hpp"
+#include "run/deck_file.hpp"
+#include "run/output_plan.hpp"
+#include "run/run_threads.hpp"
+#include "studies/sampling.hpp"
+#include "studies/study_deck.hpp"
+#include "studies/study_file.hpp"
+#include "studies/study_time.hpp"
+#include "time/time_file.hpp"
+#include "time/time_settlement.hpp"
+
+namespace fsa {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fitPlace(const FitInput& fit, SourcePosition where) {
+  return fit.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
+         ": ";
+}
+
+/// The fit's files in its folder.
+std::vector<fs::path> fitFiles(const fs::path& folder, const std::string& stem) {
+  return {folder / (stem + "-fit.json"), folder / (stem + "-fit.csv")};
+}
+
+/// A picture of a fit: STEM-fit-P or STEM-asaoka-P, P a point number as
+/// written (no leading zero), .svg or .png.
+bool isFitPicture(const std::string& name, const std::string& stem) {
+  for (const char* kind : {"-fit-", "-asaoka-"}) {
+    const std::string head = stem + kind;
+    if (!name.starts_with(head) || name.size() < head.size() + 5) continue;
+    const std::string extension = name.substr(name.size() - 4);
+    if (extension != ".svg" && extension != ".png") continue;
+    const std::string point = name.substr(head.size(), name.size() - head.size() - 4);
+    if (!point.empty() && point.front() != '0' &&
+        std::all_of(point.begin(), point.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Nothing the fit writes may take the place of what it reads.
+void refuseOverwrite(const FitInput& fit, const std::vector<fs::path>& written) {
+  const std::vector<std::pair<std::string, std::string>> inputs = {
+      {fit.fileName, "the fit file " + fit.fileName},
+      {fit.deck.path, "deck " + fit.deck.path},
+      {fit.time.path, "the time file " + fit.time.path},
+      {fit.readings.path, "the readings " + fit.readings.path}};
+  for (const auto& [input, what] : inputs) {
+    for (const fs::path& output : written) {
+      if (sameFile(input, output.string())) {
+        endRun(kExitRefused, what + " would be overwritten by " + output.string() +
+                                 "; nothing was run");
+      }
+    }
+  }
+}
+
+void makeFolder(const fs::path& folder, const char* option) {
+  std::error_code error;
+  const fs::file_status status = fs::status(folder, error);
+  if (fs::exists(status) && !fs::is_directory(status)) {
+    endRun(kExitRefused,
+           std::string(option) + ": " + folder.string() + " is a file, not a folder; nothing was run");
+  }
+  fs::create_directories(folder, error);
+  if (error) {
+    endRun(kExitRefused, std::string(option) + ": cannot create the folder " + folder.string() +
+                             ": " + error.message() + "; nothing was run");
+  }
+}
+
+int runFit(const CommandLine& line) {
+  const FitInput fit = parseFitFile(readTextFile(line.fit.file, "a fit file", kTomlLimits),
+                                    line.fit.file);
+  const std::string stem = fs::path(fit.fileName).stem().string();
+  const DeckFile deckFile = readDeckFile(fit.deck.path);
+  if (!deckFile.bytes) {
+    endRun(kExitRefused, fitPlace(fit, fit.deck.where) + deckFile.refusal + " (deck)");
+  }
+  const StudyDeck deck = prepareStudyDeck(*deckFile.bytes, fit.deck.path);
+  const ProblemData& data = *deck.data;
+  for (const FitParameter& parameter : fit.parameters) {
+    if (std::string why = studyItemRefusal(data, parameter.variable); !why.empty()) {
+      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+    }
+  }
+  if (!fs::is_regular_file(fit.time.path)) {
+    endRun(kExitRefused, fitPlace(fit, fit.time.where) + "cannot open " + fit.time.path + " (time)");
+  }
+  const std::string timeText = readTextFile(fit.time.path, "a time file", kTomlLimits);
+  const TimeInput time = parseTimeFile(timeText, fit.time.path);
+  checkTimeLayerCount(data, time, fit.deck.path);
+  for (const FitParameter& parameter : fit.parameters) {
+    if (std::string why = timeItemRefusal(time, parameter.variable); !why.empty()) {
+      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+    }
+  }
+  if (!fs::is_regular_file(fit.readings.path)) {
+    endRun(kExitRefused, fitPlace(fit, fit.readings.where) + "cannot open " + fit.readings.path +
+                             " (readings)");
+  }
+  std::vector<std::int32_t> pointNumbers;
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    pointNumbers.push_back(data.points[p].pointNo);
+  }
+  const std::vector<Reading> readings = readReadings(fit.readings.path, pointNumbers);
+  const std::vector<float> times = readingTimes(readings);
+
+  std::vector<fs::path> written;
+  fs::path folder;
+  if (line.fit.writeDeck) {
+    if (times.size() > static_cast<std::size_t>(kMaxTimes)) {
+      endRun(kExitRefused, "--write-deck: the readings are at " + std::to_string(times.size()) +
+                               " times, and a time file lists at most " +
+                               std::to_string(kMaxTimes) + "; nothing was written");
+    }
+    folder = fs::path(*line.fit.writeDeck);
+    written = {folder / (stem + "-fitted.dat"), folder / (stem + "-fitted.toml")};
+  } else {
+    if (line.outputDir) {
+      folder = fs::path(*line.outputDir);
+    } else {
+      folder = fs::path(fit.fileName).parent_path();
+      if (folder.empty()) folder = ".";
+    }
+    written = fitFiles(folder, stem);
+  }
+  refuseOverwrite(fit, written);
+
+  FitModel model(data, time, fit.parameters, times);
+  const std::vector<float> start = startValues(data, time, fit.parameters);
+  const FitResult result = fitReadings(model, data, readings, fit.parameters, start, fit.from);
+  std::vector<float> values;
+  for (const FittedValue& value : result.values) values.push_back(value.value);
+
+  if (line.fit.writeDeck) {
+    makeFolder(folder, "--write-deck");
+    const StudyInput study = model.deckStudy(values);
+    std::string deckText = *deckFile.bytes;
+    if (!study.variables.empty()) {
+      const SamplingPlan plan(study);
+      deckText = sampleDeckText(deck, study, plan, 1);
+    }
+    HeldFiles held;
+    writeWholeFile(written[0], deckText, Replace::never);
+    writeWholeFile(written[1], fittedTimeFileText(timeText, fit.time.path, times, model.timeStudy(values)), Replace::never);
+    held.commit();
+    if (!line.quiet) {
+      std::fprintf(stderr, "wrote %s and %s, the fitted deck and time file\n",
+                   written[0].c_str(), written[1].c_str());
+    }
+    return kExitNormal;
+  }
+
+  makeFolder(folder, "--output-dir");
+  std::vector<fs::path> earlier = written;
+  {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+      if (isFitPicture(entry.path().filename().string(), stem)) earlier.push_back(entry.path());
+    }
+  }
+  for (const fs::path& file : earlier) {
+    if (std::string why = removeEarlierFile(file); !why.empty()) endRun(kExitRefused, why);
+  }
+  const std::vector<PlateSummary> plates = plateSummaries(data, fit, readings, result);
+  const Predictions predictions = predictSettlement(data, time, fit.parameters, readings, result,
+                                                    start, fit.predict, fit.samples, fit.seed);
+  {
+    HeldFiles held;
+    writeWholeFile(written[0], fitJson(data, fit, readings, result, plates, predictions));
+    writeWholeFile(written[1], fitCsv(data, readings, result, predictions));
+    // The pictures: each plate against time with its band, and Asaoka's
+    // construction where it has a line.
+    const std::optional<float> removal = result.history.removal;
+    const Predictions curve =
+        predictSettlement(data, time, fit.parameters, readings, result, start,
+                          fitCurveTimes(readings, removal), fit.samples, fit.seed);
+    for (const PlateSummary& plate : plates) {
+      writeFitPicture(fitPlateDrawing(data, readings, plate, curve, removal), folder, stem);
+      if (plate.asaoka.series.size() >= 2) {
+        writeAsaokaPicture(asaokaDrawing(data, plate), folder, stem);
+      }
+    }
+    held.commit();
+  }
+  if (!line.quiet) std::fputs(fitTable(data, result, plates).c_str(), stdout);
+  std::fprintf(stderr, "fit %s: %zu items to %zu readings of deck %s; files in %s\n",
+               fit.fileName.c_str(), result.values.size(), result.readingsFitted,
+               fit.deck.name.c_str(), folder.string().c_str());
+  return kExitNormal;
+}
+
+}  // namespace
+
+int runFitCommand(const CommandLine& line) {
+  RunThreads threads(line.jobs);
+  int status = kExitNormal;
+  executeInArena(threads.arena, [&] {
+    try {
+      status = runFit(line);
+    } catch (const RunEnd& end) {
+      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+      status = end.status;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "fsa: %s\n", error.what());
+      status = kExitRefused;
+    }
+  });
+  return status;
+}
+
+}  // namespace fsa
