@@ -134,12 +134,22 @@ std::string fitTable(const ProblemData& data, const FitResult& result,
   for (const PlateSummary& plate : plates) {
     std::string line = padded(std::to_string(plate.point), 5);
     line += padded(fixed(plate.lastReading, 3), 14) + padded(fixed(plate.fittedNow, 3), 9);
-    line += padded(plate.asaoka.ultimate ? fixed(*plate.asaoka.ultimate, 3) : "-", 14);
+    // Asaoka's final, starred where it rests on fewer than 4 intervals;
+    // "none" where the readings are not yet slowing down.
+    const AsaokaResult& a = plate.asaoka;
+    line += padded(a.ultimate ? fixed(*a.ultimate, 3) + (a.fewIntervals ? "*" : " ")
+                              : (a.noLimit ? "none " : "- "),
+                   14);
     line += padded(fixed(plate.finalNow, 3), 13);
     line += padded(std::isfinite(plate.degreeNow) ? fixed(100.0 * plate.degreeNow, 1) + " %" : "-",
                    12);
     line += padded(fixed(plate.rate, 5), 11) + padded(fixed(plate.toCome, 3), 14);
     table += line + "\n";
+  }
+  if (std::any_of(plates.begin(), plates.end(), [](const PlateSummary& plate) {
+        return plate.asaoka.ultimate && plate.asaoka.fewIntervals;
+      })) {
+    table += "* Asaoka's line rests on fewer than 4 intervals: do not trust it\n";
   }
   return table;
 }

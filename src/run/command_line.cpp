@@ -45,7 +45,11 @@ constexpr const char* kDescription =
     "\n"
     "fsa study STUDY runs the samples of a design sweep or a probabilistic study\n"
     "of one deck (a TOML study file, docs/studies.md), every sample exact, and\n"
-    "writes their statistics and pictures (fsa study --help).";
+    "writes their statistics and pictures (fsa study --help).\n"
+    "\n"
+    "fsa fit FIT fits a deck and its time file to settlement-plate readings (a\n"
+    "TOML fit file, docs/fit.md): the fitted values with their uncertainty,\n"
+    "Asaoka's check of each plate and the predictions (fsa fit --help).";
 
 constexpr const char* kFooter =
     "Exit status: 0 normal end; 1 the data stopped the run (a curve with more\n"
@@ -386,7 +390,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       "Exit status: 0 the fit ran; 2 a fault in the fit file, the readings, the deck or the\n"
       "time file, an output that would overwrite an input, or an I/O failure.\n"
       "\n"
-      "Example: fsa fit examples/embankment-fit/fit.toml -o out\n");
+      "Example: fsa fit examples/warehouse-us/fit.toml -o out\n");
   SharedOptions fitOptions;
   addSharedOptions(*fit, fitOptions, "The fit file",
                    "Folder for the fit's files (created if missing); default: beside the fit file",

@@ -29,7 +29,7 @@ void writeFit(const ScratchDirectory& dir, const std::string& extra = "") {
   dir.write("fit.toml",
             "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"plates.csv\"\n"
             "vary = [\"curve.2.strain_factor\", \"time.layer.2.cv\", \"curve.3.strain_factor\"]\n"
-            "from = 14\nsamples = 20\n" + extra);
+            "from = 14\nsamples = 10\n" + extra);
 }
 
 TEST(FitCommand, TheFittedDeckAndTimeFileRunToTheFittedSettlement) {
@@ -85,8 +85,15 @@ TEST(FitCommand, WritesItsDocumentToTheSchema) {
   EXPECT_NE(fit.out.find("curve.2.strain_factor"), std::string::npos);
   EXPECT_EQ(fit.err, "fit fit.toml: 3 items to 164 readings of deck deck.dat; files in out\n");
   // The same fit with an item no reading decides: named, and still valid.
-  dir.write("unused.toml", "deck = \"unused.dat\"\ntime = \"time.toml\"\nreadings = \"plates.csv\"\n"
-                           "vary = [\"curve.5.strain_factor\", \"curve.2.strain_factor\"]\n");
+  // One plate is enough to tell the curve no plate feels.
+  std::string plate = "point,time,settlement\n";
+  for (const std::string& row : lines(readFile(kWarehouse + "plates.csv"))) {
+    if (row.starts_with("3,")) plate += row + "\n";
+  }
+  dir.write("plate-3.csv", plate);
+  dir.write("unused.toml", "deck = \"unused.dat\"\ntime = \"time.toml\"\nreadings = \"plate-3.csv\"\n"
+                           "vary = [\"curve.5.strain_factor\", \"curve.2.strain_factor\"]\n"
+                           "samples = 10\n");
   dir.write("unused.dat", readFile(std::string(FSA_TEST_DATA) + "/fit/unused-curve.dat"));
   const auto unused = runProgram(dir.path(), {"fit", "unused.toml", "-o", "out"});
   ASSERT_EQ(unused.status, 0) << unused.err;

@@ -1,0 +1,55 @@
+#include "fit/fit_outputs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "studies/study_file.hpp"
+
+namespace fsa {
+namespace {
+
+StudyInput timeValues(const std::vector<std::pair<std::string, float>>& items) {
+  StudyInput study;
+  for (const auto& [item, value] : items) {
+    std::string why;
+    StudyVariable variable = *studyItemNamed(item, {}, why);
+    variable.values = {value};
+    study.variables.push_back(variable);
+  }
+  return study;
+}
+
+TEST(FittedTimeFile, RewritesOnlyTheValuesItFits) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<std::pair<std::string, float>> items;
+    std::string expected;
+  };
+  const std::vector<float> times = {7.0f, 14.5f, 30.0f};
+  const std::vector<Case> cases = {
+      {"times replaced, a cv in place, comments kept",
+       "times = [1, 2,\n  3]  # days\n[layer.1]\ncv = 0.08 # U-2\n[layer.2]\ncv = 0.45\n",
+       {{"time.layer.2.cv", 0.3f}},
+       "times = [7.0, 14.5, 30.0]  # days\n[layer.1]\ncv = 0.08 # U-2\n[layer.2]\ncv = 0.3\n"},
+      {"times put first where the file has none",
+       "# site\n[layer.1]\ncv = 0.08\n",
+       {{"time.layer.1.cv", 0.125f}},
+       "# The readings' times, so that a run gives the fitted settlement at each.\n"
+       "times = [7.0, 14.5, 30.0]\n# site\n[layer.1]\ncv = 0.125\n"},
+      {"a key the table lacks goes below its header, a table the file lacks at its end",
+       "times = [1]\n[layer.1] # clay\ncv = 0.08\n",
+       {{"time.layer.1.ch", 0.5f}, {"time.loading.construction_time", 45.0f}},
+       "times = [7.0, 14.5, 30.0]\n[layer.1] # clay\nch = 0.5\ncv = 0.08\n"
+       "\n[loading]\nconstruction_time = 45.0\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fittedTimeFileText(c.text, "t.toml", times, timeValues(c.items)), c.expected)
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace fsa
