@@ -26,6 +26,7 @@
 #include "plots/plots.hpp"
 #include "python/deck_model.hpp"
 #include "python/memory_deck_run.hpp"
+#include "python/python_fit.hpp"
 #include "python/python_time_study.hpp"
 #include "records/read_diagnostics.hpp"
 #include "records/run_end.hpp"
@@ -790,4 +791,5 @@ PYBIND11_MODULE(fsa, module) {
       py::arg("text"), py::arg("name") = "deck", "Reads a deck held in a string.");
 
   bindTimeAndStudy(module, deckErrorClass);
+  bindFit(module, deckErrorClass, dataConditionErrorClass);
 }
