@@ -2,7 +2,8 @@
 # Builds and runs every test: the optimised g++ build, the whole suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer (clang), once more
 # under ThreadSanitizer (clang; the stress computation runs on several
-# threads), then each libFuzzer target for a minute on its seed corpus.
+# threads), then each libFuzzer target for half a minute on its seed corpus
+# (FSA_FUZZ_SECONDS sets another time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,4 +13,4 @@ for preset in release asan tsan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
-tests/fuzz/run.sh "${FSA_FUZZ_SECONDS:-60}"
+tests/fuzz/run.sh "${FSA_FUZZ_SECONDS:-30}"

@@ -61,12 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (!within(line.jobs, 1, 64)) __builtin_trap();
     if (!within(line.extras.gridNodes, 11, 401)) __builtin_trap();
     if (!within(line.extras.gridLayer, 1, 25)) __builtin_trap();
-    // A study names its folder without decks; every other command needs them.
+    // A study or a fit names its folder without decks; every other command
+    // needs them.
     const bool study = line.command == fsa::Command::study;
-    if (line.outputDir && (line.outputDir->empty() || (line.decks.empty() && !study))) {
+    const bool fit = line.command == fsa::Command::fit;
+    if (line.outputDir && (line.outputDir->empty() || (line.decks.empty() && !study && !fit))) {
       __builtin_trap();
     }
     if (study && (line.study.file.empty() || !line.decks.empty())) __builtin_trap();
+    if (fit && (line.fit.file.empty() || !line.decks.empty())) __builtin_trap();
     if (line.study.writeDeck &&
         (!study || line.study.writeDeck->sample < 1 || line.study.writeDeck->folder.empty())) {
       __builtin_trap();
