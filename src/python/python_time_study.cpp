@@ -339,8 +339,7 @@ void bindTimeAndStudy(py::module_& module, const py::object& deckError) {
             const auto points = static_cast<py::ssize_t>(s.results.pointCount);
             const auto quantities = static_cast<py::ssize_t>(s.results.timeQuantities.size());
             py::array_t<float> out({samples, points, quantities});
-            std::copy(s.results.timeValues.begin(), s.results.timeValues.end(),
-                      out.mutable_data());
+            std::copy(s.results.timeValues.begin(), s.results.timeValues.end(), out.mutable_data());
             return out;
           },
           "With a time file, samples x points x time_quantities (float32: times in the deck's "
