@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "plots/computed_deck.hpp"
+#include "plots/picture_folder.hpp"
 #include "plots/png_header.hpp"
 #include "records/run_end.hpp"
-
 namespace fsa {
 namespace {
 
@@ -24,32 +24,8 @@ using testing_support::exampleDeck;
 using testing_support::PngSize;
 using testing_support::pngSize;
 
-/// A fresh folder for the pictures, removed at the end.
-class PictureFolder {
- public:
-  PictureFolder() {
-    std::string pattern = (fs::temp_directory_path() / "fsa-plots-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~PictureFolder() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  PictureFolder(const PictureFolder&) = delete;
-  PictureFolder& operator=(const PictureFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string fileBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing_support::fileBytes;
+using testing_support::PictureFolder;
 
 /// Parses every file with Python's XML parser; returns its complaints, or
 /// "" when each is well-formed and its root an svg element of the size given.

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "plots/computed_deck.hpp"
+#include "plots/picture_folder.hpp"
 #include "plots/time/time_picture.hpp"
 #include "records/run_end.hpp"
-
 namespace fsa {
 namespace {
 
@@ -470,31 +470,8 @@ TEST(LogTimeTicks, LabelsDecadesOrFinerStepsInsideTheAxis) {
   }
 }
 
-/// A fresh folder for the pictures, removed at the end.
-class PictureFolder {
- public:
-  PictureFolder() {
-    std::string pattern = (fs::temp_directory_path() / "fsa-time-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~PictureFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  PictureFolder(const PictureFolder&) = delete;
-  PictureFolder& operator=(const PictureFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string fileBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing_support::fileBytes;
+using testing_support::PictureFolder;
 
 /// Text as PLplot's svg device writes it: each character a reference.
 std::string svgText(const std::string& text) {
