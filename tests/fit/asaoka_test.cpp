@@ -11,6 +11,12 @@
 namespace fsa {
 namespace {
 
+// Asaoka, A. (1978), "Observational procedure of settlement prediction",
+// Soils and Foundations 18(4): once the first term of Terzaghi's series
+// carries the settlement, readings at a constant interval dt lie on
+// S_i = b0 + b1 S_(i-1) with b1 = exp(-pi^2 cv dt / (4 Hdr^2)); for the
+// readings below, exp(-pi^2 * 2 * 0.1 / (4 * 25)) = 0.980454, worked by hand.
+//
 // One clay layer drained at both faces, Hdr 5 m, cv 2 m²/yr, final
 // settlement 1000 mm, read every 0.1 year while its degree goes from
 // `from` to `to`.
