@@ -7,7 +7,6 @@
 #include "fit/fit_model.hpp"
 #include "records/run_end.hpp"
 #include "records/text_file.hpp"
-#include "studies/sampling.hpp"
 #include "studies/study_file.hpp"
 #include "studies/study_time.hpp"
 #include "time/time_file.hpp"
@@ -94,15 +93,19 @@ Predictions fitPredictions(const FitJob& job, const FitRun& run, std::span<const
 
 std::string fittedDeckText(const FitJob& job, std::span<const float> values) {
   const FitModel model(*job.deck.data, job.time, job.fit.parameters, job.times);
-  const StudyInput study = model.deckStudy(values);
-  if (study.variables.empty()) return job.deck.deckText;
-  const SamplingPlan plan(study);
-  return sampleDeckText(job.deck, study, plan, 1);
+  const std::vector<ItemValue> deck = model.deckValues(values);
+  if (deck.empty()) return job.deck.deckText;
+  // Refused in the words a study's sample deck is refused in: the fitted
+  // deck is the one sample of the fitted values.
+  if (std::string why = deckValuesRefusal(*job.deck.data, deck); !why.empty()) {
+    endRun(kExitRefused, "sample 1 cannot be written: " + why);
+  }
+  return deckValuesText(job.deck.deckText, job.deck.deckName, *job.deck.data, deck);
 }
 
 std::string fittedTimeText(const FitJob& job, std::span<const float> values) {
   const FitModel model(*job.deck.data, job.time, job.fit.parameters, job.times);
-  return fittedTimeFileText(job.timeText, job.fit.time.path, job.times, model.timeStudy(values));
+  return fittedTimeFileText(job.timeText, job.fit.time.path, job.times, model.timeValues(values));
 }
 
 }  // namespace fsa
