@@ -83,6 +83,20 @@ run misfit-project "$ex" "$fsa" bridge-pier-si/deck.dat -o o --json o --project 
   warehouse-us/project.toml
 run embankment-drain-spacing "$ex/embankment-us" "$fsa" study drain-spacing.toml -o o --html o
 run embankment-cv "$ex/embankment-us" "$fsa" study cv-uncertainty.toml -o o --html o
+# The decks and time files a study and a fit write, and the refusals of
+# what a study or a fit names.
+run warehouse-fit-write-deck "$w" "$fsa" fit fit.toml --write-deck o -j 2
+run embankment-cv-write-deck "$ex/embankment-us" "$fsa" study cv-uncertainty.toml --write-deck 7 o
+run warehouse-study-write-deck "$w" "$fsa" study uncertainty.toml --write-deck 3 o
+for r in "$root"/bench/refusals/*.toml; do
+  n=$(basename "$r" .toml)
+  extra=""
+  [ "$n" = study-project ] && extra="--html o --project none.toml"
+  run "refused-$n" "$ex" sh -c "cp '$r' . && '$fsa' ${n%%-*} $n.toml -o o $extra"
+done
+if [ -n "$python_dir" ]; then
+  run python-refusals "$ex" sh -c "cp '$root'/bench/refusals/* . && PYTHONPATH='$python_dir' python3 refusals.py"
+fi
 
 for g in "$root"/tests/data/golden/*/; do
   run "golden-$(basename "$g")" "$g" sh -c "mkdir -p out; '$fsa'"

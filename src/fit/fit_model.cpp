@@ -13,7 +13,9 @@ namespace fsa {
 
 namespace {
 
-bool isDeckItem(const StudyVariable& variable) { return !variable.isTimeItem(); }
+bool isDeckItem(const StudyVariable& variable) {
+  return !variable.isTimeItem();
+}
 
 /// The time file's own value of a time item.
 float timeValue(const TimeInput& time, const StudyVariable& variable) {
@@ -51,8 +53,7 @@ float timeValue(const TimeInput& time, const StudyVariable& variable) {
 bool fittedInLogSpace(const StudyVariable& variable) {
   switch (variable.timeField) {
     case TimeField::none:
-      return variable.field == StudyField::strainFactor ||
-             variable.field == StudyField::unitWeight;
+      return variable.field == StudyField::strainFactor || variable.field == StudyField::unitWeight;
     case TimeField::cv:
     case TimeField::ch:
     case TimeField::cAlpha:
@@ -124,62 +125,43 @@ FitModel::FitModel(const ProblemData& base, const TimeInput& time,
 
 FitModel::~FitModel() = default;
 
-StudyInput FitModel::deckStudy(std::span<const float> values) const {
-  StudyInput study;
-  study.method = SamplingMethod::sweep;
-  study.sampleCount = 1;
+std::vector<ItemValue> FitModel::deckValues(std::span<const float> values) const {
+  std::vector<ItemValue> items;
   for (std::size_t j = 0; j < parameters_.size(); ++j) {
-    if (!isDeckItem(parameters_[j].variable)) continue;
-    StudyVariable variable = parameters_[j].variable;
-    variable.values = {values[j]};
-    study.variables.push_back(std::move(variable));
+    if (isDeckItem(parameters_[j].variable)) items.push_back({&parameters_[j].variable, values[j]});
   }
-  return study;
+  return items;
 }
 
-StudyInput FitModel::timeStudy(std::span<const float> values) const {
-  StudyInput study;
-  study.method = SamplingMethod::sweep;
-  study.sampleCount = 1;
+std::vector<ItemValue> FitModel::timeValues(std::span<const float> values) const {
+  std::vector<ItemValue> items;
   for (std::size_t j = 0; j < parameters_.size(); ++j) {
-    if (isDeckItem(parameters_[j].variable)) continue;
-    StudyVariable variable = parameters_[j].variable;
-    variable.values = {values[j]};
-    study.variables.push_back(std::move(variable));
+    if (!isDeckItem(parameters_[j].variable))
+      items.push_back({&parameters_[j].variable, values[j]});
   }
-  return study;
+  return items;
 }
 
 TimeInput FitModel::timeInput(std::span<const float> values) const {
   TimeInput input = time_;
-  const StudyInput study = timeStudy(values);
-  std::vector<float> timeValues;
-  for (const StudyVariable& variable : study.variables) timeValues.push_back(variable.values[0]);
-  applyTimeSampleValues(input, study, timeValues);
+  writeTimeValues(input, timeValues(values));
   input.times = times_;
   return input;
 }
 
 std::optional<TimeSettlement> FitModel::evaluate(std::span<const float> values,
                                                  std::string* refusal, bool listedTimesOnly) {
-  const StudyInput study = deckStudy(values);
-  std::vector<float> deckValues;
-  for (const StudyVariable& variable : study.variables) deckValues.push_back(variable.values[0]);
+  const std::vector<ItemValue> deck = deckValues(values);
   ProblemData& data = *data_;
-  if (std::string why = sampleValueRefusal(data, study, deckValues); !why.empty()) {
+  if (std::string why = deckValuesRefusal(data, deck); !why.empty()) {
     if (refusal != nullptr) *refusal = why;
     return std::nullopt;
   }
-  {
-    const StudyInput times = timeStudy(values);
-    std::vector<float> timeValues;
-    for (const StudyVariable& variable : times.variables) timeValues.push_back(variable.values[0]);
-    if (std::string why = timeSampleRefusal(time_, times, timeValues); !why.empty()) {
-      if (refusal != nullptr) *refusal = why;
-      return std::nullopt;
-    }
+  if (std::string why = timeValuesRefusal(time_, timeValues(values)); !why.empty()) {
+    if (refusal != nullptr) *refusal = why;
+    return std::nullopt;
   }
-  applySampleValues(data, base_.entered, study, deckValues);
+  writeDeckValues(data, base_.entered, deck);
   if (soil_) {
     for (int32_t s = 1; s <= data.sublayerCount; ++s) {
       data.sublayers[s].unitWeight = data.layers[layerOf_[static_cast<std::size_t>(s)]].unitWeight;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "deck_items/deck_items.hpp"
 #include "fit/fit_input.hpp"
 #include "model/problem_data.hpp"
-#include "studies/study_input.hpp"
 #include "time/time_input.hpp"
 #include "time/time_settlement.hpp"
 
@@ -39,8 +39,8 @@ std::vector<float> readingTimes(std::span<const Reading> readings);
 /// which each evaluation overwrites.
 class FitModel {
  public:
-  FitModel(const ProblemData& base, const TimeInput& time,
-           std::span<const FitParameter> parameters, std::vector<float> times);
+  FitModel(const ProblemData& base, const TimeInput& time, std::span<const FitParameter> parameters,
+           std::vector<float> times);
   ~FitModel();
   FitModel(const FitModel&) = delete;
   FitModel& operator=(const FitModel&) = delete;
@@ -52,12 +52,12 @@ class FitModel {
   std::optional<TimeSettlement> evaluate(std::span<const float> values, std::string* refusal,
                                          bool listedTimesOnly = false);
 
-  /// The deck's study of these values: a sweep of one sample, each variable
-  /// taking its value (for writing the fitted deck).
-  StudyInput deckStudy(std::span<const float> values) const;
+  /// The value of each deck item of the fit, item by item (for the deck
+  /// items' writer).
+  std::vector<ItemValue> deckValues(std::span<const float> values) const;
 
-  /// The time file's study of these values, as deckStudy.
-  StudyInput timeStudy(std::span<const float> values) const;
+  /// The value of each time item of the fit, as deckValues.
+  std::vector<ItemValue> timeValues(std::span<const float> values) const;
 
   /// The time input with these values in, and the model's times.
   TimeInput timeInput(std::span<const float> values) const;

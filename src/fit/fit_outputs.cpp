@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "exports/export_units.hpp"
 #include "exports/json_values.hpp"
@@ -78,8 +78,8 @@ std::vector<PlateSummary> plateSummaries(const ProblemData& data, const FitInput
     plate.finalNow = surchargeOn ? result.totalSettlement[static_cast<std::size_t>(p - 1)]
                                  : history.finalPrimary;
     const double primaryNow = history.primary[at];
-    plate.degreeNow = plate.finalNow != 0.0f ? primaryNow / static_cast<double>(plate.finalNow)
-                                             : kNaN;
+    plate.degreeNow =
+        plate.finalNow != 0.0f ? primaryNow / static_cast<double>(plate.finalNow) : kNaN;
     plate.toCome = static_cast<double>(plate.finalNow) - primaryNow;
     if (mine.size() >= 2) {
       const Reading& before = readings[mine[mine.size() - 2]];
@@ -114,7 +114,8 @@ std::vector<PlateSummary> plateSummaries(const ProblemData& data, const FitInput
 std::string fitTable(const ProblemData& data, const FitResult& result,
                      std::span<const PlateSummary> plates) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
-  std::string table = "fitted value                    start        value     std error  95 % interval\n";
+  std::string table =
+      "fitted value                    start        value     std error  95 % interval\n";
   for (const FittedValue& value : result.values) {
     std::string line = value.item;
     line.resize(std::max<std::size_t>(line.size() + 1, 28), ' ');
@@ -147,8 +148,8 @@ std::string fitTable(const ProblemData& data, const FitResult& result,
                               : (a.noLimit ? "none " : "- "),
                    14);
     line += padded(fixed(plate.finalNow, 3), 13);
-    line += padded(std::isfinite(plate.degreeNow) ? fixed(100.0 * plate.degreeNow, 1) + " %" : "-",
-                   12);
+    line +=
+        padded(std::isfinite(plate.degreeNow) ? fixed(100.0 * plate.degreeNow, 1) + " %" : "-", 12);
     line += padded(fixed(plate.rate, 5), 11) + padded(fixed(plate.toCome, 3), 14);
     table += line + "\n";
   }
@@ -160,9 +161,9 @@ std::string fitTable(const ProblemData& data, const FitResult& result,
   return table;
 }
 
-std::string fitJson(const ProblemData& data, const FitInput& fit,
-                    std::span<const Reading> readings, const FitResult& result,
-                    std::span<const PlateSummary> plates, const Predictions& predictions) {
+std::string fitJson(const ProblemData& data, const FitInput& fit, std::span<const Reading> readings,
+                    const FitResult& result, std::span<const PlateSummary> plates,
+                    const Predictions& predictions) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
   DoubleJson json;
   json["format"] = {{"name", "fsa-fit"}, {"version", 1}};
@@ -203,28 +204,27 @@ std::string fitJson(const ProblemData& data, const FitInput& fit,
   DoubleJson points = DoubleJson::array();
   for (const PlateSummary& plate : plates) {
     const AsaokaResult& a = plate.asaoka;
-    points.push_back(
-        {{"position", plate.position},
-         {"point", plate.point},
-         {"readings", plate.readings},
-         {"lastTime", floatNumber(plate.lastTime)},
-         {"lastReading", floatNumber(plate.lastReading)},
-         {"fitted", floatNumber(plate.fittedNow)},
-         {"finalPrimary", floatNumber(plate.finalPrimary)},
-         {"finalNow", floatNumber(plate.finalNow)},
-         {"degreeNow", number(plate.degreeNow)},
-         {"rate", number(plate.rate)},
-         {"toCome", number(plate.toCome)},
-         {"asaoka",
-          {{"interval", number(a.interval)},
-           {"intervals", a.series.empty() ? 0 : a.series.size() - 1},
-           {"beta0", a.series.size() >= 2 ? number(a.beta0) : DoubleJson(nullptr)},
-           {"beta1", a.series.size() >= 2 ? number(a.beta1) : DoubleJson(nullptr)},
-           {"ultimate", optionalNumber(a.ultimate)},
-           {"degreeNow", optionalNumber(a.degreeNow)},
-           {"impliedCv", optionalNumber(a.impliedCv)},
-           {"noLimit", a.noLimit},
-           {"fewIntervals", a.fewIntervals}}}});
+    points.push_back({{"position", plate.position},
+                      {"point", plate.point},
+                      {"readings", plate.readings},
+                      {"lastTime", floatNumber(plate.lastTime)},
+                      {"lastReading", floatNumber(plate.lastReading)},
+                      {"fitted", floatNumber(plate.fittedNow)},
+                      {"finalPrimary", floatNumber(plate.finalPrimary)},
+                      {"finalNow", floatNumber(plate.finalNow)},
+                      {"degreeNow", number(plate.degreeNow)},
+                      {"rate", number(plate.rate)},
+                      {"toCome", number(plate.toCome)},
+                      {"asaoka",
+                       {{"interval", number(a.interval)},
+                        {"intervals", a.series.empty() ? 0 : a.series.size() - 1},
+                        {"beta0", a.series.size() >= 2 ? number(a.beta0) : DoubleJson(nullptr)},
+                        {"beta1", a.series.size() >= 2 ? number(a.beta1) : DoubleJson(nullptr)},
+                        {"ultimate", optionalNumber(a.ultimate)},
+                        {"degreeNow", optionalNumber(a.degreeNow)},
+                        {"impliedCv", optionalNumber(a.impliedCv)},
+                        {"noLimit", a.noLimit},
+                        {"fewIntervals", a.fewIntervals}}}});
   }
   json["points"] = points;
   auto percentiles = [](const Percentiles& q) {
@@ -284,7 +284,7 @@ std::string fitCsv(const ProblemData& data, std::span<const Reading> readings,
 namespace {
 
 /// The table and key a time item names in the time file.
-std::pair<std::string, std::string> timeKeyOf(const StudyVariable& variable) {
+std::pair<std::string, std::string> timeKeyOf(const DeckItem& variable) {
   const std::string entry = std::to_string(variable.entry);
   switch (variable.timeField) {
     case TimeField::cv:
@@ -317,7 +317,8 @@ struct TextEdit {
 }  // namespace
 
 std::string fittedTimeFileText(std::string_view text, const std::string& fileName,
-                               std::span<const float> times, const StudyInput& timeValues) {
+                               std::span<const float> times,
+                               std::span<const ItemValue> timeValues) {
   toml::table root;
   try {
     root = toml::parse(text, fileName);
@@ -355,8 +356,10 @@ std::string fittedTimeFileText(std::string_view text, const std::string& fileNam
     const toml::node* holder = table.empty() ? nullptr : root.at_path(table).node();
     const std::string line = key + " = " + value + "\n";
     if (table.empty()) {
-      edits.push_back({0, 0, "# The readings' times, so that a run gives the fitted settlement "
-                             "at each.\n" + line});
+      edits.push_back({0, 0,
+                       "# The readings' times, so that a run gives the fitted settlement "
+                       "at each.\n" +
+                           line});
     } else if (holder != nullptr && holder->is_table() && holder->source().begin.line > 0) {
       const std::size_t after = lineEnd(offsetOf(holder->source().begin));
       edits.push_back({after, after, line});
@@ -367,9 +370,9 @@ std::string fittedTimeFileText(std::string_view text, const std::string& fileNam
   std::string list = "[";
   for (std::size_t k = 0; k < times.size(); ++k) list += (k == 0 ? "" : ", ") + floatText(times[k]);
   put("", "times", list + "]");
-  for (const StudyVariable& variable : timeValues.variables) {
-    const auto [table, key] = timeKeyOf(variable);
-    put(table, key, floatText(variable.values[0]));
+  for (const ItemValue& value : timeValues) {
+    const auto [table, key] = timeKeyOf(*value.item);
+    put(table, key, floatText(value.value));
   }
   std::sort(edits.begin(), edits.end(),
             [](const TextEdit& a, const TextEdit& b) { return a.begin < b.begin; });

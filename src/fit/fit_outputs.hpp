@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "deck_items/deck_items.hpp"
 #include "fit/asaoka.hpp"
 #include "fit/fit_input.hpp"
 #include "fit/least_squares.hpp"
@@ -25,14 +26,14 @@ struct PlateSummary {
   std::size_t readings = 0;
   float lastTime = 0.0f;
   float lastReading = 0.0f;
-  float fittedNow = 0.0f;      ///< the fit at the last reading's time
-  float finalPrimary = 0.0f;   ///< the fitted model's final primary settlement (permanent loads)
+  float fittedNow = 0.0f;     ///< the fit at the last reading's time
+  float finalPrimary = 0.0f;  ///< the fitted model's final primary settlement (permanent loads)
   /// The final the plate heads for now: of every load while a surcharge is
   /// still on, else finalPrimary.
   float finalNow = 0.0f;
-  double degreeNow = 0.0;      ///< the primary settlement now over finalNow; NaN when 0
-  double rate = 0.0;           ///< between the last two readings, per unit of time; NaN for one
-  double toCome = 0.0;         ///< finalNow less the primary settlement now
+  double degreeNow = 0.0;  ///< the primary settlement now over finalNow; NaN when 0
+  double rate = 0.0;       ///< between the last two readings, per unit of time; NaN for one
+  double toCome = 0.0;     ///< finalNow less the primary settlement now
   AsaokaResult asaoka;
 };
 
@@ -45,9 +46,9 @@ std::vector<PlateSummary> plateSummaries(const ProblemData& data, const FitInput
 std::string fitTable(const ProblemData& data, const FitResult& result,
                      std::span<const PlateSummary> plates);
 
-std::string fitJson(const ProblemData& data, const FitInput& fit,
-                    std::span<const Reading> readings, const FitResult& result,
-                    std::span<const PlateSummary> plates, const Predictions& predictions);
+std::string fitJson(const ProblemData& data, const FitInput& fit, std::span<const Reading> readings,
+                    const FitResult& result, std::span<const PlateSummary> plates,
+                    const Predictions& predictions);
 
 /// Every reading with the fitted settlement and the residual (kind
 /// "reading"), then each plate's predictions with their percentiles (kind
@@ -57,11 +58,11 @@ std::string fitCsv(const ProblemData& data, std::span<const Reading> readings,
 
 /// The time file `text` with its times (the `times` key, put first in the
 /// file where it has none) replaced by `times`, and each time item of
-/// `timeValues` (a sweep of one value each) by its value, as the shortest
+/// `timeValues` by its value, as the shortest
 /// text that reads back as the same float; every other byte its own. A key
 /// the file lacks is written below its table's header, or in a new table at
 /// the end.
 std::string fittedTimeFileText(std::string_view text, const std::string& fileName,
-                               std::span<const float> times, const StudyInput& timeValues);
+                               std::span<const float> times, std::span<const ItemValue> timeValues);
 
 }  // namespace fsa

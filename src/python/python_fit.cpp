@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <regex>
 #include <span>
@@ -16,21 +15,15 @@
 
 #include "engine/fork_join.hpp"
 #include "fit/fit_file.hpp"
-#include "fit/fit_model.hpp"
+#include "fit/fit_job.hpp"
 #include "fit/fit_outputs.hpp"
 #include "fit/least_squares.hpp"
 #include "fit/predictions.hpp"
 #include "html/svg_embedding.hpp"
 #include "python/python_time_study.hpp"
-#include "records/input_file.hpp"
 #include "records/read_diagnostics.hpp"
 #include "records/run_end.hpp"
-#include "records/text_file.hpp"
-#include "run/deck_file.hpp"
 #include "studies/study_deck.hpp"
-#include "studies/study_file.hpp"
-#include "studies/study_time.hpp"
-#include "time/time_file.hpp"
 
 namespace py = pybind11;
 
@@ -64,11 +57,6 @@ py::object fitDataConditionClass;
   throw py::error_already_set();
 }
 
-std::string fitPlace(const FitInput& fit, SourcePosition where) {
-  return fit.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-         ": ";
-}
-
 /// A fit as `fsa fit` makes it, and everything its files are written from.
 struct FitOutcome {
   FitInput fit;
@@ -79,50 +67,18 @@ struct FitOutcome {
   Predictions predictions;
 };
 
-/// The fit of `fsa fit`, without its files and pictures: the same refusals
-/// in the same order, the same fitted values and predictions.
-void fitAsTheCommandLine(FitOutcome& outcome, const std::string& text, const std::string& name) {
-  FitInput& fit = outcome.fit;
-  fit = parseFitFile(text.empty() ? readTextFile(name, "a fit file", kTomlLimits) : text, name);
-  const DeckFile deckFile = readDeckFile(fit.deck.path);
-  if (!deckFile.bytes) {
-    endRun(kExitRefused, fitPlace(fit, fit.deck.where) + deckFile.refusal + " (deck)");
-  }
-  outcome.deck = prepareStudyDeck(*deckFile.bytes, fit.deck.path);
-  const ProblemData& data = *outcome.deck.data;
-  for (const FitParameter& parameter : fit.parameters) {
-    if (std::string why = studyItemRefusal(data, parameter.variable); !why.empty()) {
-      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
-    }
-  }
-  if (!std::filesystem::is_regular_file(fit.time.path)) {
-    endRun(kExitRefused,
-           fitPlace(fit, fit.time.where) + "cannot open " + fit.time.path + " (time)");
-  }
-  const TimeInput time =
-      parseTimeFile(readTextFile(fit.time.path, "a time file", kTomlLimits), fit.time.path);
-  checkTimeLayerCount(data, time, fit.deck.path);
-  for (const FitParameter& parameter : fit.parameters) {
-    if (std::string why = timeItemRefusal(time, parameter.variable); !why.empty()) {
-      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
-    }
-  }
-  if (!std::filesystem::is_regular_file(fit.readings.path)) {
-    endRun(kExitRefused,
-           fitPlace(fit, fit.readings.where) + "cannot open " + fit.readings.path + " (readings)");
-  }
-  std::vector<std::int32_t> pointNumbers;
-  for (int32_t p = 1; p <= data.control.pointCount; ++p)
-    pointNumbers.push_back(data.points[p].pointNo);
-  outcome.readings = readReadings(fit.readings.path, pointNumbers);
-
-  FitModel model(data, time, fit.parameters, readingTimes(outcome.readings));
-  const std::vector<float> start = startValues(data, time, fit.parameters);
-  outcome.result = fitReadings(model, data, outcome.readings, fit.parameters, start, fit.from);
-  outcome.plates = plateSummaries(data, fit, outcome.readings, outcome.result);
-  outcome.predictions =
-      predictSettlement(data, time, fit.parameters, outcome.readings, outcome.result, start,
-                        fit.predict, fit.samples, fit.seed);
+/// The fit of `fsa fit`, without its files and pictures: the same job,
+/// the same fitted values and predictions.
+void fitOutcomeOf(FitOutcome& outcome, const std::string& text, const std::string& name) {
+  FitJob job =
+      prepareFit(FitSource{name, text.empty() ? std::nullopt : std::optional<std::string>(text)});
+  FitRun run = runFit(job);
+  outcome.plates = fitPlates(job, run);
+  outcome.predictions = fitPredictions(job, run, job.fit.predict);
+  outcome.fit = std::move(job.fit);
+  outcome.deck = std::move(job.deck);
+  outcome.readings = std::move(job.readings);
+  outcome.result = std::move(run.result);
 }
 
 std::shared_ptr<FitOutcome> runFitOf(const py::object& spec, int jobs) {
@@ -140,7 +96,7 @@ std::shared_ptr<FitOutcome> runFitOf(const py::object& spec, int jobs) {
     py::gil_scoped_release release;
     auto work = [&] {
       try {
-        fitAsTheCommandLine(*outcome, text, name);
+        fitOutcomeOf(*outcome, text, name);
       } catch (const RunEnd& caught) {
         end = caught;
       } catch (const std::exception& error) {

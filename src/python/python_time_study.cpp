@@ -15,15 +15,11 @@
 #include "exports/results_json.hpp"
 #include "records/input_file.hpp"
 #include "records/run_end.hpp"
-#include "records/text_file.hpp"
-#include "run/deck_file.hpp"
-#include "studies/sampling.hpp"
 #include "studies/study_deck.hpp"
-#include "studies/study_file.hpp"
+#include "studies/study_job.hpp"
 #include "studies/study_outputs.hpp"
 #include "studies/study_run.hpp"
 #include "studies/study_statistics.hpp"
-#include "studies/study_time.hpp"
 #include "time/time_file.hpp"
 #include "time/time_settlement.hpp"
 
@@ -136,11 +132,6 @@ struct StudyOutcome {
   StudyStatistics statistics;
 };
 
-std::string studyPlace(const StudyInput& study, SourcePosition where) {
-  return study.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-         ": ";
-}
-
 /// The study as `fsa study` runs it, without its files: the same refusals,
 /// the same samples on `jobs` threads (0: the threading library's default).
 std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
@@ -148,34 +139,13 @@ std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
   auto outcome = std::make_shared<StudyOutcome>();
   try {
     py::gil_scoped_release release;
-    if (text.empty()) text = readTextFile(name, "a study file", kTomlLimits);
-    StudyInput& study = outcome->study = parseStudyFile(text, name);
-    const DeckFile deckFile = readDeckFile(study.deckPath);
-    if (!deckFile.bytes)
-      endRun(kExitRefused, studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
-    std::optional<std::string> timeBytes;
-    if (!study.timePath.empty()) {
-      const TextFile timeFile = loadTextFile(study.timePath, "a time file", kTomlLimits);
-      if (!timeFile.bytes)
-        endRun(kExitRefused, studyPlace(study, study.timeWhere) + timeFile.refusal + " (time)");
-      timeBytes = *timeFile.bytes;
-    }
     auto work = [&] {
-      outcome->deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
-      const ProblemData& base = *outcome->deck.data;
-      if (timeBytes) attachStudyTime(outcome->deck, study, *timeBytes);
-      for (const StudyVariable& variable : study.variables) {
-        if (std::string why = studyVariableRefusal(outcome->deck, variable); !why.empty())
-          endRun(kExitRefused,
-                 studyPlace(study, variable.where) + why + " (" + variable.item + ")");
-      }
-      for (const StudyPoint& point : study.points) {
-        if (std::string why = studyPointRefusal(base, point); !why.empty())
-          endRun(kExitRefused, studyPlace(study, point.where) + why + " (points)");
-      }
-      const SamplingPlan plan(study);
-      outcome->results = runStudy(outcome->deck, study, plan);
-      outcome->statistics = studyStatistics(base, study, outcome->results);
+      StudyJob job = prepareStudy(
+          StudySource{name, text.empty() ? std::nullopt : std::optional<std::string>(text), {}});
+      outcome->study = std::move(job.study);
+      outcome->deck = std::move(job.deck);
+      outcome->results = runStudy(outcome->deck, outcome->study, *job.plan);
+      outcome->statistics = studyStatistics(*outcome->deck.data, outcome->study, outcome->results);
     };
     if (jobs > 0) {
       tbb::task_arena arena(jobs);

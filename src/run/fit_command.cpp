@@ -11,35 +11,21 @@
 
 #include "engine/fork_join.hpp"
 #include "fit/fit_file.hpp"
-#include "fit/fit_model.hpp"
+#include "fit/fit_job.hpp"
 #include "fit/fit_outputs.hpp"
-#include "fit/least_squares.hpp"
 #include "fit/predictions.hpp"
 #include "plots/fit/fit_picture.hpp"
-#include "records/input_file.hpp"
 #include "records/run_end.hpp"
-#include "records/text_file.hpp"
 #include "records/whole_file.hpp"
-#include "run/deck_file.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
-#include "studies/sampling.hpp"
-#include "studies/study_deck.hpp"
-#include "studies/study_file.hpp"
-#include "studies/study_time.hpp"
-#include "time/time_file.hpp"
-#include "time/time_settlement.hpp"
+#include "time/time_input.hpp"
 
 namespace fsa {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fitPlace(const FitInput& fit, SourcePosition where) {
-  return fit.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-         ": ";
-}
 
 /// The fit's files in its folder.
 std::vector<fs::path> fitFiles(const fs::path& folder, const std::string& stem) {
@@ -73,8 +59,8 @@ void refuseOverwrite(const FitInput& fit, const std::vector<fs::path>& written) 
   for (const auto& [input, what] : inputs) {
     for (const fs::path& output : written) {
       if (sameFile(input, output.string())) {
-        endRun(kExitRefused, what + " would be overwritten by " + output.string() +
-                                 "; nothing was run");
+        endRun(kExitRefused,
+               what + " would be overwritten by " + output.string() + "; nothing was run");
       }
     }
   }
@@ -84,8 +70,8 @@ void makeFolder(const fs::path& folder, const char* option) {
   std::error_code error;
   const fs::file_status status = fs::status(folder, error);
   if (fs::exists(status) && !fs::is_directory(status)) {
-    endRun(kExitRefused,
-           std::string(option) + ": " + folder.string() + " is a file, not a folder; nothing was run");
+    endRun(kExitRefused, std::string(option) + ": " + folder.string() +
+                             " is a file, not a folder; nothing was run");
   }
   fs::create_directories(folder, error);
   if (error) {
@@ -94,42 +80,14 @@ void makeFolder(const fs::path& folder, const char* option) {
   }
 }
 
-int runFit(const CommandLine& line) {
-  const FitInput fit = parseFitFile(readTextFile(line.fit.file, "a fit file", kTomlLimits),
-                                    line.fit.file);
-  const std::string stem = fs::path(fit.fileName).stem().string();
-  const DeckFile deckFile = readDeckFile(fit.deck.path);
-  if (!deckFile.bytes) {
-    endRun(kExitRefused, fitPlace(fit, fit.deck.where) + deckFile.refusal + " (deck)");
-  }
-  const StudyDeck deck = prepareStudyDeck(*deckFile.bytes, fit.deck.path);
-  const ProblemData& data = *deck.data;
-  for (const FitParameter& parameter : fit.parameters) {
-    if (std::string why = studyItemRefusal(data, parameter.variable); !why.empty()) {
-      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
-    }
-  }
-  if (!fs::is_regular_file(fit.time.path)) {
-    endRun(kExitRefused, fitPlace(fit, fit.time.where) + "cannot open " + fit.time.path + " (time)");
-  }
-  const std::string timeText = readTextFile(fit.time.path, "a time file", kTomlLimits);
-  const TimeInput time = parseTimeFile(timeText, fit.time.path);
-  checkTimeLayerCount(data, time, fit.deck.path);
-  for (const FitParameter& parameter : fit.parameters) {
-    if (std::string why = timeItemRefusal(time, parameter.variable); !why.empty()) {
-      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
-    }
-  }
-  if (!fs::is_regular_file(fit.readings.path)) {
-    endRun(kExitRefused, fitPlace(fit, fit.readings.where) + "cannot open " + fit.readings.path +
-                             " (readings)");
-  }
-  std::vector<std::int32_t> pointNumbers;
-  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
-    pointNumbers.push_back(data.points[p].pointNo);
-  }
-  const std::vector<Reading> readings = readReadings(fit.readings.path, pointNumbers);
-  const std::vector<float> times = readingTimes(readings);
+/// The fit the command line names, its files planned, run and written.
+int fitAndWrite(const CommandLine& line) {
+  const FitJob job = prepareFit(FitSource{line.fit.file, std::nullopt});
+  const FitInput& fit = job.fit;
+  const std::string& stem = job.stem;
+  const ProblemData& data = *job.deck.data;
+  const std::vector<Reading>& readings = job.readings;
+  const std::vector<float>& times = job.times;
 
   std::vector<fs::path> written;
   fs::path folder;
@@ -152,27 +110,21 @@ int runFit(const CommandLine& line) {
   }
   refuseOverwrite(fit, written);
 
-  FitModel model(data, time, fit.parameters, times);
-  const std::vector<float> start = startValues(data, time, fit.parameters);
-  const FitResult result = fitReadings(model, data, readings, fit.parameters, start, fit.from);
-  std::vector<float> values;
-  for (const FittedValue& value : result.values) values.push_back(value.value);
+  const FitRun run = runFit(job);
+  const FitResult& result = run.result;
+  const std::vector<float> values = run.values();
 
   if (line.fit.writeDeck) {
     makeFolder(folder, "--write-deck");
-    const StudyInput study = model.deckStudy(values);
-    std::string deckText = *deckFile.bytes;
-    if (!study.variables.empty()) {
-      const SamplingPlan plan(study);
-      deckText = sampleDeckText(deck, study, plan, 1);
-    }
+    const std::string deckText = fittedDeckText(job, values);
+    const std::string timeText = fittedTimeText(job, values);
     HeldFiles held;
     writeWholeFile(written[0], deckText, Replace::never);
-    writeWholeFile(written[1], fittedTimeFileText(timeText, fit.time.path, times, model.timeStudy(values)), Replace::never);
+    writeWholeFile(written[1], timeText, Replace::never);
     held.commit();
     if (!line.quiet) {
-      std::fprintf(stderr, "wrote %s and %s, the fitted deck and time file\n",
-                   written[0].c_str(), written[1].c_str());
+      std::fprintf(stderr, "wrote %s and %s, the fitted deck and time file\n", written[0].c_str(),
+                   written[1].c_str());
     }
     return kExitNormal;
   }
@@ -188,9 +140,8 @@ int runFit(const CommandLine& line) {
   for (const fs::path& file : earlier) {
     if (std::string why = removeEarlierFile(file); !why.empty()) endRun(kExitRefused, why);
   }
-  const std::vector<PlateSummary> plates = plateSummaries(data, fit, readings, result);
-  const Predictions predictions = predictSettlement(data, time, fit.parameters, readings, result,
-                                                    start, fit.predict, fit.samples, fit.seed);
+  const std::vector<PlateSummary> plates = fitPlates(job, run);
+  const Predictions predictions = fitPredictions(job, run, fit.predict);
   {
     HeldFiles held;
     writeWholeFile(written[0], fitJson(data, fit, readings, result, plates, predictions));
@@ -198,9 +149,7 @@ int runFit(const CommandLine& line) {
     // The pictures: each plate against time with its band, and Asaoka's
     // construction where it has a line.
     const std::optional<float> removal = result.history.removal;
-    const Predictions curve =
-        predictSettlement(data, time, fit.parameters, readings, result, start,
-                          fitCurveTimes(readings, removal), fit.samples, fit.seed);
+    const Predictions curve = fitPredictions(job, run, fitCurveTimes(readings, removal));
     for (const PlateSummary& plate : plates) {
       writeFitPicture(fitPlateDrawing(data, readings, plate, curve, removal), folder, stem);
       if (plate.asaoka.series.size() >= 2) {
@@ -223,7 +172,7 @@ int runFitCommand(const CommandLine& line) {
   int status = kExitNormal;
   executeInArena(threads.arena, [&] {
     try {
-      status = runFit(line);
+      status = fitAndWrite(line);
     } catch (const RunEnd& end) {
       std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
       status = end.status;

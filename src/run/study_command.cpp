@@ -15,34 +15,23 @@
 #include "engine/fork_join.hpp"
 #include "html/study_page.hpp"
 #include "plots/study/study_picture.hpp"
-#include "project/project_file.hpp"
 #include "records/run_end.hpp"
-#include "records/text_file.hpp"
 #include "records/whole_file.hpp"
-#include "run/deck_file.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
 #include "studies/sampling.hpp"
 #include "studies/study_deck.hpp"
-#include "studies/study_file.hpp"
+#include "studies/study_job.hpp"
 #include "studies/study_outputs.hpp"
 #include "studies/study_run.hpp"
 #include "studies/study_statistics.hpp"
 #include "studies/study_time.hpp"
-#include "time/time_file.hpp"
-#include "time/time_settlement.hpp"
 
 namespace fsa {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-/// "study.toml:3:8: " where a diagnostic about the study file points.
-std::string studyPlace(const StudyInput& study, SourcePosition where) {
-  return study.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-         ": ";
-}
 
 /// The pictures of a study are named after the study file; every earlier one
 /// of this study goes, so that none of an earlier study stays beside the new
@@ -180,13 +169,9 @@ class ProgressLine {
 };
 
 /// What every rank reads before a sample runs: the study, its deck's base
-/// run and the sampling plan.
+/// run and the sampling plan, and the digests of the files it read.
 struct StudySetup {
-  std::optional<StudyInput> study;
-  std::optional<ProjectInput> project;  ///< --project: the page's title block
-  StudyDeck deck;
-  std::optional<SamplingPlan> plan;
-  std::string stem;
+  StudyJob job;
   std::vector<ReadDigest> read;  ///< the study file and the deck, as this rank read them
 };
 
@@ -223,66 +208,33 @@ int agree(StudyRanks& ranks, const RankOutcome& mine) {
 }
 
 RankOutcome readStudy(const CommandLine& line, StudySetup& setup) {
-  const std::string studyBytes = readTextFile(line.study.file, "a study file", kTomlLimits);
-  const StudyInput& study = setup.study.emplace(parseStudyFile(studyBytes, line.study.file));
-  const DeckFile deckFile = readDeckFile(study.deckPath);
-  if (!deckFile.bytes) {
-    return refusal(studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
+  setup.job = prepareStudy(StudySource{line.study.file, std::nullopt, line.study.projectFile});
+  for (const StudyFileRead& file : setup.job.read) {
+    setup.read.push_back({file.name, bytesDigest(file.bytes)});
   }
-  setup.read = {{study.fileName, bytesDigest(studyBytes)},
-                {study.deckPath, bytesDigest(*deckFile.bytes)}};
-  if (line.study.projectFile) {
-    const std::string projectBytes =
-        readTextFile(*line.study.projectFile, "a project file", kTomlLimits);
-    setup.project.emplace(parseProjectFile(projectBytes, *line.study.projectFile));
-    setup.read.push_back({*line.study.projectFile, bytesDigest(projectBytes)});
-  }
-  std::optional<std::string> timeBytes;
-  if (!study.timePath.empty()) {
-    const TextFile timeFile = loadTextFile(study.timePath, "a time file", kTomlLimits);
-    if (!timeFile.bytes) {
-      return refusal(studyPlace(study, study.timeWhere) + timeFile.refusal + " (time)");
-    }
-    timeBytes = *timeFile.bytes;
-    setup.read.push_back({study.timePath, bytesDigest(*timeBytes)});
-  }
-  setup.deck = prepareStudyDeck(*deckFile.bytes, study.deckPath);
-  const ProblemData& base = *setup.deck.data;
-  if (timeBytes) attachStudyTime(setup.deck, study, *timeBytes);
-  for (const StudyVariable& variable : study.variables) {
-    if (std::string why = studyVariableRefusal(setup.deck, variable); !why.empty()) {
-      return refusal(studyPlace(study, variable.where) + why + " (" + variable.item + ")");
-    }
-  }
-  for (const StudyPoint& point : study.points) {
-    if (std::string why = studyPointRefusal(base, point); !why.empty()) {
-      return refusal(studyPlace(study, point.where) + why + " (points)");
-    }
-  }
-  setup.plan.emplace(study);
-  setup.stem = fs::path(study.fileName).stem().string();
   return {};
 }
 
 RankOutcome writeSampleDeck(const CommandLine& line, const StudySetup& setup) {
-  const StudyInput& study = *setup.study;
+  const StudyInput& study = setup.job.study;
   const StudyDeckRequest& request = *line.study.writeDeck;
-  if (request.sample > setup.plan->sampleCount()) {
+  if (request.sample > setup.job.plan->sampleCount()) {
     return refusal("--write-deck " + std::to_string(request.sample) + ": study " + study.fileName +
-                   " has samples 1 to " + std::to_string(setup.plan->sampleCount()) +
+                   " has samples 1 to " + std::to_string(setup.job.plan->sampleCount()) +
                    "; nothing was written");
   }
-  const std::string sampleStem = setup.stem + "-" + std::to_string(request.sample);
+  const std::string sampleStem = setup.job.stem + "-" + std::to_string(request.sample);
   const fs::path file = fs::path(request.folder) / (sampleStem + ".dat");
   // With a time file, the sample's own beside its deck: the two run as
   // `fsa STEM-K.dat --time STEM-K-time.toml`.
   const fs::path timeFile = fs::path(request.folder) / (sampleStem + "-time.toml");
-  if (std::string why = overwriteRefusal(study, request.folder, setup.stem, file.string());
+  if (std::string why = overwriteRefusal(study, request.folder, setup.job.stem, file.string());
       !why.empty()) {
     return refusal(why);
   }
-  if (setup.deck.time) {
-    if (std::string why = overwriteRefusal(study, request.folder, setup.stem, timeFile.string());
+  if (setup.job.deck.time) {
+    if (std::string why =
+            overwriteRefusal(study, request.folder, setup.job.stem, timeFile.string());
         !why.empty()) {
       return refusal(why);
     }
@@ -292,10 +244,11 @@ RankOutcome writeSampleDeck(const CommandLine& line, const StudySetup& setup) {
   }
   // A deck written earlier may have been edited by hand since: it is not
   // replaced, unlike the outputs of a run, which are.
-  const std::string deckText = sampleDeckText(setup.deck, study, *setup.plan, request.sample);
+  const std::string deckText =
+      sampleDeckText(setup.job.deck, study, *setup.job.plan, request.sample);
   std::optional<std::string> timeText;
-  if (setup.deck.time) {
-    timeText = sampleTimeText(setup.deck, study, *setup.plan, request.sample);
+  if (setup.job.deck.time) {
+    timeText = sampleTimeText(setup.job.deck, study, *setup.job.plan, request.sample);
   }
   writeWholeFile(file, deckText, Replace::never);
   if (timeText) writeWholeFile(timeFile, *timeText, Replace::never);
@@ -321,8 +274,8 @@ fs::path outputFolder(const CommandLine& line, const StudyInput& study) {
 RankOutcome prepareFolder(const StudySetup& setup, const fs::path& folder,
                           const std::optional<std::string>& htmlFolder,
                           const std::optional<std::string>& projectFile) {
-  if (std::string why =
-          overwriteRefusal(*setup.study, folder, setup.stem, std::nullopt, htmlFolder, projectFile);
+  if (std::string why = overwriteRefusal(setup.job.study, folder, setup.job.stem, std::nullopt,
+                                         htmlFolder, projectFile);
       !why.empty()) {
     return refusal(why);
   }
@@ -330,7 +283,7 @@ RankOutcome prepareFolder(const StudySetup& setup, const fs::path& folder,
   if (htmlFolder) {
     if (std::string why = madeFolder(*htmlFolder, "--html"); !why.empty()) return refusal(why);
   }
-  if (std::string why = removeEarlierStudy(folder, setup.stem); !why.empty()) {
+  if (std::string why = removeEarlierStudy(folder, setup.job.stem); !why.empty()) {
     return refusal(why);
   }
   return {};
@@ -340,7 +293,7 @@ RankOutcome prepareFolder(const StudySetup& setup, const fs::path& folder,
 /// progress on a terminal.
 RankOutcome runBlock(const CommandLine& line, const StudySetup& setup, StudyRanks& ranks,
                      RunThreads& threads, StudyResults& results) {
-  const std::uint64_t samples = setup.plan->sampleCount();
+  const std::uint64_t samples = setup.job.plan->sampleCount();
   const SampleBlock block = sampleBlock(samples, ranks.rank(), ranks.count());
   const bool showProgress = ranks.rank() == 0 && !line.quiet && ranks.consoleIsTerminal();
   if (ranks.rank() == 0) {
@@ -350,8 +303,8 @@ RankOutcome runBlock(const CommandLine& line, const StudySetup& setup, StudyRank
   }
   ProgressLine progress(block.count(), ranks.count() > 1 ? samples : 0, ranks.count());
   executeInArena(threads.arena, [&] {
-    results = runStudySamples(setup.deck, *setup.study, *setup.plan, block.first, block.last,
-                              [&](std::uint64_t done) {
+    results = runStudySamples(setup.job.deck, setup.job.study, *setup.job.plan, block.first,
+                              block.last, [&](std::uint64_t done) {
                                 if (showProgress) progress.show(done);
                               });
   });
@@ -363,21 +316,21 @@ RankOutcome runBlock(const CommandLine& line, const StudySetup& setup, StudyRank
 /// pictures and the console line.
 RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results, const fs::path& folder,
                        const std::optional<std::string>& htmlFolder) {
-  const StudyInput& study = *setup.study;
-  const ProblemData& base = *setup.deck.data;
+  const StudyInput& study = setup.job.study;
+  const ProblemData& base = *setup.job.deck.data;
   const StudyStatistics statistics = studyStatistics(base, study, results);
   // The study's files appear together once all are written: its earlier
   // files are gone already, so a study that fails or is stopped here leaves
   // none.
   HeldFiles held;
-  writeStudyOutputs(base, study, results, statistics, folder / setup.stem);
+  writeStudyOutputs(base, study, results, statistics, folder / setup.job.stem);
   StudyPageSources page;
   page.version = FSA_VERSION;
-  page.project = setup.project ? &*setup.project : nullptr;
-  drawStudyPlots(base, study, results, statistics, folder, setup.stem,
+  page.project = setup.job.project ? &*setup.job.project : nullptr;
+  drawStudyPlots(base, study, results, statistics, folder, setup.job.stem,
                  htmlFolder ? &page.pictures : nullptr);
   if (htmlFolder) {
-    writeStudyPage(studyPagePath(*htmlFolder, setup.stem), base, study, statistics, page);
+    writeStudyPage(studyPagePath(*htmlFolder, setup.job.stem), base, study, statistics, page);
   }
   held.commit();
 
@@ -396,7 +349,7 @@ RankOutcome writeStudy(const StudySetup& setup, const StudyResults& results, con
                " stopped";
   }
   if (!stopped.empty()) {
-    stopped += " (see the end column of " + setup.stem +
+    stopped += " (see the end column of " + setup.job.stem +
                "-samples.csv); the statistics are of the " +
                std::to_string(statistics.normalSamples) + " that ended normally";
   }
@@ -437,7 +390,8 @@ int runStudyOnRanks(const CommandLine& line, StudyRanks* ranks) {
   // Said once, before anything is written: the samples' bottoms, in the
   // files and in a written deck, are the rounded ones.
   if (lead) {
-    if (const std::string note = studyRoundingNote(*setup.deck.data, *setup.study); !note.empty()) {
+    if (const std::string note = studyRoundingNote(*setup.job.deck.data, setup.job.study);
+        !note.empty()) {
       std::fprintf(stderr, "%s\n", note.c_str());
     }
   }
@@ -445,7 +399,7 @@ int runStudyOnRanks(const CommandLine& line, StudyRanks* ranks) {
     return agree(*ranks,
                  lead ? guarded([&] { return writeSampleDeck(line, setup); }) : RankOutcome{});
   }
-  const fs::path folder = outputFolder(line, *setup.study);
+  const fs::path folder = outputFolder(line, setup.job.study);
   if (const int status = agree(*ranks, lead ? guarded([&] {
         return prepareFolder(setup, folder, line.study.htmlDir, line.study.projectFile);
       })
@@ -459,7 +413,7 @@ int runStudyOnRanks(const CommandLine& line, StudyRanks* ranks) {
       status != kExitNormal) {
     return status;
   }
-  ranks->gatherResults(results, setup.plan->sampleCount());
+  ranks->gatherResults(results, setup.job.plan->sampleCount());
   return agree(
       *ranks, lead ? guarded([&] { return writeStudy(setup, results, folder, line.study.htmlDir); })
                    : RankOutcome{});

@@ -14,7 +14,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "deck_items/deck_items.hpp"
 #include "model/problem_data.hpp"
 #include "studies/sampling.hpp"
 #include "studies/study_input.hpp"
@@ -64,6 +66,10 @@ inline float sampleValue(const StudyInput& study, const SamplingPlan& plan, std:
   return deckFieldValue(study.variables[variable], plan.value(variable, sample));
 }
 
+/// A sample's value of every variable (`values`, in file order), item by
+/// item, as the deck items' writer takes them.
+std::vector<ItemValue> sampleItemValues(const StudyInput& study, std::span<const float> values);
+
 /// Why a sample's values cannot be written into the deck of `data` (a value
 /// or a scaled strain beyond single precision, which no deck can hold), or an
 /// empty text. `values` holds the sample's value of every variable, in file
@@ -94,9 +100,5 @@ std::string sampleDeckText(const StudyDeck& deck, const StudyInput& study, const
 /// on that line. The base place when the sample's deck cannot be written.
 SourcePosition samplePlace(const StudyDeck& deck, const StudyInput& study,
                            std::span<const float> values, SourcePosition where);
-
-/// "DECK:LINE:COLUMN: " (line and column only where known), as the run
-/// driver places a diagnostic in a deck.
-std::string deckPlaceText(const std::string& deckName, SourcePosition where);
 
 }  // namespace fsa

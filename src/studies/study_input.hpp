@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "deck_items/deck_item.hpp"
 #include "records/source_position.hpp"
 
 namespace fsa {
@@ -28,59 +29,8 @@ enum class SamplingMethod : std::uint8_t { sweep, monteCarlo, latinHypercube };
 
 enum class Distribution : std::uint8_t { normal, lognormal, uniform, triangular };
 
-/// The deck table an item belongs to. Areas are the loaded areas 1..NA,
-/// piles the pile entries 1..NPILE, layers the soil layers 1..NL and curves
-/// the compressibility curves by their position 1..NC in the deck (the
-/// position a layer's curve index names, not the curve's printed number).
-enum class StudyTable : std::uint8_t { area, pile, layer, curve };
-
-/// The value of the entry that is varied. A strain factor multiplies every
-/// strain of the curve (or its single slope): 1 leaves the curve as read.
-enum class StudyField : std::uint8_t {
-  loading,
-  x,
-  y,
-  xlen,
-  ylen,
-  slope,
-  unitWeight,
-  bottom,
-  strainFactor
-};
-
-/// The time file value a time item (`time.layer.2.cv`, ...) varies; none
-/// for an item of the deck, which `table` and `field` then name. A time
-/// item's entry is its layer N or its area K; a drain installation is named
-/// by `drains` instead, and construction_time has no entry (kEveryEntry).
-enum class TimeField : std::uint8_t {
-  none,
-  cv,                ///< time.layer.N.cv
-  ch,                ///< time.layer.N.ch
-  cAlpha,            ///< time.layer.N.c_alpha
-  spacing,           ///< time.drains.NAME.spacing
-  constructionTime,  ///< time.loading.construction_time
-  start,             ///< time.area.K.start
-  removed            ///< time.area.K.removed
-};
-
-/// The entry number of an item written with `*`: every entry of the table
-/// takes the same sampled value, so the entries vary fully correlated (one
-/// uncertain load level over a whole raft, one unit weight for every layer).
-inline constexpr std::int32_t kEveryEntry = 0;
-
 /// One [[variable]] table.
-struct StudyVariable {
-  std::string item;  ///< normalised text, e.g. "area.3.loading" or "layer.*.unit_weight"
-  StudyTable table = StudyTable::area;
-  std::int32_t entry = kEveryEntry;  ///< 1.. or kEveryEntry
-  StudyField field = StudyField::loading;
-  /// A time item varies this value of the time file (table and field then
-  /// mean nothing); none: a deck item.
-  TimeField timeField = TimeField::none;
-  std::string drains;  ///< NAME of time.drains.NAME.spacing
-
-  bool isTimeItem() const { return timeField != TimeField::none; }
-
+struct StudyVariable : DeckItem {
   /// A sweep: the values taken in turn, in the order written. Never empty.
   std::vector<float> values;
 
@@ -96,8 +46,6 @@ struct StudyVariable {
   float max = 0.0f;
   bool hasMin = false;
   bool hasMax = false;
-
-  SourcePosition where;  ///< the item's value, for diagnostics made against the deck
 };
 
 /// A settlement point named by `points`, by its number in the deck.

@@ -32,30 +32,6 @@ std::string valueText(float value) {
   return std::string(text, result.ptr);
 }
 
-const DrainInstallation* drainsNamed(const TimeInput& time, const std::string& name) {
-  for (const DrainInstallation& drain : time.drains) {
-    if (drain.name == name) return &drain;
-  }
-  return nullptr;
-}
-
-DrainInstallation* drainsNamed(TimeInput& time, const std::string& name) {
-  for (DrainInstallation& drain : time.drains) {
-    if (drain.name == name) return &drain;
-  }
-  return nullptr;
-}
-
-/// The [area.K] table of the time file; null when it times no area K.
-template <typename Input>
-auto* areaTiming(Input& time, std::int32_t k) {
-  decltype(&time.loads.front()) found = nullptr;
-  for (auto& load : time.loads) {
-    if (load.table == LoadTable::area && load.number == k) found = &load;
-  }
-  return found;
-}
-
 std::string layerTable(std::int32_t n) {
   return "[layer." + std::to_string(n) + "]";
 }
@@ -212,12 +188,11 @@ std::string timeItemRefusal(const TimeInput& time, const StudyVariable& variable
   return "";
 }
 
-std::string timeSampleRefusal(const TimeInput& time, const StudyInput& study,
-                              std::span<const float> values) {
+std::string timeValuesRefusal(const TimeInput& time, std::span<const ItemValue> values) {
   bool loadsMove = false;
-  for (std::size_t v = 0; v < study.variables.size(); ++v) {
-    const StudyVariable& variable = study.variables[v];
-    const float x = values[v];
+  for (const ItemValue& value : values) {
+    const DeckItem& variable = *value.item;
+    const float x = value.value;
     if (!variable.isTimeItem()) continue;
     const std::string item = variable.item + ": ";
     if (!std::isfinite(x)) {
@@ -257,15 +232,20 @@ std::string timeSampleRefusal(const TimeInput& time, const StudyInput& study,
   }
   // The rules between values: a drain's unit cell, the one removal time.
   TimeInput sample = time;
-  applyTimeSampleValues(sample, study, values);
-  for (std::size_t v = 0; v < study.variables.size(); ++v) {
-    const StudyVariable& variable = study.variables[v];
+  writeTimeValues(sample, values);
+  for (const ItemValue& value : values) {
+    const DeckItem& variable = *value.item;
     if (variable.timeField != TimeField::spacing) continue;
     const std::string refusal = drainCellRefusal(*drainsNamed(sample, variable.drains));
     if (!refusal.empty()) return variable.item + ": " + refusal;
   }
   if (loadsMove) return removalRefusal(sample);
   return "";
+}
+
+std::string timeSampleRefusal(const TimeInput& time, const StudyInput& study,
+                              std::span<const float> values) {
+  return timeValuesRefusal(time, sampleItemValues(study, values));
 }
 
 std::string sampleTimeText(const StudyDeck& deck, const StudyInput& study, const SamplingPlan& plan,
@@ -319,36 +299,7 @@ std::vector<TimeQuantity> studyTimeQuantities(const StudyInput& study, const Tim
 
 void applyTimeSampleValues(TimeInput& time, const StudyInput& study,
                            std::span<const float> values) {
-  for (std::size_t v = 0; v < study.variables.size(); ++v) {
-    const StudyVariable& variable = study.variables[v];
-    const float x = values[v];
-    const auto layer = static_cast<std::size_t>(variable.entry - 1);
-    switch (variable.timeField) {
-      case TimeField::none:
-        break;
-      case TimeField::cv:
-        time.layers[layer].cv = x;
-        break;
-      case TimeField::ch:
-        time.layers[layer].ch = x;
-        break;
-      case TimeField::cAlpha:
-        time.layers[layer].cAlpha = x;
-        break;
-      case TimeField::spacing:
-        drainsNamed(time, variable.drains)->spacing = x;
-        break;
-      case TimeField::constructionTime:
-        time.constructionTime = x;
-        break;
-      case TimeField::start:
-        areaTiming(time, variable.entry)->start = x;
-        break;
-      case TimeField::removed:
-        areaTiming(time, variable.entry)->removed = x;
-        break;
-    }
-  }
+  writeTimeValues(time, sampleItemValues(study, values));
 }
 
 void attachStudyTime(StudyDeck& deck, const StudyInput& study, const std::string& timeText) {

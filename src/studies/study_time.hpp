@@ -46,6 +46,10 @@ std::string timeItemRefusal(const TimeInput& time, const StudyVariable& variable
 std::string timeSampleRefusal(const TimeInput& time, const StudyInput& study,
                               std::span<const float> values);
 
+/// timeSampleRefusal of the time items among `values`, item by item (a
+/// fit's values as a sample's).
+std::string timeValuesRefusal(const TimeInput& time, std::span<const ItemValue> values);
+
 /// Puts the sample's time values into `time`, which holds the base time
 /// file's input (or an earlier sample's, for the same study). Deck items
 /// are left to applySampleValues; where two variables name one value, the

@@ -10,15 +10,17 @@
 namespace fsa {
 namespace {
 
-StudyInput timeValues(const std::vector<std::pair<std::string, float>>& items) {
-  StudyInput study;
+/// The items named, each with its value; `variables` holds the items.
+std::vector<ItemValue> timeValues(const std::vector<std::pair<std::string, float>>& items,
+                                  std::vector<StudyVariable>& variables) {
+  variables.clear();
   for (const auto& [item, value] : items) {
     std::string why;
-    StudyVariable variable = *studyItemNamed(item, {}, why);
-    variable.values = {value};
-    study.variables.push_back(variable);
+    variables.push_back(*studyItemNamed(item, {}, why));
   }
-  return study;
+  std::vector<ItemValue> values;
+  for (std::size_t v = 0; v < items.size(); ++v) values.push_back({&variables[v], items[v].second});
+  return values;
 }
 
 TEST(FittedTimeFile, RewritesOnlyTheValuesItFits) {
@@ -46,7 +48,9 @@ TEST(FittedTimeFile, RewritesOnlyTheValuesItFits) {
        "\n[loading]\nconstruction_time = 45.0\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(fittedTimeFileText(c.text, "t.toml", times, timeValues(c.items)), c.expected)
+    std::vector<StudyVariable> variables;
+    EXPECT_EQ(fittedTimeFileText(c.text, "t.toml", times, timeValues(c.items, variables)),
+              c.expected)
         << c.name;
   }
 }

@@ -1,0 +1,111 @@
+#include "fit/fit_job.hpp"
+
+#include <filesystem>
+#include <utility>
+
+#include "fit/fit_file.hpp"
+#include "fit/fit_model.hpp"
+#include "records/run_end.hpp"
+#include "records/text_file.hpp"
+#include "studies/study_file.hpp"
+#include "studies/study_time.hpp"
+#include "time/time_file.hpp"
+#include "time/time_settlement.hpp"
+
+namespace fsa {
+
+namespace {
+
+std::string fitPlace(const FitInput& fit, SourcePosition where) {
+  return fit.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
+         ": ";
+}
+
+}  // namespace
+
+FitJob prepareFit(const FitSource& source) {
+  FitJob job;
+  FitInput& fit = job.fit;
+  fit = parseFitFile(
+      source.text ? *source.text : readTextFile(source.fileName, "a fit file", kTomlLimits),
+      source.fileName);
+  job.stem = std::filesystem::path(fit.fileName).stem().string();
+  // The deck is opened read-only, as a run opens it: a typo creates no file.
+  const TextFile deckFile = loadTextFile(fit.deck.path, "a deck", kDeckLimits);
+  if (!deckFile.bytes) {
+    endRun(kExitRefused, fitPlace(fit, fit.deck.where) + deckFile.refusal + " (deck)");
+  }
+  job.deck = prepareStudyDeck(*deckFile.bytes, fit.deck.path);
+  const ProblemData& data = *job.deck.data;
+  for (const FitParameter& parameter : fit.parameters) {
+    if (std::string why = studyItemRefusal(data, parameter.variable); !why.empty()) {
+      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+    }
+  }
+  if (!std::filesystem::is_regular_file(fit.time.path)) {
+    endRun(kExitRefused,
+           fitPlace(fit, fit.time.where) + "cannot open " + fit.time.path + " (time)");
+  }
+  job.timeText = readTextFile(fit.time.path, "a time file", kTomlLimits);
+  job.time = parseTimeFile(job.timeText, fit.time.path);
+  checkTimeLayerCount(data, job.time, fit.deck.path);
+  for (const FitParameter& parameter : fit.parameters) {
+    if (std::string why = timeItemRefusal(job.time, parameter.variable); !why.empty()) {
+      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+    }
+  }
+  if (!std::filesystem::is_regular_file(fit.readings.path)) {
+    endRun(kExitRefused,
+           fitPlace(fit, fit.readings.where) + "cannot open " + fit.readings.path + " (readings)");
+  }
+  std::vector<std::int32_t> pointNumbers;
+  for (int32_t p = 1; p <= data.control.pointCount; ++p) {
+    pointNumbers.push_back(data.points[p].pointNo);
+  }
+  job.readings = readReadings(fit.readings.path, pointNumbers);
+  job.times = readingTimes(job.readings);
+  return job;
+}
+
+std::vector<float> FitRun::values() const {
+  std::vector<float> fitted;
+  for (const FittedValue& value : result.values) fitted.push_back(value.value);
+  return fitted;
+}
+
+FitRun runFit(const FitJob& job) {
+  const ProblemData& data = *job.deck.data;
+  FitModel model(data, job.time, job.fit.parameters, job.times);
+  FitRun run;
+  run.start = startValues(data, job.time, job.fit.parameters);
+  run.result = fitReadings(model, data, job.readings, job.fit.parameters, run.start, job.fit.from);
+  return run;
+}
+
+std::vector<PlateSummary> fitPlates(const FitJob& job, const FitRun& run) {
+  return plateSummaries(*job.deck.data, job.fit, job.readings, run.result);
+}
+
+Predictions fitPredictions(const FitJob& job, const FitRun& run, std::span<const float> times) {
+  return predictSettlement(*job.deck.data, job.time, job.fit.parameters, job.readings, run.result,
+                           run.start, times, job.fit.samples, job.fit.seed);
+}
+
+std::string fittedDeckText(const FitJob& job, std::span<const float> values) {
+  const FitModel model(*job.deck.data, job.time, job.fit.parameters, job.times);
+  const std::vector<ItemValue> deck = model.deckValues(values);
+  if (deck.empty()) return job.deck.deckText;
+  // Refused in the words a study's sample deck is refused in: the fitted
+  // deck is the one sample of the fitted values.
+  if (std::string why = deckValuesRefusal(*job.deck.data, deck); !why.empty()) {
+    endRun(kExitRefused, "sample 1 cannot be written: " + why);
+  }
+  return deckValuesText(job.deck.deckText, job.deck.deckName, *job.deck.data, deck);
+}
+
+std::string fittedTimeText(const FitJob& job, std::span<const float> values) {
+  const FitModel model(*job.deck.data, job.time, job.fit.parameters, job.times);
+  return fittedTimeFileText(job.timeText, job.fit.time.path, job.times, model.timeValues(values));
+}
+
+}  // namespace fsa
