@@ -37,18 +37,19 @@ out=$(cd "$out" && pwd)
 run() {
   local name=$1 source=$2
   shift 2
-  local scratch
+  local scratch inputs
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/fsa-outputs.XXXXXX")
+  inputs=$(mktemp "${TMPDIR:-/tmp}/fsa-inputs.XXXXXX")
   cp -r "$source"/. "$scratch"/
   rm -rf "$scratch/out" "$scratch/expected"
-  (cd "$scratch" && find . -type f | sort >.inputs)
+  (cd "$scratch" && find . -type f | sort >"$inputs")
   (cd "$scratch" && "$@" >stdout.txt 2>stderr.txt; echo $? >status.txt)
   mkdir -p "$out/$name"
-  (cd "$scratch" && find . -type f | sort | comm -13 .inputs - | while read -r f; do
+  (cd "$scratch" && find . -type f | sort | comm -13 "$inputs" - | while read -r f; do
     mkdir -p "$out/$name/$(dirname "$f")"
     mv "$f" "$out/$name/$f"
   done)
-  rm -rf "$scratch"
+  rm -rf "$scratch" "$inputs"
 }
 
 ex=$root/examples
