@@ -9,6 +9,13 @@ void ChartFrame::enter() const {
   plwind(x.low, x.high, y.low, y.high);
 }
 
+ChartFrame chartFrame(double right, std::size_t notes) {
+  ChartFrame frame;
+  frame.right = right;
+  frame.bottom = kChartFrameBottom + kChartNotePitch * static_cast<double>(notes);
+  return frame;
+}
+
 PageSize pageSize() {
   PLFLT sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
   plgspa(&sx0, &sx1, &sy0, &sy1);

@@ -3,6 +3,7 @@
 /// the rows of labels above it and the notes under it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct ChartFrame {
   /// Makes the frame PLplot's viewport and its ranges the window.
   void enter() const;
 };
+
+/// The charts' frame with its right edge at `right`, its bottom risen by a
+/// line for each of `notes` under the horizontal axis.
+ChartFrame chartFrame(double right, std::size_t notes);
 
 /// The page in millimetres and the current character height.
 struct PageSize {

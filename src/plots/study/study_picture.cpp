@@ -228,9 +228,7 @@ void drawHistogramKey(const HistogramDrawing& drawing, double top) {
 
 void drawHistogramPicture(const HistogramDrawing& drawing) {
   setPens();
-  ChartFrame frame;
-  frame.right = kHistogramRight;
-  frame.bottom = kChartFrameBottom + kChartNotePitch * static_cast<double>(drawing.notes.size());
+  ChartFrame frame = chartFrame(kHistogramRight, drawing.notes.size());
   frame.x = drawing.settlementAxis;
   frame.y = drawing.countAxis;
   if (!(frame.y.high > 0.0)) frame.y.high = 1.0;
@@ -464,9 +462,7 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
 
 void drawDesignPicture(const DesignDrawing& drawing) {
   setPens();
-  ChartFrame frame;
-  frame.right = kDesignRight;
-  frame.bottom = kChartFrameBottom + kChartNotePitch * static_cast<double>(drawing.notes.size());
+  ChartFrame frame = chartFrame(kDesignRight, drawing.notes.size());
   frame.x = drawing.xAxis;
   frame.y = drawing.settlementAxis;
 

@@ -413,9 +413,7 @@ void writeSubtitle(const std::string& subtitle) {
 
 void drawTimePicture(const TimeDrawing& drawing) {
   setPens();
-  ChartFrame frame;
-  frame.right = kFrameRight;
-  frame.bottom = kChartFrameBottom + kChartNotePitch * static_cast<double>(drawing.notes.size());
+  ChartFrame frame = chartFrame(kFrameRight, drawing.notes.size());
   frame.x = {std::log10(drawing.timeAxis.low), std::log10(drawing.timeAxis.high)};
   frame.y = {drawing.settlementAxis.high, drawing.settlementAxis.low};
   const std::vector<MarkLabel> labels = placeMarkLabels(drawing, frame);

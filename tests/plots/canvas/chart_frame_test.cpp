@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 
 namespace fsa {
 namespace {
@@ -51,6 +52,21 @@ TEST(ChartFrame, RunsADownwardSettlementAxisAndALogarithmicTimeAxis) {
   EXPECT_NEAR(frame.pageX(std::log10(10.0)), kChartFrameLeft + (0.68 - kChartFrameLeft) / 3.0,
               1e-12);
   EXPECT_NEAR(frame.pageX(std::log10(1000.0)), 0.68, 1e-12);
+}
+
+// Each note under the horizontal axis lifts the frame's bottom by a line;
+// its left edge and top stay where every chart has them.
+TEST(ChartFrame, RisesByALineForEachNoteUnderIt) {
+  const ChartFrame bare = chartFrame(0.66, 0);
+  EXPECT_EQ(bare.bottom, kChartFrameBottom);
+  for (const std::size_t notes : {1u, 4u}) {
+    const ChartFrame frame = chartFrame(0.66, notes);
+    EXPECT_NEAR(frame.bottom - bare.bottom, static_cast<double>(notes) * kChartNotePitch, 1e-12)
+        << notes;
+    EXPECT_EQ(frame.right, 0.66);
+    EXPECT_EQ(frame.left, kChartFrameLeft);
+    EXPECT_EQ(frame.top, kChartFrameTop);
+  }
 }
 
 }  // namespace
