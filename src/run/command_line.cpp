@@ -217,8 +217,9 @@ std::optional<std::string> takeFolder(const CLI::Option* option, const std::stri
   return std::nullopt;
 }
 
-/// The options only a run of decks takes: the extra outputs and what
-/// shapes them, with --strict, and the options every command shares.
+/// What a run of decks is given: the options every command shares, and the
+/// extra outputs and what shapes them, which only a run takes (--strict goes
+/// straight into the command line).
 struct RunOptions {
   SharedOptions shared;
   std::string plotsDir;
