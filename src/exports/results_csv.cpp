@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "exports/csv_field.hpp"
 #include "exports/export_file.hpp"
 #include "exports/export_units.hpp"
 #include "exports/json_values.hpp"
@@ -38,18 +39,6 @@ void appendRow(std::string& csv, const std::string& row) {
 
 const char* truth(bool value) {
   return value ? "true" : "false";
-}
-
-/// A name as a CSV field: quoted, its quotes doubled, when it holds a
-/// comma, a quote or a line end.
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
 }
 
 /// β is a ratio of two lengths.

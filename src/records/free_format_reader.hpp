@@ -5,25 +5,11 @@
 #include <initializer_list>
 #include <span>
 
+#include "records/free_format_item.hpp"
 #include "records/input_file.hpp"
 #include "records/record_label.hpp"
 
 namespace fsa {
-
-/// One item of a free-format read: a reference to an integer or a real, and
-/// the item's name for the diagnostics ("bottom depth").
-struct FreeItem {
-  enum class Kind { integer, real };
-  Kind kind;
-  void* target;
-  const char* name = nullptr;
-
-  FreeItem(int32_t& value) : kind(Kind::integer), target(&value) {}  // NOLINT: implicit by design
-  FreeItem(float& value) : kind(Kind::real), target(&value) {}       // NOLINT: implicit by design
-  FreeItem(int32_t& value, const char* itemName)
-      : kind(Kind::integer), target(&value), name(itemName) {}
-  FreeItem(float& value, const char* itemName) : kind(Kind::real), target(&value), name(itemName) {}
-};
 
 /// Reads one free-format statement: starts a new record, then assigns the
 /// values found to the items in order, running over further records as
@@ -44,9 +30,6 @@ inline void readFreeFormat(InputFile& file, const RecordLabel& label,
                            std::initializer_list<FreeItem> items) {
   readFreeFormat(file, std::span<const FreeItem>(items.begin(), items.size()), &label);
 }
-
-/// Outcome of converting one numeric token.
-enum class TokenStatus { ok, syntaxError, conversionError };
 
 /// Converts a numeric token for an integer item: digits with an optional sign,
 /// or, when the token holds a point or an exponent letter, a real truncated

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/free_format_reader.hpp"
+#include "records/free_format_item.hpp"
 
 namespace fsa {
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "exports/csv_field.hpp"
 #include "exports/export_file.hpp"
 #include "exports/export_units.hpp"
 #include "exports/json_values.hpp"
@@ -37,19 +38,6 @@ std::string withUnit(std::string_view column, std::string_view unit) {
   text += unit;
   text += ')';
   return text;
-}
-
-/// A field as CSV writes it: as it is, or between quotes with its quotes
-/// doubled when it holds a comma, a quote or a line end.
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  quoted += '"';
-  return quoted;
 }
 
 std::string pointColumn(const ProblemData& base, int32_t position, const char* unit) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "plots/canvas/chart_frame.hpp"
 #include "plots/canvas/picture_target.hpp"
 #include "plots/canvas/picture_text.hpp"
 
@@ -18,18 +19,8 @@ namespace fsa {
 
 namespace {
 
-constexpr double kTitleScale = 0.95;
-constexpr double kTextScale = 0.8;
-constexpr double kKeyScale = 0.62;
-constexpr double kLabelScale = 0.7;
-
-/// The frame of the histogram and the design chart, in fractions of the
-/// page; its bottom rises by a line for each note under the axis, its top
-/// comes down when the labels of the marks need more than two rows.
-constexpr double kFrameLeft = 0.085;
-constexpr double kFrameTop = 0.80;
-constexpr double kFrameBottom = 0.125;
-constexpr double kNotePitch = 0.027;
+/// The histogram and the design chart are drawn in the charts' frame, its
+/// top coming down when the labels of the marks need more than two rows.
 /// The histogram's frame leaves room on its right for the share axis.
 constexpr double kHistogramRight = 0.60;
 /// The design chart's frame leaves room for the limits' labels.
@@ -39,39 +30,13 @@ constexpr double kPageRight = 0.99;
 constexpr double kKeyLeft = 0.715;
 /// Right of the column of the limits' labels beside the design chart.
 constexpr double kDesignKeyLeft = 0.79;
-constexpr double kKeyPitch = 0.03;
 constexpr double kKeySampleWidth = 0.03;
 
-/// The rows of the marks' labels above the frame, up to below the subtitle.
-constexpr double kMarkRowGap = 0.022;
-constexpr double kMarkRowPitch = 0.034;
+/// The rows of the marks' labels above the frame reach up to below the
+/// subtitle.
 constexpr double kMarksCeiling = 0.885;
 
 constexpr double kDotMm = 1.1;
-
-/// The pen the curves' own colours are loaded into, each just before use.
-constexpr Pen kPenCurve = kPenFirstCategory;
-
-/// A frame with linear axes, in fractions of the page.
-struct Frame {
-  double left = kFrameLeft;
-  double right = kHistogramRight;
-  double bottom = kFrameBottom;
-  double top = kFrameTop;
-  AxisRange x;
-  AxisRange y;
-
-  double pageX(double value) const {
-    return left + (value - x.low) / (x.high - x.low) * (right - left);
-  }
-  double pageY(double value) const {
-    return bottom + (value - y.low) / (y.high - y.low) * (top - bottom);
-  }
-  void enter() const {
-    plvpor(left, right, bottom, top);
-    plwind(x.low, x.high, y.low, y.high);
-  }
-};
 
 /// A line of text on the page at `scale`, smaller where it would be wider
 /// than `room` (an item's name can be long); the scale is left as it was.
@@ -93,35 +58,8 @@ void drawTitles(const std::string& title, const std::string& subtitle, double ti
                 double subtitleY) {
   onPage();
   plcol0(kPenBlack);
-  writeAcross(titleY, kTitleScale, title);
-  writeAcross(subtitleY, kTextScale, subtitle);
-}
-
-/// The notes under the frame, one a line, the last at `lowest`.
-void drawNotes(const std::vector<std::string>& notes, double left, double lowest, double pitch) {
-  onPage();
-  plschr(0.0, kKeyScale);
-  plcol0(kPenBlack);
-  double y = lowest + pitch * (static_cast<double>(notes.size()) - 1.0);
-  for (const std::string& note : notes) {
-    writeText(left, y, 0.0, note);
-    y -= pitch;
-  }
-}
-
-struct PageSize {
-  double widthMm = 1.0;
-  double heightMm = 1.0;
-  double charMm = 1.0;
-};
-
-/// The page in millimetres and the current character height.
-PageSize pageSize() {
-  PLFLT sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
-  plgspa(&sx0, &sx1, &sy0, &sy1);
-  PLFLT defaultHeight = 0, charMm = 0;
-  plgchr(&defaultHeight, &charMm);
-  return {sx1 - sx0, sy1 - sy0, charMm};
+  writeAcross(titleY, kChartTitleScale, title);
+  writeAcross(subtitleY, kChartTextScale, subtitle);
 }
 
 /// Ticks for a count: whole numbers only, however short the axis.
@@ -139,7 +77,7 @@ AxisTicks countTicks(double high, double lengthMm, double charMm) {
 }
 
 /// The ticks of a horizontal axis across the frame.
-AxisTicks xTicks(const Frame& frame, const PageSize& page) {
+AxisTicks xTicks(const ChartFrame& frame, const PageSize& page) {
   return axisTicks(frame.x.low, frame.x.high, (frame.right - frame.left) * page.widthMm,
                    page.charMm, true);
 }
@@ -147,7 +85,7 @@ AxisTicks xTicks(const Frame& frame, const PageSize& page) {
 /// The frame's box with the ticks of both axes, a light grid at the
 /// labelled values, the labels and the titles; the right edge without
 /// ticks when `rightAxis` (another axis goes there).
-void drawAxes(const Frame& frame, const AxisTicks& xs, const AxisTicks& ys,
+void drawAxes(const ChartFrame& frame, const AxisTicks& xs, const AxisTicks& ys,
               const std::string& xTitle, const std::string& yTitle, bool rightAxis, bool counts) {
   frame.enter();
   plcol0(kPenLightGrey);
@@ -207,7 +145,7 @@ void markPen(MarkKind kind) {
 constexpr Rgb kBarEdge = {0.13, 0.40, 0.67};
 
 void barPens() {
-  setPen(kPenCurve, lightened(kBarEdge, 0.6));
+  setPen(kPenChartCurve, lightened(kBarEdge, 0.6));
 }
 
 /// A mark's label above the frame, with its box relative to the first
@@ -222,7 +160,7 @@ struct MarkLabel {
 /// The labels of the marks, each centred on its line as far as the page
 /// allows, in the first row where it overlaps none placed before: the
 /// mean and the percentiles first, then the limits.
-std::vector<MarkLabel> placeMarkLabels(const HistogramDrawing& drawing, const Frame& frame,
+std::vector<MarkLabel> placeMarkLabels(const HistogramDrawing& drawing, const ChartFrame& frame,
                                        const WorldText& sizes) {
   std::vector<MarkLabel> placed;
   for (const SettlementMark& mark : drawing.marks) {
@@ -231,7 +169,7 @@ std::vector<MarkLabel> placeMarkLabels(const HistogramDrawing& drawing, const Fr
     label.mark = &mark;
     label.x = std::clamp(frame.pageX(mark.value), frame.left + half, kPageRight - half);
     for (int row = 0;; ++row) {
-      const WorldBox box = sizes.boxAround(label.x, row * kMarkRowPitch, mark.label);
+      const WorldBox box = sizes.boxAround(label.x, row * kChartMarkRowPitch, mark.label);
       if (std::none_of(placed.begin(), placed.end(),
                        [&box](const MarkLabel& other) { return box.overlaps(other.box); })) {
         label.row = row;
@@ -246,9 +184,9 @@ std::vector<MarkLabel> placeMarkLabels(const HistogramDrawing& drawing, const Fr
 
 void drawHistogramKey(const HistogramDrawing& drawing, double top) {
   onPage();
-  plschr(0.0, kKeyScale);
+  plschr(0.0, kChartKeyScale);
   const WorldText sizes;
-  double y = top - 0.5 * kKeyPitch;
+  double y = top - 0.5 * kChartKeyPitch;
   const double a = kKeyLeft;
   const double b = kKeyLeft + kKeySampleWidth;
   const double textX = b + 0.012;
@@ -258,16 +196,17 @@ void drawHistogramKey(const HistogramDrawing& drawing, double top) {
         break;
       case KeySample::bars: {
         barPens();
-        const WorldBox box{a + 0.004, b - 0.004, y - 0.35 * kKeyPitch, y + 0.35 * kKeyPitch};
-        fillBox(box, kPenCurve);
-        setPen(kPenCurve, kBarEdge);
-        outlineBox(box, kPenCurve, 0.8);
+        const WorldBox box{a + 0.004, b - 0.004, y - 0.35 * kChartKeyPitch,
+                           y + 0.35 * kChartKeyPitch};
+        fillBox(box, kPenChartCurve);
+        setPen(kPenChartCurve, kBarEdge);
+        outlineBox(box, kPenChartCurve, 0.8);
         break;
       }
       case KeySample::distribution:
         plcol0(kPenBlack);
         plwidth(2.0);
-        segment(a, y - 0.3 * kKeyPitch, b, y + 0.3 * kKeyPitch);
+        segment(a, y - 0.3 * kChartKeyPitch, b, y + 0.3 * kChartKeyPitch);
         break;
       case KeySample::mean:
       case KeySample::percentile:
@@ -275,13 +214,13 @@ void drawHistogramKey(const HistogramDrawing& drawing, double top) {
         markPen(line.sample == KeySample::mean         ? MarkKind::mean
                 : line.sample == KeySample::percentile ? MarkKind::percentile
                                                        : MarkKind::limit);
-        segment(0.5 * (a + b), y - 0.4 * kKeyPitch, 0.5 * (a + b), y + 0.4 * kKeyPitch);
+        segment(0.5 * (a + b), y - 0.4 * kChartKeyPitch, 0.5 * (a + b), y + 0.4 * kChartKeyPitch);
         pllsty(1);
         break;
     }
     plcol0(kPenBlack);
     writeText(textX, y - 0.35 * sizes.halfHeight(), 0.0, line.text);
-    y -= kKeyPitch;
+    y -= kChartKeyPitch;
   }
 }
 
@@ -289,28 +228,26 @@ void drawHistogramKey(const HistogramDrawing& drawing, double top) {
 
 void drawHistogramPicture(const HistogramDrawing& drawing) {
   setPens();
-  Frame frame;
-  frame.right = kHistogramRight;
-  frame.bottom = kFrameBottom + kNotePitch * static_cast<double>(drawing.notes.size());
+  ChartFrame frame = chartFrame(kHistogramRight, drawing.notes.size());
   frame.x = drawing.settlementAxis;
   frame.y = drawing.countAxis;
   if (!(frame.y.high > 0.0)) frame.y.high = 1.0;
 
   // The labels of the marks first: the frame's top makes room for their rows.
   onPage();
-  plschr(0.0, kLabelScale);
+  plschr(0.0, kChartLabelScale);
   std::vector<MarkLabel> labels;
   {
     const WorldText sizes;
     labels = placeMarkLabels(drawing, frame, sizes);
     int rows = 1;
     for (const MarkLabel& label : labels) rows = std::max(rows, label.row + 1);
-    frame.top = std::min(
-        kFrameTop, kMarksCeiling - sizes.halfHeight() - kMarkRowGap - (rows - 1) * kMarkRowPitch);
+    frame.top = std::min(kChartFrameTop, kMarksCeiling - sizes.halfHeight() - kChartMarkRowGap -
+                                             (rows - 1) * kChartMarkRowPitch);
   }
 
   drawTitles(drawing.title, drawing.subtitle, 0.955, 0.915);
-  plschr(0.0, kTextScale);
+  plschr(0.0, kChartTextScale);
   frame.enter();
   const PageSize page = pageSize();
   const AxisTicks xs = xTicks(frame, page);
@@ -324,9 +261,9 @@ void drawHistogramPicture(const HistogramDrawing& drawing) {
     if (bin.count == 0) continue;
     const WorldBox box{bin.from, bin.to, 0.0, static_cast<double>(bin.count)};
     barPens();
-    fillBox(box, kPenCurve);
-    setPen(kPenCurve, kBarEdge);
-    outlineBox(box, kPenCurve, 0.8);
+    fillBox(box, kPenChartCurve);
+    setPen(kPenChartCurve, kBarEdge);
+    outlineBox(box, kPenChartCurve, 0.8);
   }
 
   // The marks, under the distribution so that it stays whole.
@@ -337,7 +274,7 @@ void drawHistogramPicture(const HistogramDrawing& drawing) {
   pllsty(1);
 
   // The distribution on the share axis, and that axis on the right.
-  Frame shares = frame;
+  ChartFrame shares = frame;
   shares.y = drawing.shareAxis;
   shares.enter();
   plcol0(kPenBlack);
@@ -355,8 +292,8 @@ void drawHistogramPicture(const HistogramDrawing& drawing) {
 
   // The labels above the frame, with a stroke down to the line each names.
   onPage();
-  plschr(0.0, kLabelScale);
-  const double firstRow = frame.top + kMarkRowGap;
+  plschr(0.0, kChartLabelScale);
+  const double firstRow = frame.top + kChartMarkRowGap;
   for (const MarkLabel& label : labels) {
     const double at = frame.pageX(label.mark->value);
     const WorldBox box{label.box.x0, label.box.x1, label.box.y0 + firstRow,
@@ -372,7 +309,7 @@ void drawHistogramPicture(const HistogramDrawing& drawing) {
   }
 
   drawHistogramKey(drawing, frame.top);
-  drawNotes(drawing.notes, kFrameLeft, 0.02, kNotePitch);
+  drawNotes(drawing.notes, kChartFrameLeft, 0.02, kChartNotePitch);
 }
 
 // The tornado.
@@ -411,7 +348,7 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
   const double height = tornadoHeight(drawing);
   const double notes = static_cast<double>(drawing.notes.size()) * kTornadoNote;
   const int rows = std::max<int>(1, static_cast<int>(drawing.bars.size()));
-  Frame frame;
+  ChartFrame frame;
   frame.left = kTornadoLeft;
   frame.right = kTornadoRight;
   frame.top = 1.0 - kTornadoHead / height;
@@ -421,7 +358,7 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
 
   drawTitles(drawing.title, drawing.subtitle, 1.0 - 45.0 / height, 1.0 - 85.0 / height);
 
-  plschr(0.0, kTextScale);
+  plschr(0.0, kChartTextScale);
   frame.enter();
   plcol0(kPenLightGrey);
   plwidth(0.6);
@@ -440,16 +377,16 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
   plmtex("b", 3.0, 0.5, 0.5, literalText(drawing.axisTitle).c_str());
   // The band of no telling apart round zero, light behind the bars.
   if (drawing.band > 0.0) {
-    setPen(kPenCurve, kBandFill);
+    setPen(kPenChartCurve, kBandFill);
     fillBox(
         {-std::min(drawing.band, 1.0), std::min(drawing.band, 1.0), 0.0, static_cast<double>(rows)},
-        kPenCurve);
+        kPenChartCurve);
   }
   plcol0(kPenDarkGrey);
   plwidth(1.2);
   segment(0.0, 0.0, 0.0, rows);
 
-  plschr(0.0, kLabelScale);
+  plschr(0.0, kChartLabelScale);
   const WorldText sizes;
   for (std::size_t k = 0; k < drawing.bars.size(); ++k) {
     const TornadoBar& bar = drawing.bars[k];
@@ -462,8 +399,9 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
     }
     const double r = *bar.correlation;
     const WorldBox box{std::min(0.0, r), std::max(0.0, r), centre - 0.32, centre + 0.32};
-    setPen(kPenCurve, bar.withinBand ? kWithinBandBar : (r >= 0.0 ? kPositiveBar : kNegativeBar));
-    fillBox(box, kPenCurve);
+    setPen(kPenChartCurve,
+           bar.withinBand ? kWithinBandBar : (r >= 0.0 ? kPositiveBar : kNegativeBar));
+    fillBox(box, kPenChartCurve);
     plcol0(kPenBlack);
     writeText(r >= 0.0 ? r + 0.03 : r - 0.03, textY, r >= 0.0 ? 0.0 : 1.0, bar.valueText);
   }
@@ -471,17 +409,17 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
   // The item names right-aligned in the column left of the frame, on the
   // page: PLplot clips text written outside the frame's window.
   onPage();
-  plschr(0.0, kLabelScale);
+  plschr(0.0, kChartLabelScale);
   const WorldText pageSizes;
   plcol0(kPenBlack);
   for (std::size_t k = 0; k < drawing.bars.size(); ++k) {
     const double centre = static_cast<double>(rows) - static_cast<double>(k) - 0.5;
     writeWithin(kTornadoLeft - 0.012, frame.pageY(centre) - 0.35 * pageSizes.halfHeight(), 1.0,
-                kTornadoLeft - 0.03, kLabelScale, drawing.bars[k].label);
+                kTornadoLeft - 0.03, kChartLabelScale, drawing.bars[k].label);
   }
 
   // What the colours stand for, under the axis title.
-  plschr(0.0, kKeyScale);
+  plschr(0.0, kChartKeyScale);
   const double keyY = (kTornadoFoot + notes - 100.0) / height;
   const WorldText keySizes;
   // The two entries side by side, centred under the frame.
@@ -495,10 +433,10 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
   for (const auto& entry : entries) width += swatch + gap + 2.0 * keySizes.halfWidth(entry.second);
   double x = 0.5 * (kTornadoLeft + kTornadoRight) - 0.5 * width;
   for (const auto& [colour, text] : entries) {
-    setPen(kPenCurve, colour);
+    setPen(kPenChartCurve, colour);
     fillBox(
         {x, x + swatch, keyY - 0.008 * kStudyHeight / height, keyY + 0.008 * kStudyHeight / height},
-        kPenCurve);
+        kPenChartCurve);
     plcol0(kPenBlack);
     writeText(x + swatch + gap, keyY - 0.35 * keySizes.halfHeight(), 0.0, text);
     x += swatch + gap + 2.0 * keySizes.halfWidth(text) + apart;
@@ -509,10 +447,10 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
     const double bandY = keyY - 38.0 / height;
     const double half = 0.5 * (swatch + gap + 2.0 * keySizes.halfWidth(drawing.bandText));
     const double left = 0.5 * (kTornadoLeft + kTornadoRight) - half;
-    setPen(kPenCurve, kWithinBandBar);
+    setPen(kPenChartCurve, kWithinBandBar);
     fillBox({left, left + swatch, bandY - 0.008 * kStudyHeight / height,
              bandY + 0.008 * kStudyHeight / height},
-            kPenCurve);
+            kPenChartCurve);
     plcol0(kPenBlack);
     writeText(left + swatch + gap, bandY - 0.35 * keySizes.halfHeight(), 0.0, drawing.bandText);
   }
@@ -524,14 +462,12 @@ void drawTornadoPicture(const TornadoDrawing& drawing) {
 
 void drawDesignPicture(const DesignDrawing& drawing) {
   setPens();
-  Frame frame;
-  frame.right = kDesignRight;
-  frame.bottom = kFrameBottom + kNotePitch * static_cast<double>(drawing.notes.size());
+  ChartFrame frame = chartFrame(kDesignRight, drawing.notes.size());
   frame.x = drawing.xAxis;
   frame.y = drawing.settlementAxis;
 
   drawTitles(drawing.title, drawing.subtitle, 0.955, 0.915);
-  plschr(0.0, kTextScale);
+  plschr(0.0, kChartTextScale);
   frame.enter();
   const PageSize page = pageSize();
   const AxisTicks xs = xTicks(frame, page);
@@ -546,13 +482,13 @@ void drawDesignPicture(const DesignDrawing& drawing) {
   }
   const WorldText sizes;
   for (const DesignSeries& series : drawing.series) {
-    setPen(kPenCurve, series.colour);
-    plcol0(kPenCurve);
+    setPen(kPenChartCurve, series.colour);
+    plcol0(kPenChartCurve);
     plwidth(2.2);
     brokenLine(series.x, series.settlement);
     for (std::size_t k = 0; series.dots && k < series.x.size(); ++k) {
       if (std::isfinite(series.settlement[k])) {
-        ringedDot(sizes, series.x[k], series.settlement[k], kDotMm, 0.4, 20, kPenCurve);
+        ringedDot(sizes, series.x[k], series.settlement[k], kDotMm, 0.4, 20, kPenChartCurve);
       }
     }
   }
@@ -560,7 +496,7 @@ void drawDesignPicture(const DesignDrawing& drawing) {
   // The limits' labels right of the frame, level with their lines as far
   // as they leave one another room.
   onPage();
-  plschr(0.0, kLabelScale);
+  plschr(0.0, kChartLabelScale);
   const WorldText labelSizes;
   std::vector<double> wanted;
   for (const DesignLimit& limit : drawing.limits) wanted.push_back(frame.pageY(limit.value));
@@ -576,27 +512,28 @@ void drawDesignPicture(const DesignDrawing& drawing) {
   }
 
   // The key: what the curves stand for, then each curve.
-  plschr(0.0, kKeyScale);
+  plschr(0.0, kChartKeyScale);
   const WorldText keySizes;
-  double y = frame.top - 0.5 * kKeyPitch;
+  double y = frame.top - 0.5 * kChartKeyPitch;
   plcol0(kPenBlack);
   writeWithin(kDesignKeyLeft, y - 0.35 * keySizes.halfHeight(), 0.0, kPageRight - kDesignKeyLeft,
-              kKeyScale, drawing.keyHeading);
-  y -= kKeyPitch;
+              kChartKeyScale, drawing.keyHeading);
+  y -= kChartKeyPitch;
   for (const DesignSeries& series : drawing.series) {
-    setPen(kPenCurve, series.colour);
-    plcol0(kPenCurve);
+    setPen(kPenChartCurve, series.colour);
+    plcol0(kPenChartCurve);
     plwidth(2.2);
     segment(kDesignKeyLeft, y, kDesignKeyLeft + kKeySampleWidth, y);
     if (series.dots) {
-      ringedDot(keySizes, kDesignKeyLeft + 0.5 * kKeySampleWidth, y, kDotMm, 0.4, 20, kPenCurve);
+      ringedDot(keySizes, kDesignKeyLeft + 0.5 * kKeySampleWidth, y, kDotMm, 0.4, 20,
+                kPenChartCurve);
     }
     plcol0(kPenBlack);
     writeText(kDesignKeyLeft + kKeySampleWidth + 0.012, y - 0.35 * keySizes.halfHeight(), 0.0,
               series.label);
-    y -= kKeyPitch;
+    y -= kChartKeyPitch;
   }
-  drawNotes(drawing.notes, kFrameLeft, 0.02, kNotePitch);
+  drawNotes(drawing.notes, kChartFrameLeft, 0.02, kChartNotePitch);
 }
 
 std::vector<std::string> drawStudyPlots(const ProblemData& base, const StudyInput& study,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "plots/canvas/chart_frame.hpp"
 #include "plots/canvas/picture_target.hpp"
 #include "plots/canvas/picture_text.hpp"
 
@@ -15,19 +16,11 @@ namespace fsa {
 
 namespace {
 
-constexpr double kTitleScale = 0.95;
-constexpr double kTextScale = 0.8;
-constexpr double kKeyScale = 0.62;
-constexpr double kLabelScale = 0.7;
 constexpr double kSubtitleWidth = 0.96;  ///< the most of the page's width the subtitle takes
 
-/// The frame, in fractions of the page; its bottom rises by a line for each
-/// note written under the time axis.
-constexpr double kFrameLeft = 0.085;
+/// The charts' frame (its bottom rising by a line for each note written
+/// under the time axis) with its right edge here.
 constexpr double kFrameRight = 0.68;
-constexpr double kFrameTop = 0.80;
-constexpr double kFrameBottom = 0.125;
-constexpr double kNotePitch = 0.027;
 
 /// The column of the curves' point numbers right of the frame, and the key
 /// beyond it.
@@ -35,12 +28,9 @@ constexpr double kEndLabelX = kFrameRight + 0.018;
 constexpr double kKeyLeft = 0.755;
 constexpr double kKeyRight = 0.99;
 constexpr double kKeyFinalRight = 0.9;  ///< the right edge of the final primary column
-constexpr double kKeyPitch = 0.03;
 
-/// The rows of the labels of the marked times above the frame; the frame's
-/// top comes down by a row for each row beyond the first two.
-constexpr double kMarkRowGap = 0.022;
-constexpr double kMarkRowPitch = 0.034;
+/// The labels of the marked times take rows above the frame; its top comes
+/// down by a row for each row beyond the first two.
 constexpr int kMarkRowsAboveFrame = 2;
 
 constexpr double kDotMm = 1.4;
@@ -49,35 +39,11 @@ constexpr double kDotMm = 1.4;
 /// apart from the short ones of the t90.
 constexpr PLINT kCreepStyle = 3;
 
-/// The one pen the curves' own colours are loaded into, each just before
-/// it is used: what is drawn keeps the colour it was drawn with.
-constexpr Pen kPenCurve = kPenFirstCategory;
-
-struct Frame {
-  double top = kFrameTop;
-  double bottom = kFrameBottom;
-  double logLow = 0.0;
-  double logHigh = 1.0;
-  AxisRange settlement;
-
-  /// Page fractions of a time and of a settlement.
-  double pageX(double time) const {
-    return kFrameLeft +
-           (std::log10(time) - logLow) / (logHigh - logLow) * (kFrameRight - kFrameLeft);
-  }
-  double pageY(double value) const {
-    return bottom + (settlement.high - value) / (settlement.high - settlement.low) * (top - bottom);
-  }
-};
-
-void inFrame(const Frame& frame) {
-  plvpor(kFrameLeft, kFrameRight, frame.bottom, frame.top);
-  plwind(frame.logLow, frame.logHigh, frame.settlement.high, frame.settlement.low);
-}
-
+/// The frame's horizontal axis is the logarithm of the time; its vertical
+/// axis runs from no settlement at the top down to the most.
 void useColour(const TimeCurve& curve) {
-  setPen(kPenCurve, curve.colour);
-  plcol0(kPenCurve);
+  setPen(kPenChartCurve, curve.colour);
+  plcol0(kPenChartCurve);
 }
 
 struct TimeTickLabel {
@@ -89,7 +55,7 @@ struct TimeTickLabel {
 /// The time labels that fit side by side, the decades first: on a log axis
 /// the 2 and the 5 crowd towards the next decade up, and near an end of a
 /// short axis a label can come close to its neighbour.
-std::vector<TimeTickLabel> timeTickLabels(const TimeDrawing& drawing, const Frame& frame,
+std::vector<TimeTickLabel> timeTickLabels(const TimeDrawing& drawing, const ChartFrame& frame,
                                           double widthMm, double charMm) {
   struct Candidate {
     TimeTickLabel label;
@@ -101,7 +67,7 @@ std::vector<TimeTickLabel> timeTickLabels(const TimeDrawing& drawing, const Fram
   for (std::size_t k = 0; k < drawing.timeTicks.size(); ++k) {
     const double t = drawing.timeTicks[k];
     Candidate c;
-    c.label.at = (std::log10(t) - frame.logLow) / (frame.logHigh - frame.logLow);
+    c.label.at = (std::log10(t) - frame.x.low) / (frame.x.high - frame.x.low);
     // A label at an end of the axis is written inside it, clear of the
     // settlement labels and of the curves' numbers.
     c.label.just = c.label.at < 0.01 ? 0.0 : c.label.at > 0.99 ? 1.0 : 0.5;
@@ -131,28 +97,25 @@ std::vector<TimeTickLabel> timeTickLabels(const TimeDrawing& drawing, const Fram
 
 /// The frame with the logarithmic time ticks and the settlement ticks, a
 /// light grid at the labelled values, and the labels and titles of both axes.
-void drawAxes(const TimeDrawing& drawing, const Frame& frame) {
-  inFrame(frame);
-  PLFLT sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
-  plgspa(&sx0, &sx1, &sy0, &sy1);
-  PLFLT defaultHeight = 0, charMm = 0;
-  plgchr(&defaultHeight, &charMm);
-  const double heightMm = (frame.top - frame.bottom) * (sy1 - sy0);
-  const AxisRange& s = frame.settlement;
-  const AxisTicks ticks = axisTicks(s.low, s.high, heightMm, charMm, false);
+void drawAxes(const TimeDrawing& drawing, const ChartFrame& frame) {
+  frame.enter();
+  const PageSize page = pageSize();
+  const double heightMm = (frame.top - frame.bottom) * page.heightMm;
+  const AxisRange& s = drawing.settlementAxis;
+  const AxisTicks ticks = axisTicks(s.low, s.high, heightMm, page.charMm, false);
 
   plcol0(kPenLightGrey);
   plwidth(0.6);
   for (double t : drawing.timeTicks) {
     segment(std::log10(t), s.low, std::log10(t), s.high);
   }
-  for (double v : ticks.values) segment(frame.logLow, v, frame.logHigh, v);
+  for (double v : ticks.values) segment(frame.x.low, v, frame.x.high, v);
 
   plcol0(kPenBlack);
   plwidth(1.0);
   plbox("bclst", 0.0, 0, "bcst", ticks.step, 0);
-  const double widthMm = (kFrameRight - kFrameLeft) * (sx1 - sx0);
-  for (const TimeTickLabel& label : timeTickLabels(drawing, frame, widthMm, charMm)) {
+  const double widthMm = (frame.right - frame.left) * page.widthMm;
+  for (const TimeTickLabel& label : timeTickLabels(drawing, frame, widthMm, page.charMm)) {
     plmtex("b", 1.4, label.at, label.just, literalText(label.text).c_str());
   }
   {
@@ -169,8 +132,8 @@ void drawAxes(const TimeDrawing& drawing, const Frame& frame) {
 
 /// The curves, in the drawing's order: the grey ones thin beneath, the
 /// coloured ones over them.
-void drawCurves(const TimeDrawing& drawing, const Frame& frame) {
-  inFrame(frame);
+void drawCurves(const TimeDrawing& drawing, const ChartFrame& frame) {
+  frame.enter();
   std::vector<PLFLT> xs;
   for (double t : drawing.times) xs.push_back(std::log10(t));
   for (const TimeCurve& curve : drawing.curves) {
@@ -189,9 +152,9 @@ void drawCurves(const TimeDrawing& drawing, const Frame& frame) {
 }
 
 /// The vertical lines of the marked times, and the t90 dot on its curve.
-void drawMarkLines(const TimeDrawing& drawing, const Frame& frame) {
-  inFrame(frame);
-  const AxisRange& s = frame.settlement;
+void drawMarkLines(const TimeDrawing& drawing, const ChartFrame& frame) {
+  frame.enter();
+  const AxisRange& s = drawing.settlementAxis;
   if (drawing.construction) {
     plcol0(kPenDarkGrey);
     plwidth(1.4);
@@ -224,8 +187,8 @@ void drawMarkLines(const TimeDrawing& drawing, const Frame& frame) {
         std::find_if(drawing.curves.begin(), drawing.curves.end(),
                      [&](const TimeCurve& c) { return c.position == drawing.t90->position; });
     if (curve != drawing.curves.end() && curve->rank > 0) {
-      setPen(kPenCurve, curve->colour);
-      ringedDot(sizes, x, drawing.t90->settlement, kDotMm, 0.5, 24, kPenCurve);
+      setPen(kPenChartCurve, curve->colour);
+      ringedDot(sizes, x, drawing.t90->settlement, kDotMm, 0.5, 24, kPenChartCurve);
     } else {
       ringedDot(sizes, x, drawing.t90->settlement, kDotMm, 0.5, 24, kPenBlack);
     }
@@ -243,17 +206,18 @@ struct MarkLabel {
 /// The labels of the marked times, each centred on its line as far as the
 /// page allows, in the first row where it overlaps none placed before it:
 /// the t90, the removal, the end of construction, then where creep starts.
-std::vector<MarkLabel> placeMarkLabels(const TimeDrawing& drawing, const Frame& frame) {
+std::vector<MarkLabel> placeMarkLabels(const TimeDrawing& drawing, const ChartFrame& frame) {
   onPage();
-  plschr(0.0, kLabelScale);
+  plschr(0.0, kChartLabelScale);
   const WorldText sizes;
   std::vector<MarkLabel> placed;
   std::vector<WorldBox> taken;
   auto place = [&](const TimeLine& line) {
     const double half = sizes.halfWidth(line.label);
-    const double x = std::clamp(frame.pageX(line.time), kFrameLeft + half, kKeyRight - half);
+    const double x =
+        std::clamp(frame.pageX(std::log10(line.time)), frame.left + half, kKeyRight - half);
     for (int row = 0;; ++row) {
-      const WorldBox box = sizes.boxAround(x, row * kMarkRowPitch, line.label);
+      const WorldBox box = sizes.boxAround(x, row * kChartMarkRowPitch, line.label);
       if (std::none_of(taken.begin(), taken.end(),
                        [&box](const WorldBox& other) { return box.overlaps(other); })) {
         taken.push_back(box);
@@ -278,21 +242,21 @@ int markRows(const std::vector<MarkLabel>& labels) {
 
 /// The labels of the marked times above the frame, with a short stroke from
 /// each down to its line at the frame.
-void drawMarkLabels(const std::vector<MarkLabel>& labels, const Frame& frame) {
+void drawMarkLabels(const std::vector<MarkLabel>& labels, const ChartFrame& frame) {
   onPage();
-  plschr(0.0, kLabelScale);
+  plschr(0.0, kChartLabelScale);
   const WorldText sizes;
-  const double firstRow = frame.top + kMarkRowGap;
+  const double firstRow = frame.top + kChartMarkRowGap;
   std::vector<WorldBox> boxes;
   // The strokes first, so that a label in a higher row covers the stroke
   // of the one below it rather than the stroke crossing the label.
   for (const MarkLabel& label : labels) {
     const WorldBox box =
-        sizes.boxAround(label.x, firstRow + label.row * kMarkRowPitch, label.line->label);
+        sizes.boxAround(label.x, firstRow + label.row * kChartMarkRowPitch, label.line->label);
     boxes.push_back(box);
     plcol0(kPenGrey);
     plwidth(0.8);
-    const double at = frame.pageX(label.line->time);
+    const double at = frame.pageX(std::log10(label.line->time));
     segment(at, frame.top, std::clamp(at, box.x0, box.x1), box.y0);
   }
   for (std::size_t k = 0; k < labels.size(); ++k) {
@@ -302,9 +266,9 @@ void drawMarkLabels(const std::vector<MarkLabel>& labels, const Frame& frame) {
 
 /// The point number of each coloured curve right of the frame, level with
 /// the curve's end as far as the labels leave room, with a leader when moved.
-void drawEndLabels(const TimeDrawing& drawing, const Frame& frame) {
+void drawEndLabels(const TimeDrawing& drawing, const ChartFrame& frame) {
   onPage();
-  plschr(0.0, kLabelScale);
+  plschr(0.0, kChartLabelScale);
   const WorldText sizes;
   std::vector<const TimeCurve*> labelled;
   std::vector<double> ends;
@@ -331,20 +295,20 @@ void drawEndLabels(const TimeDrawing& drawing, const Frame& frame) {
       useColour(*labelled[k]);
     }
     plwidth(1.0);
-    segment(kFrameRight, ends[k], kEndLabelX - 0.004, at[k]);
+    segment(frame.right, ends[k], kEndLabelX - 0.004, at[k]);
     writeText(kEndLabelX, at[k] - 0.35 * sizes.halfHeight(), 0.0, labelled[k]->label);
   }
 }
 
 /// The key right of the frame: the coloured points from the largest down,
 /// what grey stands for, and the marks.
-void drawKey(const TimeDrawing& drawing, const Frame& frame) {
+void drawKey(const TimeDrawing& drawing, const ChartFrame& frame) {
   onPage();
-  plschr(0.0, kKeyScale);
+  plschr(0.0, kChartKeyScale);
   const WorldText sizes;
   const double textX = kKeyLeft + 0.04;
-  double y = frame.top - 0.5 * kKeyPitch;
-  auto nextRow = [&y] { y -= kKeyPitch; };
+  double y = frame.top - 0.5 * kChartKeyPitch;
+  auto nextRow = [&y] { y -= kChartKeyPitch; };
   plcol0(kPenBlack);
   for (const std::string& line : drawing.keyHeading) {
     writeText(kKeyLeft, y, 0.0, line);
@@ -362,9 +326,9 @@ void drawKey(const TimeDrawing& drawing, const Frame& frame) {
             line == 0 ? head.substr(0, space) : (space < head.size() ? head.substr(space + 1) : "");
         writeText(column == 0 ? kKeyFinalRight : kKeyRight, y, 1.0, part);
       }
-      y -= 0.7 * kKeyPitch;
+      y -= 0.7 * kChartKeyPitch;
     }
-    y -= 0.3 * kKeyPitch;
+    y -= 0.3 * kChartKeyPitch;
   }
   // The largest first, as the key reads down.
   for (auto curve = drawing.curves.rbegin(); curve != drawing.curves.rend(); ++curve) {
@@ -396,14 +360,14 @@ void drawKey(const TimeDrawing& drawing, const Frame& frame) {
     entry("end of construction", [](double a, double b, double at) {
       plcol0(kPenDarkGrey);
       plwidth(1.4);
-      segment(0.5 * (a + b), at - 0.4 * kKeyPitch, 0.5 * (a + b), at + 0.4 * kKeyPitch);
+      segment(0.5 * (a + b), at - 0.4 * kChartKeyPitch, 0.5 * (a + b), at + 0.4 * kChartKeyPitch);
     });
   }
   if (drawing.removal) {
     entry("surcharge off", [](double a, double b, double at) {
       plcol0(kPenBlack);
       plwidth(2.0);
-      segment(0.5 * (a + b), at - 0.4 * kKeyPitch, 0.5 * (a + b), at + 0.4 * kKeyPitch);
+      segment(0.5 * (a + b), at - 0.4 * kChartKeyPitch, 0.5 * (a + b), at + 0.4 * kChartKeyPitch);
     });
   }
   if (!drawing.creep.empty()) {
@@ -411,7 +375,7 @@ void drawKey(const TimeDrawing& drawing, const Frame& frame) {
       plcol0(kPenGrey);
       plwidth(1.0);
       pllsty(kCreepStyle);
-      segment(0.5 * (a + b), at - 0.4 * kKeyPitch, 0.5 * (a + b), at + 0.4 * kKeyPitch);
+      segment(0.5 * (a + b), at - 0.4 * kChartKeyPitch, 0.5 * (a + b), at + 0.4 * kChartKeyPitch);
       pllsty(1);
     });
   }
@@ -420,69 +384,56 @@ void drawKey(const TimeDrawing& drawing, const Frame& frame) {
       plcol0(kPenBlack);
       plwidth(1.4);
       pllsty(2);
-      segment(0.5 * (a + b), at - 0.4 * kKeyPitch, 0.5 * (a + b), at + 0.4 * kKeyPitch);
+      segment(0.5 * (a + b), at - 0.4 * kChartKeyPitch, 0.5 * (a + b), at + 0.4 * kChartKeyPitch);
       pllsty(1);
       ringedDot(sizes, 0.5 * (a + b), at, kDotMm, 0.5, 24, kPenBlack);
     });
     for (const char* line : {"settling at least a quarter", "of the largest"}) {
-      y += 0.3 * kKeyPitch;
+      y += 0.3 * kChartKeyPitch;
       entry(line, [](double, double, double) {});
     }
   }
 }
 
-/// The notes under the time axis, one a line.
-void drawNotes(const TimeDrawing& drawing) {
-  onPage();
-  plschr(0.0, kKeyScale);
-  plcol0(kPenBlack);
-  double y = 0.02 + kNotePitch * (static_cast<double>(drawing.notes.size()) - 1.0);
-  for (const std::string& note : drawing.notes) {
-    writeText(kFrameLeft, y, 0.0, note);
-    y -= kNotePitch;
-  }
-}
-
 /// The subtitle, in a smaller hand where it would not fit across the page.
 void writeSubtitle(const std::string& subtitle) {
-  plschr(0.0, kTextScale);
+  plschr(0.0, kChartTextScale);
   PLFLT defaultHeight = 0, charMm = 0;
   plgchr(&defaultHeight, &charMm);
   PLFLT sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
   plgspa(&sx0, &sx1, &sy0, &sy1);
   const double room = kSubtitleWidth * (sx1 - sx0);
   const double width = textWidth(subtitle) * charMm;
-  if (width > room) plschr(0.0, kTextScale * room / width);
+  if (width > room) plschr(0.0, kChartTextScale * room / width);
   writeText(0.5, 0.915, 0.5, subtitle);
-  plschr(0.0, kTextScale);
+  plschr(0.0, kChartTextScale);
 }
 
 }  // namespace
 
 void drawTimePicture(const TimeDrawing& drawing) {
   setPens();
-  Frame frame;
-  frame.bottom = kFrameBottom + kNotePitch * static_cast<double>(drawing.notes.size());
-  frame.logLow = std::log10(drawing.timeAxis.low);
-  frame.logHigh = std::log10(drawing.timeAxis.high);
-  frame.settlement = drawing.settlementAxis;
+  ChartFrame frame = chartFrame(kFrameRight, drawing.notes.size());
+  frame.x = {std::log10(drawing.timeAxis.low), std::log10(drawing.timeAxis.high)};
+  frame.y = {drawing.settlementAxis.high, drawing.settlementAxis.low};
   const std::vector<MarkLabel> labels = placeMarkLabels(drawing, frame);
-  frame.top = kFrameTop - kMarkRowPitch * std::max(0, markRows(labels) - kMarkRowsAboveFrame);
+  frame.top =
+      kChartFrameTop - kChartMarkRowPitch * std::max(0, markRows(labels) - kMarkRowsAboveFrame);
 
   onPage();
   plcol0(kPenBlack);
-  plschr(0.0, kTitleScale);
+  plschr(0.0, kChartTitleScale);
   writeText(0.5, 0.955, 0.5, drawing.title);
   writeSubtitle(drawing.subtitle);
 
-  plschr(0.0, kTextScale);
+  plschr(0.0, kChartTextScale);
   drawAxes(drawing, frame);
   drawCurves(drawing, frame);
   drawMarkLines(drawing, frame);
   drawMarkLabels(labels, frame);
   drawEndLabels(drawing, frame);
   drawKey(drawing, frame);
-  drawNotes(drawing);
+  drawNotes(drawing.notes, kChartFrameLeft, 0.02, kChartNotePitch);
 }
 
 void drawTimePlot(const ProblemData& data, const TimeSettlement& history,
