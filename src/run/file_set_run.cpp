@@ -9,13 +9,13 @@
 #include <string>
 
 #include "check/deck_check.hpp"
+#include "engine/deck_run.hpp"
 #include "exports/off_curve_sublayers.hpp"
 #include "model/problem_data.hpp"
 #include "model/run_context.hpp"
 #include "records/input_file.hpp"
 #include "records/record_writer.hpp"
 #include "records/run_end.hpp"
-#include "run/run_driver.hpp"
 
 namespace fsa {
 
@@ -121,7 +121,7 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
     progress->setFlushEachRecord(true);
     data = std::make_unique<ProblemData>();
     RunContext run{*data, *deck, *report, *results, *progress, console};
-    runProblem(run);
+    runDeck(run);
     if (options.noteSlips) deckBytes = deck->bytes();
     deck.reset();
     report->close();
