@@ -11,11 +11,11 @@
 
 #include "engine/fork_join.hpp"
 #include "html/html_index.hpp"
+#include "input/deck_file.hpp"
 #include "project/project_file.hpp"
 #include "records/channels.hpp"
 #include "records/run_end.hpp"
 #include "run/check_run.hpp"
-#include "run/deck_file.hpp"
 #include "run/extra_outputs.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
@@ -64,7 +64,9 @@ void prepareDeck(const CommandLine& line, const FileSet& files, DeckRun& run) {
       return;
     }
   }
-  if (std::string why = gridLayerRefusal(line.extras, files.deck, *run.bytes); !why.empty()) {
+  if (std::string why = gridLayerRefusal(line.extras.drawsPictures() ? line.extras.gridLayer : 0,
+                                         files.deck, *run.bytes);
+      !why.empty()) {
     run.refused = RunOutcome{kExitRefused, why, {}, {}};
   }
 }

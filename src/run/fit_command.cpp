@@ -15,12 +15,12 @@
 #include "fit/fit_outputs.hpp"
 #include "fit/least_squares.hpp"
 #include "fit/predictions.hpp"
+#include "input/deck_file.hpp"
 #include "plots/fit/fit_picture.hpp"
 #include "records/input_file.hpp"
 #include "records/run_end.hpp"
 #include "records/text_file.hpp"
 #include "records/whole_file.hpp"
-#include "run/deck_file.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
 #include "studies/sampling.hpp"
@@ -73,8 +73,8 @@ void refuseOverwrite(const FitInput& fit, const std::vector<fs::path>& written) 
   for (const auto& [input, what] : inputs) {
     for (const fs::path& output : written) {
       if (sameFile(input, output.string())) {
-        endRun(kExitRefused, what + " would be overwritten by " + output.string() +
-                                 "; nothing was run");
+        endRun(kExitRefused,
+               what + " would be overwritten by " + output.string() + "; nothing was run");
       }
     }
   }
@@ -84,8 +84,8 @@ void makeFolder(const fs::path& folder, const char* option) {
   std::error_code error;
   const fs::file_status status = fs::status(folder, error);
   if (fs::exists(status) && !fs::is_directory(status)) {
-    endRun(kExitRefused,
-           std::string(option) + ": " + folder.string() + " is a file, not a folder; nothing was run");
+    endRun(kExitRefused, std::string(option) + ": " + folder.string() +
+                             " is a file, not a folder; nothing was run");
   }
   fs::create_directories(folder, error);
   if (error) {
@@ -95,8 +95,8 @@ void makeFolder(const fs::path& folder, const char* option) {
 }
 
 int runFit(const CommandLine& line) {
-  const FitInput fit = parseFitFile(readTextFile(line.fit.file, "a fit file", kTomlLimits),
-                                    line.fit.file);
+  const FitInput fit =
+      parseFitFile(readTextFile(line.fit.file, "a fit file", kTomlLimits), line.fit.file);
   const std::string stem = fs::path(fit.fileName).stem().string();
   const DeckFile deckFile = readDeckFile(fit.deck.path);
   if (!deckFile.bytes) {
@@ -110,7 +110,8 @@ int runFit(const CommandLine& line) {
     }
   }
   if (!fs::is_regular_file(fit.time.path)) {
-    endRun(kExitRefused, fitPlace(fit, fit.time.where) + "cannot open " + fit.time.path + " (time)");
+    endRun(kExitRefused,
+           fitPlace(fit, fit.time.where) + "cannot open " + fit.time.path + " (time)");
   }
   const std::string timeText = readTextFile(fit.time.path, "a time file", kTomlLimits);
   const TimeInput time = parseTimeFile(timeText, fit.time.path);
@@ -121,8 +122,8 @@ int runFit(const CommandLine& line) {
     }
   }
   if (!fs::is_regular_file(fit.readings.path)) {
-    endRun(kExitRefused, fitPlace(fit, fit.readings.where) + "cannot open " + fit.readings.path +
-                             " (readings)");
+    endRun(kExitRefused,
+           fitPlace(fit, fit.readings.where) + "cannot open " + fit.readings.path + " (readings)");
   }
   std::vector<std::int32_t> pointNumbers;
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {
@@ -168,11 +169,13 @@ int runFit(const CommandLine& line) {
     }
     HeldFiles held;
     writeWholeFile(written[0], deckText, Replace::never);
-    writeWholeFile(written[1], fittedTimeFileText(timeText, fit.time.path, times, model.timeStudy(values)), Replace::never);
+    writeWholeFile(written[1],
+                   fittedTimeFileText(timeText, fit.time.path, times, model.timeStudy(values)),
+                   Replace::never);
     held.commit();
     if (!line.quiet) {
-      std::fprintf(stderr, "wrote %s and %s, the fitted deck and time file\n",
-                   written[0].c_str(), written[1].c_str());
+      std::fprintf(stderr, "wrote %s and %s, the fitted deck and time file\n", written[0].c_str(),
+                   written[1].c_str());
     }
     return kExitNormal;
   }

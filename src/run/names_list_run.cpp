@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/fork_join.hpp"
+#include "input/deck_file.hpp"
 #include "model/problem_data.hpp"
 #include "project/project_file.hpp"
 #include "records/fixed_text.hpp"
@@ -18,7 +19,6 @@
 #include "records/record_writer.hpp"
 #include "records/run_end.hpp"
 #include "run/check_run.hpp"
-#include "run/deck_file.hpp"
 #include "run/extra_outputs.hpp"
 #include "run/file_set_run.hpp"
 #include "run/output_plan.hpp"
@@ -176,7 +176,9 @@ int runWithNamesList(const CommandLine& line) {
   const DeckFile deck =
       line.strict || line.extras.drawsPictures() ? readDeckFile(files.deck) : DeckFile{};
   if (deck.bytes) {
-    if (std::string why = gridLayerRefusal(line.extras, files.deck, *deck.bytes); !why.empty()) {
+    if (std::string why = gridLayerRefusal(line.extras.drawsPictures() ? line.extras.gridLayer : 0,
+                                           files.deck, *deck.bytes);
+        !why.empty()) {
       std::fprintf(stderr, "fsa: %s\n", why.c_str());
       return kExitRefused;
     }
