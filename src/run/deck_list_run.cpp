@@ -125,25 +125,14 @@ DeckPlan planDeckRuns(const CommandLine& line) {
 }
 
 int runDeckList(const CommandLine& line) {
-  // The time file's faults end the command before any deck runs.
-  std::optional<TimeInput> time;
-  if (line.extras.timeFile) {
-    try {
-      time = readTimeFile(*line.extras.timeFile);
-    } catch (const RunEnd& end) {
-      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
-      return end.status;
-    }
-  }
-  // So do the project file's.
-  std::optional<ProjectInput> project;
-  if (line.extras.projectFile) {
-    try {
-      project = readProjectFile(*line.extras.projectFile);
-    } catch (const RunEnd& end) {
-      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
-      return end.status;
-    }
+  // The time file's and the project file's faults end the command before
+  // any deck runs.
+  ExtraInputs inputs;
+  try {
+    inputs = readExtraInputs(line.extras);
+  } catch (const RunEnd& end) {
+    std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+    return end.status;
   }
   DeckPlan plan = planDeckRuns(line);
   if (!plan.refusal.empty()) {
@@ -166,10 +155,7 @@ int runDeckList(const CommandLine& line) {
 
   // One deck's run: its three files emptied as they open, its earlier
   // pictures, JSON and CSV gone before its deck is read.
-  const TimeInput* timeInput = time ? &*time : nullptr;
-  const ProjectInput* projectInput = project ? &*project : nullptr;
-  auto runDeck = [&line, &plan, &runs, timeInput, projectInput](std::size_t k,
-                                                                OutputFile& console) {
+  auto runListedDeck = [&line, &plan, &runs, &inputs](std::size_t k, OutputFile& console) {
     DeckRun& run = runs[k];
     if (run.refused) return *run.refused;
     const FileSet& files = plan.runs[k];
@@ -179,10 +165,8 @@ int runDeckList(const CommandLine& line) {
     options.freshOutputs = true;
     options.noteSlips = true;
     if (line.extras.any()) {
-      options.afterNormalEnd = [&line, &files, &plan, &run, k, timeInput,
-                                projectInput](const ProblemData& data) {
-        std::string notice = writeExtraOutputs(data, files.deck, plan.stems[k], line.extras,
-                                               timeInput, projectInput);
+      options.afterNormalEnd = [&line, &files, &plan, &run, k, &inputs](const ProblemData& data) {
+        std::string notice = makeExtraOutputs(data, files.deck, plan.stems[k], line.extras, inputs);
         if (writesHtmlIndex(line))
           run.page = htmlIndexEntry(data, files.deck, plan.stems[k] + ".html");
         return notice;
@@ -199,7 +183,7 @@ int runDeckList(const CommandLine& line) {
     for (std::size_t k = 0; k < runs.size(); ++k) {
       OutputFile console = OutputFile::console();
       printText(runs[k].strictLines);
-      executeInArena(threads.arena, [&] { runs[k].outcome = runDeck(k, console); });
+      executeInArena(threads.arena, [&] { runs[k].outcome = runListedDeck(k, console); });
       printOutcome(runs[k].outcome);
     }
   } else {
@@ -237,7 +221,8 @@ int runDeckList(const CommandLine& line) {
                                                            fromCaller.acquire();
                                                            DeckRun& run = runs[deck];
                                                            run.handOver.acquire();
-                                                           run.outcome = runDeck(deck, run.console);
+                                                           run.outcome =
+                                                               runListedDeck(deck, run.console);
                                                            run.handOver.release();
                                                            return deck;
                                                          }) &

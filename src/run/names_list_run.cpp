@@ -111,25 +111,14 @@ std::string unnamedFile(const NamesList& list, int unit) {
 }  // namespace
 
 int runWithNamesList(const CommandLine& line) {
-  // The time file's faults end the run before names.dat is read.
-  std::optional<TimeInput> time;
-  if (line.extras.timeFile) {
-    try {
-      time = readTimeFile(*line.extras.timeFile);
-    } catch (const RunEnd& end) {
-      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
-      return end.status;
-    }
-  }
-  // So do the project file's.
-  std::optional<ProjectInput> project;
-  if (line.extras.projectFile) {
-    try {
-      project = readProjectFile(*line.extras.projectFile);
-    } catch (const RunEnd& end) {
-      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
-      return end.status;
-    }
+  // The time file's and the project file's faults end the run before
+  // names.dat is read.
+  ExtraInputs inputs;
+  try {
+    inputs = readExtraInputs(line.extras);
+  } catch (const RunEnd& end) {
+    std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+    return end.status;
   }
   // A folder that cannot be made refuses the run before names.dat is read,
   // which would create it when missing.
@@ -154,9 +143,8 @@ int runWithNamesList(const CommandLine& line) {
   options.noteSlips = line.options;
   const std::string stem = std::filesystem::path(files.deck).stem().string();
   if (line.extras.any()) {
-    options.afterNormalEnd = [&files, &line, stem, &time, &project](const ProblemData& data) {
-      return writeExtraOutputs(data, files.deck, stem, line.extras, time ? &*time : nullptr,
-                               project ? &*project : nullptr);
+    options.afterNormalEnd = [&files, &line, stem, &inputs](const ProblemData& data) {
+      return makeExtraOutputs(data, files.deck, stem, line.extras, inputs);
     };
   }
 
