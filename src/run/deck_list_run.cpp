@@ -12,14 +12,12 @@
 #include "engine/fork_join.hpp"
 #include "html/html_index.hpp"
 #include "input/deck_file.hpp"
-#include "project/project_file.hpp"
 #include "records/channels.hpp"
 #include "records/run_end.hpp"
 #include "run/check_run.hpp"
 #include "run/extra_outputs.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
-#include "time/time_file.hpp"
 
 namespace fsa {
 

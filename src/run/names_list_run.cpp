@@ -12,7 +12,6 @@
 #include "engine/fork_join.hpp"
 #include "input/deck_file.hpp"
 #include "model/problem_data.hpp"
-#include "project/project_file.hpp"
 #include "records/fixed_text.hpp"
 #include "records/fixed_text_reader.hpp"
 #include "records/input_file.hpp"
@@ -23,7 +22,6 @@
 #include "run/file_set_run.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
-#include "time/time_file.hpp"
 
 namespace fsa {
 
