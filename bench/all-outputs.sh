@@ -82,6 +82,21 @@ run misfit-time "$ex" "$fsa" bridge-pier-si/deck.dat -o o "${all[@]}" --grid 31 
   --time warehouse-us/time.toml
 run misfit-project "$ex" "$fsa" bridge-pier-si/deck.dat -o o --json o --project \
   warehouse-us/project.toml
+# Files that truly do not fit: warehouse-us's time file describes 4 layers and
+# its project file names point 6, where embankment-us has 5 layers and no
+# such point. Each refusal after the run files: with the outputs that say
+# none was written, with the page alone (which does not), both files at once
+# (the project file's refusal first), on the names list, and one deck of two.
+run misfit-time-layers "$ex" "$fsa" embankment-us/deck.dat -o o "${all[@]}" --grid 31 \
+  --time warehouse-us/time.toml
+run misfit-project-point "$ex" "$fsa" embankment-us/deck.dat -o o --json o --csv o --project \
+  warehouse-us/project.toml
+run misfit-both-html "$ex" "$fsa" embankment-us/deck.dat -o o --html o --grid 31 \
+  --time warehouse-us/time.toml --project warehouse-us/project.toml
+run misfit-time-names "$ex" sh -c "cd embankment-us && mkdir -p out && '$fsa' --csv o \
+  --time ../warehouse-us/time.toml"
+run misfit-time-one-of-two "$ex" sh -c "cp embankment-us/deck.dat bank.dat && '$fsa' -j 2 \
+  warehouse-us/deck.dat bank.dat -o o --json o --time warehouse-us/time.toml"
 run embankment-drain-spacing "$ex/embankment-us" "$fsa" study drain-spacing.toml -o o --html o
 run embankment-cv "$ex/embankment-us" "$fsa" study cv-uncertainty.toml -o o --html o
 # The decks and time files a study and a fit write, and the refusals of

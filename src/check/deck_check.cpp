@@ -6,16 +6,16 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/deck_run.hpp"
 #include "input/deck_reader.hpp"
 #include "input/sublayers.hpp"
 #include "loads/load_rules.hpp"
+#include "model/memory_run.hpp"
 #include "model/run_context.hpp"
 #include "records/channels.hpp"
 #include "records/input_file.hpp"
 #include "records/output_file.hpp"
 #include "records/read_diagnostics.hpp"
-#include "report/soil_tables.hpp"
-#include "soil/soil_state.hpp"
 
 namespace fsa {
 
@@ -204,17 +204,13 @@ void checkPointsAndLoads(const ProblemData& data, std::vector<DeckWarning>& warn
 }  // namespace
 
 DeckCheck inspectDeck(const std::string& deckName, std::string bytes) {
-  InputFile deck(kDeckUnit, deckName, std::move(bytes));
-  const std::string& text = deck.bytes();
+  MemoryRun memory(std::move(bytes), deckName);
+  const std::string& text = memory.deck.bytes();
   const DeckLines lines(text);
-  auto data = std::make_unique<ProblemData>();
-  OutputFile report = OutputFile::inMemory(kReportUnit, "report");
-  OutputFile results = OutputFile::inMemory(kResultsUnit, "results");
-  OutputFile progress = OutputFile::inMemory(kProgressUnit, "progress");
-  OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
+  const std::unique_ptr<ProblemData>& data = memory.data;
   std::vector<ReadNote> notes;
-  deck.collectNotes(&notes);
-  RunContext run{*data, deck, report, results, progress, console};
+  memory.deck.collectNotes(&notes);
+  RunContext run = memory.context();
 
   DeckCheck check;
   // The steps of a run up to the last that may refuse the deck: the curve
@@ -222,13 +218,7 @@ DeckCheck inspectDeck(const std::string& deckName, std::string bytes) {
   // end keeps the warnings met on the way: a decimal comma or values left
   // over are often what threw the records out of step.
   try {
-    readInputDeck(run);
-    if (!data->wrongShapeAreas.empty() || !data->offBoundaryAreas.empty()) {
-      endWithDataErrors(*data);
-    }
-    buildSublayers(*data);
-    computeSoilState(*data);
-    writeSoilTables(run);
+    runDeckToSoilTables(run, DataErrorPages::skip);
   } catch (RunEnd& end) {
     check.end = std::move(end);
   }

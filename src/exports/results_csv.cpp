@@ -96,9 +96,12 @@ std::string sublayersCsv(const ProblemData& data) {
 }
 
 std::string summaryCsv(const ProblemData& data, const ProjectInput* project) {
+  return summaryCsv(data, projectView(data, project));
+}
+
+std::string summaryCsv(const ProblemData& data, const ProjectView& project) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
-  const ResultsSummary summary =
-      resultsSummary(data, offCurveSublayers(data), projectView(data, project));
+  const ResultsSummary summary = resultsSummary(data, offCurveSublayers(data), project);
   std::string csv;
   appendRow(csv,
             joined("quantity", "point number", "second point number", "value", "unit", "category"));
@@ -134,8 +137,11 @@ std::string summaryCsv(const ProblemData& data, const ProjectInput* project) {
 }
 
 std::string pairsCsv(const ProblemData& data, const ProjectInput* project) {
+  return pairsCsv(data, projectView(data, project));
+}
+
+std::string pairsCsv(const ProblemData& data, const ProjectView& view) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
-  const ProjectView view = projectView(data, project);
   // The structure column only when the project names structures: without
   // one every point is in the one structure of the deck.
   const bool named = view.namesStructures();
@@ -180,8 +186,18 @@ void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file,
   writeExportFile(file, summaryCsv(data, project));
 }
 
+void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file,
+                     const ProjectView& project) {
+  writeExportFile(file, summaryCsv(data, project));
+}
+
 void writePairsCsv(const ProblemData& data, const std::filesystem::path& file,
                    const ProjectInput* project) {
+  writeExportFile(file, pairsCsv(data, project));
+}
+
+void writePairsCsv(const ProblemData& data, const std::filesystem::path& file,
+                   const ProjectView& project) {
   writeExportFile(file, pairsCsv(data, project));
 }
 

@@ -15,6 +15,7 @@
 
 #include "model/problem_data.hpp"
 #include "project/project_input.hpp"
+#include "project/project_structures.hpp"
 #include "time/time_settlement.hpp"
 
 namespace fsa {
@@ -36,6 +37,8 @@ std::string sublayersCsv(const ProblemData& data);
 /// distortion. A field without a value is empty. With a project file's
 /// structures, the pairs are those formed within them.
 std::string summaryCsv(const ProblemData& data, const ProjectInput* project = nullptr);
+/// The same rows from the project's structures as formed beforehand.
+std::string summaryCsv(const ProblemData& data, const ProjectView& project);
 
 /// Every pair of points as the JSON document's angular distortion lists
 /// them: positions, point numbers, distance, differential settlement,
@@ -44,6 +47,8 @@ std::string summaryCsv(const ProblemData& data, const ProjectInput* project = nu
 /// within one structure (the neighbour rule applied inside it), with a last
 /// column naming the structure.
 std::string pairsCsv(const ProblemData& data, const ProjectInput* project = nullptr);
+/// The same rows from the project's structures as formed beforehand.
+std::string pairsCsv(const ProblemData& data, const ProjectView& project);
 
 /// A node of the plan's grid with the total settlement computed there.
 struct GridNodeSettlement {
@@ -75,6 +80,8 @@ void writeResultsCsv(const ProblemData& data, const std::filesystem::path& point
 /// Writes summaryCsv, ending the run as writeResultsCsv does.
 void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file,
                      const ProjectInput* project = nullptr);
+void writeSummaryCsv(const ProblemData& data, const std::filesystem::path& file,
+                     const ProjectView& project);
 
 /// Writes timePointsCsv, ending the run as writeResultsCsv does.
 void writeTimePointsCsv(const ProblemData& data, const TimeSettlement& history,
@@ -83,6 +90,8 @@ void writeTimePointsCsv(const ProblemData& data, const TimeSettlement& history,
 /// Writes pairsCsv, ending the run as writeResultsCsv does.
 void writePairsCsv(const ProblemData& data, const std::filesystem::path& file,
                    const ProjectInput* project = nullptr);
+void writePairsCsv(const ProblemData& data, const std::filesystem::path& file,
+                   const ProjectView& project);
 
 /// Writes timeCsv, ending the run as writeResultsCsv does.
 void writeTimeCsv(const ProblemData& data, const TimeSettlement& history,

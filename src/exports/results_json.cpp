@@ -516,7 +516,11 @@ std::string resultsJson(const ProblemData& data, const std::string& deckName) {
 
 std::string resultsJson(const ProblemData& data, const std::string& deckName,
                         const TimeResults* time, const ProjectInput* project) {
-  const ProjectView view = projectView(data, project);
+  return resultsJson(data, deckName, time, projectView(data, project));
+}
+
+std::string resultsJson(const ProblemData& data, const std::string& deckName,
+                        const TimeResults* time, const ProjectView& view) {
   ObjectText document;
   document.member("format", FloatJson{{"name", "fsa-results"}, {"version", kFormatVersion}});
   document.member("deck", FloatJson(deckName));
@@ -535,13 +539,19 @@ std::string resultsJson(const ProblemData& data, const std::string& deckName,
   document.member("angularDistortion", angularDistortionMember(view));
   document.written("summary", summaryText(data, resultsSummary(data, offCurve, view), view));
   if (time) document.member("time", timeMember(data, *time));
-  if (project) document.written("project", projectText(data, offCurve, view));
+  if (view.input) document.written("project", projectText(data, offCurve, view));
   return document.finish() + "\n";
 }
 
 void writeResultsJson(const ProblemData& data, const std::string& deckName,
                       const std::filesystem::path& file, const TimeResults* time,
                       const ProjectInput* project) {
+  writeExportFile(file, resultsJson(data, deckName, time, project));
+}
+
+void writeResultsJson(const ProblemData& data, const std::string& deckName,
+                      const std::filesystem::path& file, const TimeResults* time,
+                      const ProjectView& project) {
   writeExportFile(file, resultsJson(data, deckName, time, project));
 }
 

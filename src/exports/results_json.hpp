@@ -6,6 +6,7 @@
 
 #include "model/problem_data.hpp"
 #include "project/project_input.hpp"
+#include "project/project_structures.hpp"
 #include "time/time_input.hpp"
 #include "time/time_settlement.hpp"
 
@@ -33,10 +34,19 @@ struct TimeResults {
 std::string resultsJson(const ProblemData& data, const std::string& deckName,
                         const TimeResults* time, const ProjectInput* project = nullptr);
 
+/// The same document from the project's structures as formed beforehand:
+/// `project` is the view of the project file (its member written), or of
+/// none (the deck's own structure, no project member).
+std::string resultsJson(const ProblemData& data, const std::string& deckName,
+                        const TimeResults* time, const ProjectView& project);
+
 /// Writes resultsJson to `file`; ends the run (status 2, "cannot write FILE:
 /// REASON") when it cannot.
 void writeResultsJson(const ProblemData& data, const std::string& deckName,
                       const std::filesystem::path& file, const TimeResults* time = nullptr,
                       const ProjectInput* project = nullptr);
+void writeResultsJson(const ProblemData& data, const std::string& deckName,
+                      const std::filesystem::path& file, const TimeResults* time,
+                      const ProjectView& project);
 
 }  // namespace fsa

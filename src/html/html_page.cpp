@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "exports/export_file.hpp"
@@ -686,11 +687,14 @@ std::string renderTemplate(const std::string& source, const kainjow::mustache::d
 data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   const UnitNames units = unitNamesFor(problem.control.unitSystem);
   const std::vector<OffCurveSublayer> offCurve = offCurveSublayers(problem);
-  const ProjectView project = projectView(problem, sources.project);
+  std::optional<ProjectView> deckView;
+  const ProjectView& project =
+      sources.project ? *sources.project : deckView.emplace(projectView(problem, nullptr));
+  const ProjectInput* projectFile = project.input;
   const ResultsSummary summary = resultsSummary(problem, offCurve, project);
 
   data page;
-  page.set("titleBlock", titleBlockData(sources.project));
+  page.set("titleBlock", titleBlockData(projectFile));
   page.set("title1", trimmedText(problem.control.title[0].view()));
   page.set("title2", trimmedText(problem.control.title[1].view()));
   page.set("deckFile", std::filesystem::path(sources.deckName).filename().string());
@@ -743,7 +747,7 @@ data htmlPageData(const ProblemData& problem, const HtmlPageSources& sources) {
   page.set("hasPairs", !pairs.empty());
   page.set("pairs", pairs);
   // The project's rules only on a page that has its parts.
-  page.set("style", sources.project != nullptr ? pageStyle() + titleBlockStyle() : pageStyle());
+  page.set("style", projectFile != nullptr ? pageStyle() + titleBlockStyle() : pageStyle());
   return page;
 }
 

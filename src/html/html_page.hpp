@@ -11,6 +11,7 @@
 #include "model/problem_data.hpp"
 #include "plots/plots.hpp"
 #include "project/project_input.hpp"
+#include "project/project_structures.hpp"
 #include "time/time_settlement.hpp"
 
 namespace fsa {
@@ -23,9 +24,11 @@ struct HtmlPageSources {
   /// The pictures as drawPlots (and drawTimePlot) drew them: the plan, the
   /// profiles in point order, the time picture last.
   std::vector<DrawnPicture> pictures;
-  /// A project file: the title block, the structures the pairs are formed
-  /// in, the limits; null without one.
-  const ProjectInput* project = nullptr;
+  /// The project's structures as formed once for every output: a project
+  /// file's (the title block, the structures the pairs are formed in, the
+  /// limits) or, without one, the deck's own; null: the deck's own, formed
+  /// for the page.
+  const ProjectView* project = nullptr;
 };
 
 /// The page's data for the template: every text from the deck as it is

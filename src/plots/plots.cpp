@@ -18,7 +18,7 @@ std::vector<GridNodeSettlement> drawPlots(const ProblemData& data, const Picture
   PlanField field = planField(data, request);
   std::vector<GridNodeSettlement> nodes = field.computed;
   PlanDrawing plan = planDrawing(data, std::move(field), options.gridLayer);
-  if (options.project) applyProject(plan, data, projectView(data, options.project));
+  if (options.project) applyProject(plan, data, *options.project);
   writePicture(target, stem + "-plan", 0, kPlanWidth, kPlanHeight, [&] { drawPlanPicture(plan); });
 
   for (const ProfileDrawing& profile : profileDrawings(data, options.profileScaleEach)) {

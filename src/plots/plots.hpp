@@ -12,7 +12,7 @@
 #include "model/problem_data.hpp"
 #include "plots/canvas/picture_target.hpp"
 #include "plots/plan/plan_grid.hpp"
-#include "project/project_input.hpp"
+#include "project/project_structures.hpp"
 
 namespace fsa {
 
@@ -29,9 +29,10 @@ struct PlotOptions {
   /// Each profile's settlement axis scaled to its own point; by default
   /// every profile of the deck shares one, so that sizes compare.
   bool profileScaleEach = false;
-  /// A project file: the plan's lines within its structures, named in the
-  /// legend, and its points beyond the total limit ringed.
-  const ProjectInput* project = nullptr;
+  /// A project file's structures as formed once for every output: the
+  /// plan's lines within them, named in the legend, and its points beyond
+  /// the total limit ringed; null without a project file.
+  const ProjectView* project = nullptr;
 };
 
 /// Draws the plan and every profile as the overload below does, into the

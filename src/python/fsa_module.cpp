@@ -22,6 +22,7 @@
 #include "engine/settlement_engine.hpp"
 #include "exports/off_curve_sublayers.hpp"
 #include "exports/results_json.hpp"
+#include "input/deck_file.hpp"
 #include "input/deck_reader.hpp"
 #include "plots/plots.hpp"
 #include "python/deck_model.hpp"
@@ -30,8 +31,6 @@
 #include "python/python_time_study.hpp"
 #include "records/read_diagnostics.hpp"
 #include "records/run_end.hpp"
-#include "run/deck_file.hpp"
-#include "run/file_set_run.hpp"
 #include "settlement/angular_distortion.hpp"
 
 namespace py = pybind11;

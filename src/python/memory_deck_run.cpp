@@ -5,13 +5,11 @@
 #include <exception>
 #include <new>
 
+#include "engine/deck_run.hpp"
 #include "engine/fork_join.hpp"
-#include "input/deck_reader.hpp"
-#include "records/input_file.hpp"
-#include "records/output_file.hpp"
+#include "model/memory_run.hpp"
 #include "records/run_end.hpp"
 #include "run/file_set_run.hpp"
-#include "run/run_driver.hpp"
 
 namespace fsa {
 
@@ -27,22 +25,6 @@ std::string namedItem(const std::string& message) {
   inside = inside.substr(0, inside.find(';'));
   return inside.find(": ") == std::string::npos ? std::string() : inside;
 }
-
-/// The in-memory channels of one run.
-struct Channels {
-  InputFile deck;
-  OutputFile report = OutputFile::inMemory(kReportUnit, "report");
-  OutputFile results = OutputFile::inMemory(kResultsUnit, "results");
-  OutputFile progress = OutputFile::inMemory(kProgressUnit, "progress");
-  OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
-
-  Channels(const std::string& name, const std::string& text) : deck(kDeckUnit, name, text) {
-    console.discardRecords();
-  }
-  RunContext context(ProblemData& data) {
-    return RunContext{data, deck, report, results, progress, console};
-  }
-};
 
 template <typename Work>
 void endingAsTheCommandLine(const std::string& name, const Work& work) {
@@ -72,39 +54,41 @@ DeckRunEnd deckRunEnd(int status, const std::string& message, std::optional<Sour
 }
 
 std::unique_ptr<ProblemData> readDeckInMemory(const std::string& name, const std::string& text) {
-  auto data = std::make_unique<ProblemData>();
+  std::unique_ptr<ProblemData> data;
   endingAsTheCommandLine(name, [&] {
-    Channels channels(name, text);
-    RunContext run = channels.context(*data);
-    readInputDeck(run);
-    if (!data->wrongShapeAreas.empty() || !data->offBoundaryAreas.empty()) endWithDataErrors(*data);
+    MemoryRun memory(text, name);
+    memory.console.discardRecords();
+    RunContext run = memory.context();
+    readRunDeck(run, DataErrorPages::skip);
+    data = std::move(memory.data);
   });
   return data;
 }
 
 MemoryRunOutput runDeckInMemory(const std::string& name, const std::string& text, int jobs) {
   MemoryRunOutput output;
-  output.data = std::make_unique<ProblemData>();
   endingAsTheCommandLine(name, [&] {
-    Channels channels(name, text);
-    RunContext run = channels.context(*output.data);
+    MemoryRun memory(text, name);
+    memory.console.discardRecords();
+    RunContext run = memory.context();
     if (jobs > 0) {
       tbb::task_arena arena(jobs);
       std::exception_ptr failure;
       executeInArena(arena, [&] {
         try {
-          runProblem(run);
+          runDeck(run);
         } catch (...) {
           failure = std::current_exception();
         }
       });
       if (failure) std::rethrow_exception(failure);
     } else {
-      runProblem(run);
+      runDeck(run);
     }
-    output.report = channels.report.contents();
-    output.results = channels.results.contents();
-    output.progress = channels.progress.contents();
+    output.data = std::move(memory.data);
+    output.report = memory.report.contents();
+    output.results = memory.results.contents();
+    output.progress = memory.progress.contents();
   });
   return output;
 }

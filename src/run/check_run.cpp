@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "check/deck_check.hpp"
+#include "input/deck_file.hpp"
 #include "records/run_end.hpp"
-#include "run/deck_file.hpp"
 #include "run/file_set_run.hpp"
 
 namespace fsa {

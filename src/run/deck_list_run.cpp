@@ -11,15 +11,13 @@
 
 #include "engine/fork_join.hpp"
 #include "html/html_index.hpp"
-#include "project/project_file.hpp"
+#include "input/deck_file.hpp"
 #include "records/channels.hpp"
 #include "records/run_end.hpp"
 #include "run/check_run.hpp"
-#include "run/deck_file.hpp"
 #include "run/extra_outputs.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
-#include "time/time_file.hpp"
 
 namespace fsa {
 
@@ -64,7 +62,9 @@ void prepareDeck(const CommandLine& line, const FileSet& files, DeckRun& run) {
       return;
     }
   }
-  if (std::string why = gridLayerRefusal(line.extras, files.deck, *run.bytes); !why.empty()) {
+  if (std::string why = gridLayerRefusal(line.extras.drawsPictures() ? line.extras.gridLayer : 0,
+                                         files.deck, *run.bytes);
+      !why.empty()) {
     run.refused = RunOutcome{kExitRefused, why, {}, {}};
   }
 }
@@ -123,25 +123,14 @@ DeckPlan planDeckRuns(const CommandLine& line) {
 }
 
 int runDeckList(const CommandLine& line) {
-  // The time file's faults end the command before any deck runs.
-  std::optional<TimeInput> time;
-  if (line.extras.timeFile) {
-    try {
-      time = readTimeFile(*line.extras.timeFile);
-    } catch (const RunEnd& end) {
-      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
-      return end.status;
-    }
-  }
-  // So do the project file's.
-  std::optional<ProjectInput> project;
-  if (line.extras.projectFile) {
-    try {
-      project = readProjectFile(*line.extras.projectFile);
-    } catch (const RunEnd& end) {
-      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
-      return end.status;
-    }
+  // The time file's and the project file's faults end the command before
+  // any deck runs.
+  ExtraInputs inputs;
+  try {
+    inputs = readExtraInputs(line.extras);
+  } catch (const RunEnd& end) {
+    std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+    return end.status;
   }
   DeckPlan plan = planDeckRuns(line);
   if (!plan.refusal.empty()) {
@@ -164,10 +153,7 @@ int runDeckList(const CommandLine& line) {
 
   // One deck's run: its three files emptied as they open, its earlier
   // pictures, JSON and CSV gone before its deck is read.
-  const TimeInput* timeInput = time ? &*time : nullptr;
-  const ProjectInput* projectInput = project ? &*project : nullptr;
-  auto runDeck = [&line, &plan, &runs, timeInput, projectInput](std::size_t k,
-                                                                OutputFile& console) {
+  auto runListedDeck = [&line, &plan, &runs, &inputs](std::size_t k, OutputFile& console) {
     DeckRun& run = runs[k];
     if (run.refused) return *run.refused;
     const FileSet& files = plan.runs[k];
@@ -177,10 +163,8 @@ int runDeckList(const CommandLine& line) {
     options.freshOutputs = true;
     options.noteSlips = true;
     if (line.extras.any()) {
-      options.afterNormalEnd = [&line, &files, &plan, &run, k, timeInput,
-                                projectInput](const ProblemData& data) {
-        std::string notice = writeExtraOutputs(data, files.deck, plan.stems[k], line.extras,
-                                               timeInput, projectInput);
+      options.afterNormalEnd = [&line, &files, &plan, &run, k, &inputs](const ProblemData& data) {
+        std::string notice = makeExtraOutputs(data, files.deck, plan.stems[k], line.extras, inputs);
         if (writesHtmlIndex(line))
           run.page = htmlIndexEntry(data, files.deck, plan.stems[k] + ".html");
         return notice;
@@ -197,7 +181,7 @@ int runDeckList(const CommandLine& line) {
     for (std::size_t k = 0; k < runs.size(); ++k) {
       OutputFile console = OutputFile::console();
       printText(runs[k].strictLines);
-      executeInArena(threads.arena, [&] { runs[k].outcome = runDeck(k, console); });
+      executeInArena(threads.arena, [&] { runs[k].outcome = runListedDeck(k, console); });
       printOutcome(runs[k].outcome);
     }
   } else {
@@ -235,7 +219,8 @@ int runDeckList(const CommandLine& line) {
                                                            fromCaller.acquire();
                                                            DeckRun& run = runs[deck];
                                                            run.handOver.acquire();
-                                                           run.outcome = runDeck(deck, run.console);
+                                                           run.outcome =
+                                                               runListedDeck(deck, run.console);
                                                            run.handOver.release();
                                                            return deck;
                                                          }) &

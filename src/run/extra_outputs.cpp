@@ -15,8 +15,9 @@
 #include "html/html_page.hpp"
 #include "plots/plots.hpp"
 #include "plots/time/time_picture.hpp"
-#include "project/project_structures.hpp"
+#include "project/project_file.hpp"
 #include "records/run_end.hpp"
+#include "time/time_file.hpp"
 #include "time/time_settlement.hpp"
 
 namespace fsa {
@@ -50,39 +51,48 @@ std::string timeNotice(const ProblemData& data, const std::string& deckName,
   return notice;
 }
 
-std::string writeExtraOutputs(const ProblemData& data, const std::string& deckName,
-                              const std::string& stem, const ExtraOutputs& extras,
-                              const TimeInput* time, const ProjectInput* project) {
+ExtraInputs readExtraInputs(const ExtraOutputs& extras) {
+  ExtraInputs inputs;
+  if (extras.timeFile) inputs.time = readTimeFile(*extras.timeFile);
+  if (extras.projectFile) inputs.project = readProjectFile(*extras.projectFile);
+  return inputs;
+}
+
+std::string makeExtraOutputs(const ProblemData& data, const std::string& deckName,
+                             const std::string& stem, const ExtraOutputs& extras,
+                             const ExtraInputs& inputs) {
   // A time file or a project file that does not fit the deck ends the run
   // before any of the deck's pictures, JSON or CSV is written.
-  std::optional<TimeSettlement> history;
+  std::optional<ExtraResults> results;
   try {
-    // Each output forms the structures again; here only their points are
-    // checked against the deck.
-    if (project) projectStructures(data, project);
-    if (time) {
-      checkTimeLayerCount(data, *time, deckName);
-      history = timeSettlement(data, *time);
-    }
+    results.emplace(computeExtraResults(data, deckName, inputs.time ? &*inputs.time : nullptr,
+                                        inputs.project ? &*inputs.project : nullptr,
+                                        extras.jsonDir || extras.csvDir || extras.htmlDir));
   } catch (RunEnd& end) {
     if (extras.plotsDir || extras.jsonDir || extras.csvDir) {
       end.message += "; no plots, JSON or CSV written";
     }
     throw;
   }
-  std::optional<TimeResults> timeResults;
-  if (history) timeResults.emplace(TimeResults{*time, *history});
+  return writeExtraOutputs(data, deckName, stem, extras, *results);
+}
+
+std::string writeExtraOutputs(const ProblemData& data, const std::string& deckName,
+                              const std::string& stem, const ExtraOutputs& extras,
+                              const ExtraResults& results) {
+  const std::optional<TimeResults> timeResults = results.timeResults();
   const TimeResults* timed = timeResults ? &*timeResults : nullptr;
+  const TimeSettlement* history = results.timeHistory();
 
   if (extras.jsonDir) {
     writeResultsJson(data, deckName, madeFolder(*extras.jsonDir) / (stem + ".json"), timed,
-                     project);
+                     *results.project);
   }
   if (extras.csvDir) {
     const fs::path folder = madeFolder(*extras.csvDir);
     writeResultsCsv(data, folder / (stem + "-points.csv"), folder / (stem + "-sublayers.csv"));
-    writeSummaryCsv(data, folder / (stem + "-summary.csv"), project);
-    writePairsCsv(data, folder / (stem + "-pairs.csv"), project);
+    writeSummaryCsv(data, folder / (stem + "-summary.csv"), *results.project);
+    writePairsCsv(data, folder / (stem + "-pairs.csv"), *results.project);
     if (history) {
       writeTimeCsv(data, *history, folder / (stem + "-time.csv"));
       writeTimePointsCsv(data, *history, folder / (stem + "-time-points.csv"));
@@ -103,7 +113,7 @@ std::string writeExtraOutputs(const ProblemData& data, const std::string& deckNa
       options.extent = PlanBox{box[0], box[1], box[2], box[3]};
     }
     options.profileScaleEach = extras.profileScaleEach;
-    options.project = project;
+    options.project = results.projectFileView();
     std::vector<GridNodeSettlement> nodes;
     {
       std::lock_guard<std::mutex> drawing(plottingLock());
@@ -116,8 +126,7 @@ std::string writeExtraOutputs(const ProblemData& data, const std::string& deckNa
       writeGridCsv(data, nodes, fs::path(*extras.csvDir) / (stem + "-grid.csv"));
     }
     if (extras.htmlDir) {
-      HtmlPageSources sources{deckName, FSA_VERSION, history ? &*history : nullptr,
-                              std::move(drawn), project};
+      HtmlPageSources sources{deckName, FSA_VERSION, history, std::move(drawn), &*results.project};
       writeHtmlPage(madeFolder(*extras.htmlDir) / (stem + ".html"), data, sources);
     }
   }

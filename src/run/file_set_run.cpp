@@ -8,14 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "check/deck_check.hpp"
-#include "exports/off_curve_sublayers.hpp"
+#include "engine/deck_run.hpp"
+#include "exports/deck_slips.hpp"
 #include "model/problem_data.hpp"
 #include "model/run_context.hpp"
 #include "records/input_file.hpp"
 #include "records/record_writer.hpp"
 #include "records/run_end.hpp"
-#include "run/run_driver.hpp"
 
 namespace fsa {
 
@@ -64,27 +63,6 @@ std::string deckPlace(const std::string& deck, SourcePosition where) {
   return place + ": ";
 }
 
-std::string slipLines(const ProblemData& data, const std::string& deckName,
-                      const std::string& deckBytes) {
-  std::string lines;
-  // Each point's sublayers off their curves: the report's warning blocks.
-  if (const std::size_t off = offCurveSublayers(data).size(); off > 0) {
-    lines +=
-        "fsa: " + deckName + ": " + std::to_string(off) +
-        (off == 1 ? " sublayer lies outside its curve" : " sublayers lie outside their curves") +
-        " (report, Warnings)\n";
-  }
-  // The deck read cleanly, so the check meets no end of its own.
-  const DeckCheck check = inspectDeck(deckName, deckBytes);
-  if (const std::size_t count = check.warnings.size(); count > 0) {
-    lines += "fsa: " + deckName + ": " + std::to_string(count) +
-             (count == 1 ? " warning; fsa check " + deckName + " lists it"
-                         : " warnings; fsa check " + deckName + " lists them") +
-             "\n";
-  }
-  return lines;
-}
-
 std::string runEndDiagnostic(const RunEnd& end, const std::string& deck) {
   return end.inDeck ? deckPlace(deck, *end.inDeck) + end.message : end.message;
 }
@@ -121,7 +99,7 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
     progress->setFlushEachRecord(true);
     data = std::make_unique<ProblemData>();
     RunContext run{*data, *deck, *report, *results, *progress, console};
-    runProblem(run);
+    runDeck(run);
     if (options.noteSlips) deckBytes = deck->bytes();
     deck.reset();
     report->close();

@@ -53,14 +53,6 @@ struct FileSetRunOptions {
   bool noteSlips = false;
 };
 
-/// "fsa: raft.dat: 51 sublayers lie outside their curves (report,
-/// Warnings)" when the report of the settled problem holds curve warnings,
-/// and "fsa: raft.dat: 3 warnings; fsa check raft.dat lists them" when
-/// checking the deck's bytes finds anything: each line ended, empty when
-/// neither holds. The run's status stays what it is.
-std::string slipLines(const ProblemData& data, const std::string& deckName,
-                      const std::string& deckBytes);
-
 /// "deck.dat:14:9: ", or "deck.dat:14: " for a whole line, or "deck.dat: "
 /// for an empty deck: where a diagnostic about the deck points.
 std::string deckPlace(const std::string& deck, SourcePosition where);

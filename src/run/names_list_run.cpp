@@ -10,20 +10,18 @@
 #include <vector>
 
 #include "engine/fork_join.hpp"
+#include "input/deck_file.hpp"
 #include "model/problem_data.hpp"
-#include "project/project_file.hpp"
 #include "records/fixed_text.hpp"
 #include "records/fixed_text_reader.hpp"
 #include "records/input_file.hpp"
 #include "records/record_writer.hpp"
 #include "records/run_end.hpp"
 #include "run/check_run.hpp"
-#include "run/deck_file.hpp"
 #include "run/extra_outputs.hpp"
 #include "run/file_set_run.hpp"
 #include "run/output_plan.hpp"
 #include "run/run_threads.hpp"
-#include "time/time_file.hpp"
 
 namespace fsa {
 
@@ -111,25 +109,14 @@ std::string unnamedFile(const NamesList& list, int unit) {
 }  // namespace
 
 int runWithNamesList(const CommandLine& line) {
-  // The time file's faults end the run before names.dat is read.
-  std::optional<TimeInput> time;
-  if (line.extras.timeFile) {
-    try {
-      time = readTimeFile(*line.extras.timeFile);
-    } catch (const RunEnd& end) {
-      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
-      return end.status;
-    }
-  }
-  // So do the project file's.
-  std::optional<ProjectInput> project;
-  if (line.extras.projectFile) {
-    try {
-      project = readProjectFile(*line.extras.projectFile);
-    } catch (const RunEnd& end) {
-      std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
-      return end.status;
-    }
+  // The time file's and the project file's faults end the run before
+  // names.dat is read.
+  ExtraInputs inputs;
+  try {
+    inputs = readExtraInputs(line.extras);
+  } catch (const RunEnd& end) {
+    std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+    return end.status;
   }
   // A folder that cannot be made refuses the run before names.dat is read,
   // which would create it when missing.
@@ -154,9 +141,8 @@ int runWithNamesList(const CommandLine& line) {
   options.noteSlips = line.options;
   const std::string stem = std::filesystem::path(files.deck).stem().string();
   if (line.extras.any()) {
-    options.afterNormalEnd = [&files, &line, stem, &time, &project](const ProblemData& data) {
-      return writeExtraOutputs(data, files.deck, stem, line.extras, time ? &*time : nullptr,
-                               project ? &*project : nullptr);
+    options.afterNormalEnd = [&files, &line, stem, &inputs](const ProblemData& data) {
+      return makeExtraOutputs(data, files.deck, stem, line.extras, inputs);
     };
   }
 
@@ -176,7 +162,9 @@ int runWithNamesList(const CommandLine& line) {
   const DeckFile deck =
       line.strict || line.extras.drawsPictures() ? readDeckFile(files.deck) : DeckFile{};
   if (deck.bytes) {
-    if (std::string why = gridLayerRefusal(line.extras, files.deck, *deck.bytes); !why.empty()) {
+    if (std::string why = gridLayerRefusal(line.extras.drawsPictures() ? line.extras.gridLayer : 0,
+                                           files.deck, *deck.bytes);
+        !why.empty()) {
       std::fprintf(stderr, "fsa: %s\n", why.c_str());
       return kExitRefused;
     }

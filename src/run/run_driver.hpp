@@ -2,7 +2,6 @@
 #pragma once
 
 #include "cluster/study_ranks.hpp"
-#include "model/run_context.hpp"
 
 namespace fsa {
 
@@ -14,9 +13,5 @@ namespace fsa {
 /// `fsa study` runs on the ranks `startRanks` starts (an MPI build passes
 /// its own); nothing else uses them.
 int runFsa(int argc, char** argv, const StartRanks& startRanks = startSingleRank);
-
-/// The main sequence on an open file set: reads the deck, computes and
-/// writes every table. Ends early by throwing RunEnd.
-void runProblem(RunContext& run);
 
 }  // namespace fsa

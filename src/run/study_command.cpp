@@ -14,6 +14,7 @@
 #include "cluster/study_ranks.hpp"
 #include "engine/fork_join.hpp"
 #include "html/study_page.hpp"
+#include "input/deck_file.hpp"
 #include "plots/study/study_picture.hpp"
 #include "records/run_end.hpp"
 #include "records/whole_file.hpp"

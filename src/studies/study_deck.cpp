@@ -7,16 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/run_steps.hpp"
+#include "engine/deck_run.hpp"
 #include "input/deck_reader.hpp"
-#include "input/sublayers.hpp"
-#include "model/run_context.hpp"
+#include "model/memory_run.hpp"
 #include "records/run_end.hpp"
-#include "report/data_error_pages.hpp"
-#include "report/load_tables.hpp"
-#include "report/result_tables.hpp"
-#include "report/soil_tables.hpp"
-#include "soil/soil_state.hpp"
 
 namespace fsa {
 
@@ -33,30 +27,12 @@ float deckFieldValue(const StudyVariable& variable, double drawn) {
 }
 
 StudyDeck prepareStudyDeck(const std::string& deckText, const std::string& deckName) {
-  auto data = std::make_unique<ProblemData>();
-  InputFile input(kDeckUnit, deckName, deckText);
-  OutputFile report = OutputFile::inMemory(kReportUnit, "report");
-  OutputFile results = OutputFile::inMemory(kResultsUnit, "results");
-  OutputFile progress = OutputFile::inMemory(kProgressUnit, "progress");
-  OutputFile console = OutputFile::inMemory(kConsoleUnit, "console");
-  RunContext run{*data, input, report, results, progress, console};
+  MemoryRun memory(deckText, deckName);
+  RunContext run = memory.context();
   // The steps of a normal run, tables and all: the report's checks (a curve
   // pressure not above zero) end a deck here as they end its run.
   try {
-    readInputDeck(run);
-    if (!data->wrongShapeAreas.empty() || !data->offBoundaryAreas.empty()) {
-      writeDataErrorPages(run);
-      endWithDataErrors(*data);
-    }
-    buildSublayers(*data);
-    computeSoilState(*data);
-    writeSoilTables(run);
-    writeLoadTables(run);
-    computeStressIncrease(run);
-    writeStressTable(run);
-    computeSettlement(run);
-    writeSettlementTable(run);
-    writeReportEnd(run);
+    runDeck(run);
   } catch (const RunEnd& end) {
     if (!end.inDeck) throw;
     throw RunEnd{end.status, deckPlaceText(deckName, *end.inDeck) + end.message, std::nullopt};
@@ -64,7 +40,7 @@ StudyDeck prepareStudyDeck(const std::string& deckText, const std::string& deckN
   StudyDeck deck;
   deck.deckText = deckText;
   deck.deckName = deckName;
-  deck.data = std::move(data);
+  deck.data = std::move(memory.data);
   return deck;
 }
 

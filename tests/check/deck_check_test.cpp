@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/deck_run.hpp"
 #include "model/memory_run.hpp"
 #include "records/run_end.hpp"
-#include "run/run_driver.hpp"
 #include "support/fixture_decks.hpp"
 #include "support/in_memory_run.hpp"
 
@@ -201,7 +201,7 @@ TEST(DeckCheck, ADeckThatCannotBeReadEndsAsARunOnItWould) {
     const std::string checked = endOf([&] { checkDeck("deck.dat", deck); });
     MemoryRun memory(deck);
     RunContext run = memory.context();
-    EXPECT_EQ(checked, endOf([&] { runProblem(run); }));
+    EXPECT_EQ(checked, endOf([&] { runDeck(run); }));
     EXPECT_NE(checked, "no end");
   }
 }

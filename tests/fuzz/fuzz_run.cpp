@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/deck_run.hpp"
 #include "exports/results_csv.hpp"
 #include "exports/results_json.hpp"
 #include "model/memory_run.hpp"
 #include "records/run_end.hpp"
-#include "run/run_driver.hpp"
 
 namespace {
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   MemoryRun memory(std::string(reinterpret_cast<const char*>(bytes), size));
   RunContext run = memory.context();
   try {
-    runProblem(run);
+    runDeck(run);
   } catch (const RunEnd& end) {
     if (end.status != kExitDataCondition && end.status != kExitRefused) __builtin_trap();
     return 0;

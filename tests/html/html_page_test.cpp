@@ -15,7 +15,8 @@ using testing_support::computedRun;
 using testing_support::deckText;
 
 std::string page(const ProblemData& data, const ProjectInput* project) {
-  HtmlPageSources sources{"deck.dat", "1.0.0", nullptr, {}, project};
+  const ProjectView view = projectView(data, project);
+  HtmlPageSources sources{"deck.dat", "1.0.0", nullptr, {}, &view};
   return htmlPage(data, sources);
 }
 

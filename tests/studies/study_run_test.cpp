@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/deck_run.hpp"
 #include "model/memory_run.hpp"
 #include "records/run_end.hpp"
 #include "run/file_set_run.hpp"
 #include "run/program_runner.hpp"
-#include "run/run_driver.hpp"
 #include "studies/study_deck.hpp"
 #include "support/fixture_decks.hpp"
 #include "support/in_memory_run.hpp"
@@ -85,7 +85,7 @@ NormalRun normalRun(const std::string& text) {
   RunContext run = memory.context();
   NormalRun outcome;
   try {
-    runProblem(run);
+    runDeck(run);
   } catch (const RunEnd& end) {
     outcome.end = end;
     return outcome;

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/deck_run.hpp"
 #include "model/memory_run.hpp"
-#include "run/run_driver.hpp"
 
 namespace fsa::testing_support {
 
@@ -26,7 +26,7 @@ inline std::string deckText(const std::filesystem::path& deck) {
 inline std::unique_ptr<MemoryRun> computedRun(const std::string& text) {
   auto memory = std::make_unique<MemoryRun>(text);
   RunContext run = memory->context();
-  runProblem(run);
+  runDeck(run);
   return memory;
 }
 

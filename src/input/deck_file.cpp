@@ -1,4 +1,4 @@
-#include "run/deck_file.hpp"
+#include "input/deck_file.hpp"
 
 #include <utility>
 
@@ -14,9 +14,9 @@ DeckFile readDeckFile(const std::string& name) {
   return {std::move(file.bytes), std::move(file.refusal)};
 }
 
-std::string gridLayerRefusal(const ExtraOutputs& extras, const std::string& deckName,
+std::string gridLayerRefusal(int32_t gridLayer, const std::string& deckName,
                              const std::string& bytes) {
-  if (!extras.drawsPictures() || extras.gridLayer <= 1) return {};
+  if (gridLayer <= 1) return {};
   MemoryRun memory(bytes);
   RunContext run = memory.context();
   try {
@@ -25,10 +25,9 @@ std::string gridLayerRefusal(const ExtraOutputs& extras, const std::string& deck
     // The counts may have been read before the deck failed further on.
   }
   const int32_t layers = memory.data->control.layerCount;
-  if (layers <= 0 || extras.gridLayer <= layers) return {};
-  return deckName + ": --grid-layer " + std::to_string(extras.gridLayer) +
-         " is beyond the deck's " + std::to_string(layers) + (layers == 1 ? " layer" : " layers") +
-         "; nothing was run";
+  if (layers <= 0 || gridLayer <= layers) return {};
+  return deckName + ": --grid-layer " + std::to_string(gridLayer) + " is beyond the deck's " +
+         std::to_string(layers) + (layers == 1 ? " layer" : " layers") + "; nothing was run";
 }
 
 }  // namespace fsa

@@ -2,10 +2,9 @@
 /// is created: a typo creates no file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
-
-#include "run/command_line.hpp"
 
 namespace fsa {
 
@@ -22,7 +21,8 @@ DeckFile readDeckFile(const std::string& name);
 /// The plan's --grid-layer checked against the deck's layers before the run:
 /// "site.dat: --grid-layer 9 is beyond the deck's 4 layers; nothing was
 /// run", or empty (also when the deck cannot be read: its run says why).
-std::string gridLayerRefusal(const ExtraOutputs& extras, const std::string& deckName,
+/// A layer of 1 or less (0 when no plan is drawn) is never refused.
+std::string gridLayerRefusal(int32_t gridLayer, const std::string& deckName,
                              const std::string& bytes);
 
 }  // namespace fsa
