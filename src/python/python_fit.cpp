@@ -9,7 +9,6 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "fit/predictions.hpp"
 #include "html/svg_embedding.hpp"
 #include "python/python_time_study.hpp"
+#include "python/run_end_error.hpp"
 #include "records/input_file.hpp"
 #include "records/read_diagnostics.hpp"
 #include "records/run_end.hpp"
@@ -37,37 +37,6 @@ namespace py = pybind11;
 namespace fsa {
 
 namespace {
-
-py::object fitDeckErrorClass;
-py::object fitDataConditionClass;
-
-/// Raises the exception of a fit's end: its `fsa:` line, and the file, line,
-/// column and item the line names ("FILE:LINE:COL: message (item)").
-[[noreturn]] void raiseFitEnd(int status, const std::string& message) {
-  static const std::regex place(R"(^(.+?):(\d+):(\d+): )");
-  static const std::regex item(R"(\(([^()]+)\)$)");
-  py::object file = py::none();
-  py::object line = py::none();
-  py::object column = py::none();
-  py::object named = py::none();
-  std::smatch match;
-  if (std::regex_search(message, match, place)) {
-    file = py::str(match[1].str());
-    line = py::int_(std::stoi(match[2].str()));
-    const int at = std::stoi(match[3].str());
-    if (at > 0) column = py::int_(at);
-  }
-  if (std::regex_search(message, match, item)) named = py::str(match[1].str());
-  const py::object& kind = status == kExitDataCondition ? fitDataConditionClass : fitDeckErrorClass;
-  py::object error = kind("fsa: " + message, file, line, column, named);
-  PyErr_SetObject(kind.ptr(), error.ptr());
-  throw py::error_already_set();
-}
-
-std::string fitPlace(const FitInput& fit, SourcePosition where) {
-  return fit.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-         ": ";
-}
 
 /// A fit as `fsa fit` makes it, and everything its files are written from.
 struct FitOutcome {
@@ -86,30 +55,29 @@ void fitAsTheCommandLine(FitOutcome& outcome, const std::string& text, const std
   fit = parseFitFile(text.empty() ? readTextFile(name, "a fit file", kTomlLimits) : text, name);
   const DeckFile deckFile = readDeckFile(fit.deck.path);
   if (!deckFile.bytes) {
-    endRun(kExitRefused, fitPlace(fit, fit.deck.where) + deckFile.refusal + " (deck)");
+    endRunIn(kExitRefused, fit.fileName, fit.deck.where, deckFile.refusal, "deck");
   }
   outcome.deck = prepareStudyDeck(*deckFile.bytes, fit.deck.path);
   const ProblemData& data = *outcome.deck.data;
   for (const FitParameter& parameter : fit.parameters) {
     if (std::string why = studyItemRefusal(data, parameter.variable); !why.empty()) {
-      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+      endRunIn(kExitRefused, fit.fileName, parameter.variable.where, why, "vary");
     }
   }
   if (!std::filesystem::is_regular_file(fit.time.path)) {
-    endRun(kExitRefused,
-           fitPlace(fit, fit.time.where) + "cannot open " + fit.time.path + " (time)");
+    endRunIn(kExitRefused, fit.fileName, fit.time.where, "cannot open " + fit.time.path, "time");
   }
   const TimeInput time =
       parseTimeFile(readTextFile(fit.time.path, "a time file", kTomlLimits), fit.time.path);
   checkTimeLayerCount(data, time, fit.deck.path);
   for (const FitParameter& parameter : fit.parameters) {
     if (std::string why = timeItemRefusal(time, parameter.variable); !why.empty()) {
-      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+      endRunIn(kExitRefused, fit.fileName, parameter.variable.where, why, "vary");
     }
   }
   if (!std::filesystem::is_regular_file(fit.readings.path)) {
-    endRun(kExitRefused,
-           fitPlace(fit, fit.readings.where) + "cannot open " + fit.readings.path + " (readings)");
+    endRunIn(kExitRefused, fit.fileName, fit.readings.where, "cannot open " + fit.readings.path,
+             "readings");
   }
   std::vector<std::int32_t> pointNumbers;
   for (int32_t p = 1; p <= data.control.pointCount; ++p)
@@ -154,7 +122,7 @@ std::shared_ptr<FitOutcome> runFitOf(const py::object& spec, int jobs) {
       work();
     }
   }
-  if (end) raiseFitEnd(end->status, end->message);
+  if (end) raiseRunEnd(*end);
   return outcome;
 }
 
@@ -225,11 +193,7 @@ std::string parametersHtml(const FitOutcome& f) {
 
 }  // namespace
 
-void bindFit(py::module_& module, const py::object& deckError,
-             const py::object& dataConditionError) {
-  fitDeckErrorClass = deckError;
-  fitDataConditionClass = dataConditionError;
-
+void bindFit(py::module_& module) {
   py::class_<FittedValue>(module, "FittedValue",
                           "One item the fit varied: its start, its fitted value and how well "
                           "the readings decide it.")

@@ -13,6 +13,7 @@
 #include "engine/fork_join.hpp"
 #include "exports/results_csv.hpp"
 #include "exports/results_json.hpp"
+#include "python/run_end_error.hpp"
 #include "records/input_file.hpp"
 #include "records/run_end.hpp"
 #include "records/text_file.hpp"
@@ -32,14 +33,6 @@ namespace py = pybind11;
 namespace fsa {
 
 namespace {
-
-py::object deckErrorClass;
-
-[[noreturn]] void raiseLine(const std::string& message) {
-  py::object error = deckErrorClass("fsa: " + message);
-  PyErr_SetObject(deckErrorClass.ptr(), error.ptr());
-  throw py::error_already_set();
-}
 
 toml::array tomlArrayOf(const py::handle& list);
 
@@ -136,11 +129,6 @@ struct StudyOutcome {
   StudyStatistics statistics;
 };
 
-std::string studyPlace(const StudyInput& study, SourcePosition where) {
-  return study.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-         ": ";
-}
-
 /// The study as `fsa study` runs it, without its files: the same refusals,
 /// the same samples on `jobs` threads (0: the threading library's default).
 std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
@@ -152,12 +140,12 @@ std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
     StudyInput& study = outcome->study = parseStudyFile(text, name);
     const DeckFile deckFile = readDeckFile(study.deckPath);
     if (!deckFile.bytes)
-      endRun(kExitRefused, studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
+      endRunIn(kExitRefused, study.fileName, study.deckWhere, deckFile.refusal, "deck");
     std::optional<std::string> timeBytes;
     if (!study.timePath.empty()) {
       const TextFile timeFile = loadTextFile(study.timePath, "a time file", kTomlLimits);
       if (!timeFile.bytes)
-        endRun(kExitRefused, studyPlace(study, study.timeWhere) + timeFile.refusal + " (time)");
+        endRunIn(kExitRefused, study.fileName, study.timeWhere, timeFile.refusal, "time");
       timeBytes = *timeFile.bytes;
     }
     auto work = [&] {
@@ -166,12 +154,11 @@ std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
       if (timeBytes) attachStudyTime(outcome->deck, study, *timeBytes);
       for (const StudyVariable& variable : study.variables) {
         if (std::string why = studyVariableRefusal(outcome->deck, variable); !why.empty())
-          endRun(kExitRefused,
-                 studyPlace(study, variable.where) + why + " (" + variable.item + ")");
+          endRunIn(kExitRefused, study.fileName, variable.where, why, variable.item);
       }
       for (const StudyPoint& point : study.points) {
         if (std::string why = studyPointRefusal(base, point); !why.empty())
-          endRun(kExitRefused, studyPlace(study, point.where) + why + " (points)");
+          endRunIn(kExitRefused, study.fileName, point.where, why, "points");
       }
       const SamplingPlan plan(study);
       outcome->results = runStudy(outcome->deck, study, plan);
@@ -191,10 +178,8 @@ std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
     } else {
       work();
     }
-  } catch (const RunEnd& end) {
-    raiseLine(end.message);
   } catch (const SampleFailure& failure) {
-    raiseLine(failure.what());
+    raiseRefusal(failure.what());
   }
   return outcome;
 }
@@ -213,19 +198,16 @@ py::object timeOf(const std::string& deckName, std::shared_ptr<const ProblemData
   auto outcome = std::make_shared<TimeOutcome>();
   outcome->deckName = deckName;
   outcome->data = std::move(data);
-  try {
+  {
     py::gil_scoped_release release;
     outcome->input = text.empty() ? readTimeFile(name) : parseTimeFile(text, name);
     checkTimeLayerCount(*outcome->data, outcome->input, deckName);
     outcome->history = timeSettlement(*outcome->data, outcome->input);
-  } catch (const RunEnd& end) {
-    raiseLine(end.message);
   }
   return py::cast(outcome);
 }
 
-void bindTimeAndStudy(py::module_& module, const py::object& deckError) {
-  deckErrorClass = deckError;
+void bindTimeAndStudy(py::module_& module) {
   py::class_<TimeOutcome, std::shared_ptr<TimeOutcome>>(
       module, "TimeResults",
       "The settlement with time of every point: the `--time` CSV and JSON's time section.")

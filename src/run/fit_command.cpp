@@ -36,11 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fitPlace(const FitInput& fit, SourcePosition where) {
-  return fit.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-         ": ";
-}
-
 /// The fit's files in its folder.
 std::vector<fs::path> fitFiles(const fs::path& folder, const std::string& stem) {
   return {folder / (stem + "-fit.json"), folder / (stem + "-fit.csv")};
@@ -73,8 +68,8 @@ void refuseOverwrite(const FitInput& fit, const std::vector<fs::path>& written) 
   for (const auto& [input, what] : inputs) {
     for (const fs::path& output : written) {
       if (sameFile(input, output.string())) {
-        endRun(kExitRefused, what + " would be overwritten by " + output.string() +
-                                 "; nothing was run");
+        endRun(kExitRefused,
+               what + " would be overwritten by " + output.string() + "; nothing was run");
       }
     }
   }
@@ -84,8 +79,8 @@ void makeFolder(const fs::path& folder, const char* option) {
   std::error_code error;
   const fs::file_status status = fs::status(folder, error);
   if (fs::exists(status) && !fs::is_directory(status)) {
-    endRun(kExitRefused,
-           std::string(option) + ": " + folder.string() + " is a file, not a folder; nothing was run");
+    endRun(kExitRefused, std::string(option) + ": " + folder.string() +
+                             " is a file, not a folder; nothing was run");
   }
   fs::create_directories(folder, error);
   if (error) {
@@ -95,34 +90,34 @@ void makeFolder(const fs::path& folder, const char* option) {
 }
 
 int runFit(const CommandLine& line) {
-  const FitInput fit = parseFitFile(readTextFile(line.fit.file, "a fit file", kTomlLimits),
-                                    line.fit.file);
+  const FitInput fit =
+      parseFitFile(readTextFile(line.fit.file, "a fit file", kTomlLimits), line.fit.file);
   const std::string stem = fs::path(fit.fileName).stem().string();
   const DeckFile deckFile = readDeckFile(fit.deck.path);
   if (!deckFile.bytes) {
-    endRun(kExitRefused, fitPlace(fit, fit.deck.where) + deckFile.refusal + " (deck)");
+    endRunIn(kExitRefused, fit.fileName, fit.deck.where, deckFile.refusal, "deck");
   }
   const StudyDeck deck = prepareStudyDeck(*deckFile.bytes, fit.deck.path);
   const ProblemData& data = *deck.data;
   for (const FitParameter& parameter : fit.parameters) {
     if (std::string why = studyItemRefusal(data, parameter.variable); !why.empty()) {
-      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+      endRunIn(kExitRefused, fit.fileName, parameter.variable.where, why, "vary");
     }
   }
   if (!fs::is_regular_file(fit.time.path)) {
-    endRun(kExitRefused, fitPlace(fit, fit.time.where) + "cannot open " + fit.time.path + " (time)");
+    endRunIn(kExitRefused, fit.fileName, fit.time.where, "cannot open " + fit.time.path, "time");
   }
   const std::string timeText = readTextFile(fit.time.path, "a time file", kTomlLimits);
   const TimeInput time = parseTimeFile(timeText, fit.time.path);
   checkTimeLayerCount(data, time, fit.deck.path);
   for (const FitParameter& parameter : fit.parameters) {
     if (std::string why = timeItemRefusal(time, parameter.variable); !why.empty()) {
-      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+      endRunIn(kExitRefused, fit.fileName, parameter.variable.where, why, "vary");
     }
   }
   if (!fs::is_regular_file(fit.readings.path)) {
-    endRun(kExitRefused, fitPlace(fit, fit.readings.where) + "cannot open " + fit.readings.path +
-                             " (readings)");
+    endRunIn(kExitRefused, fit.fileName, fit.readings.where, "cannot open " + fit.readings.path,
+             "readings");
   }
   std::vector<std::int32_t> pointNumbers;
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {
@@ -168,11 +163,13 @@ int runFit(const CommandLine& line) {
     }
     HeldFiles held;
     writeWholeFile(written[0], deckText, Replace::never);
-    writeWholeFile(written[1], fittedTimeFileText(timeText, fit.time.path, times, model.timeStudy(values)), Replace::never);
+    writeWholeFile(written[1],
+                   fittedTimeFileText(timeText, fit.time.path, times, model.timeStudy(values)),
+                   Replace::never);
     held.commit();
     if (!line.quiet) {
-      std::fprintf(stderr, "wrote %s and %s, the fitted deck and time file\n",
-                   written[0].c_str(), written[1].c_str());
+      std::fprintf(stderr, "wrote %s and %s, the fitted deck and time file\n", written[0].c_str(),
+                   written[1].c_str());
     }
     return kExitNormal;
   }

@@ -38,12 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// "study.toml:3:8: " where a diagnostic about the study file points.
-std::string studyPlace(const StudyInput& study, SourcePosition where) {
-  return study.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-         ": ";
-}
-
 /// The pictures of a study are named after the study file; every earlier one
 /// of this study goes, so that none of an earlier study stays beside the new
 /// results. Only the names a study writes count: STEM-histogram-P,
@@ -227,7 +221,7 @@ RankOutcome readStudy(const CommandLine& line, StudySetup& setup) {
   const StudyInput& study = setup.study.emplace(parseStudyFile(studyBytes, line.study.file));
   const DeckFile deckFile = readDeckFile(study.deckPath);
   if (!deckFile.bytes) {
-    return refusal(studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
+    return refusal(placedText(study.fileName, study.deckWhere, deckFile.refusal, "deck"));
   }
   setup.read = {{study.fileName, bytesDigest(studyBytes)},
                 {study.deckPath, bytesDigest(*deckFile.bytes)}};
@@ -241,7 +235,7 @@ RankOutcome readStudy(const CommandLine& line, StudySetup& setup) {
   if (!study.timePath.empty()) {
     const TextFile timeFile = loadTextFile(study.timePath, "a time file", kTomlLimits);
     if (!timeFile.bytes) {
-      return refusal(studyPlace(study, study.timeWhere) + timeFile.refusal + " (time)");
+      return refusal(placedText(study.fileName, study.timeWhere, timeFile.refusal, "time"));
     }
     timeBytes = *timeFile.bytes;
     setup.read.push_back({study.timePath, bytesDigest(*timeBytes)});
@@ -251,12 +245,12 @@ RankOutcome readStudy(const CommandLine& line, StudySetup& setup) {
   if (timeBytes) attachStudyTime(setup.deck, study, *timeBytes);
   for (const StudyVariable& variable : study.variables) {
     if (std::string why = studyVariableRefusal(setup.deck, variable); !why.empty()) {
-      return refusal(studyPlace(study, variable.where) + why + " (" + variable.item + ")");
+      return refusal(placedText(study.fileName, variable.where, why, variable.item));
     }
   }
   for (const StudyPoint& point : study.points) {
     if (std::string why = studyPointRefusal(base, point); !why.empty()) {
-      return refusal(studyPlace(study, point.where) + why + " (points)");
+      return refusal(placedText(study.fileName, point.where, why, "points"));
     }
   }
   setup.plan.emplace(study);

@@ -166,21 +166,15 @@ void checkEditsWritable(const StudyDeck& deck, const EditList& edits,
   for (const auto& [place, edit] : edits) {
     const SourcePosition where{place.first, place.second};
     if (plainTokenLength(deck.deckText, starts, where) == 0) {
-      endRun(kExitRefused, deckPlaceText(deck.deckName, where) + "the value of " + edit.item +
-                               " is not written out as a number of its own (a repeat count, a "
-                               "null value or a slash stands for it); write it out to vary it");
+      endRunIn(kExitRefused, deck.deckName, where,
+               "the value of " + edit.item +
+                   " is not written out as a number of its own (a repeat count, a null value or a "
+                   "slash stands for it); write it out to vary it");
     }
   }
 }
 
 }  // namespace
-
-std::string deckPlaceText(const std::string& deckName, SourcePosition where) {
-  std::string place = deckName;
-  if (where.line > 0) place += ":" + std::to_string(where.line);
-  if (where.line > 0 && where.column > 0) place += ":" + std::to_string(where.column);
-  return place + ": ";
-}
 
 double studyRoundingStep(const StudyVariable& variable) {
   return variable.field == StudyField::bottom ? kSublayerGridStep : 0.0;
@@ -218,8 +212,7 @@ StudyDeck prepareStudyDeck(const std::string& deckText, const std::string& deckN
     writeSettlementTable(run);
     writeReportEnd(run);
   } catch (const RunEnd& end) {
-    if (!end.inDeck) throw;
-    throw RunEnd{end.status, deckPlaceText(deckName, *end.inDeck) + end.message, std::nullopt};
+    throw placedInDeck(end, deckName);
   }
   StudyDeck deck;
   deck.deckText = deckText;

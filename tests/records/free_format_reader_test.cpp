@@ -47,9 +47,9 @@ std::string readStatement(InputFile& file, const std::string& kinds, std::vector
     EXPECT_EQ(end.status, kExitRefused);
     // Every reader failure points into the deck: line and column of the
     // token at fault, the last line read at the end of the file.
-    EXPECT_TRUE(end.inDeck.has_value()) << end.message;
-    if (!end.inDeck) return end.message;
-    return std::to_string(end.inDeck->line) + ":" + std::to_string(end.inDeck->column) + ": " +
+    EXPECT_TRUE(end.where.has_value()) << end.message;
+    if (!end.where) return end.message;
+    return std::to_string(end.where->line) + ":" + std::to_string(end.where->column) + ": " +
            end.message;
   }
   for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -437,8 +437,8 @@ TEST(FreeFormatRead, DiagnosticsPointAtTheTokenAndNameTheItem) {
                      {{number, "point number"}, {x, "x"}, {y, "y"}, {layer, "first layer"}});
       ADD_FAILURE() << "no failure for " << c.deck;
     } catch (const RunEnd& end) {
-      ASSERT_TRUE(end.inDeck.has_value());
-      EXPECT_EQ(std::to_string(end.inDeck->line) + ":" + std::to_string(end.inDeck->column) + ": " +
+      ASSERT_TRUE(end.where.has_value());
+      EXPECT_EQ(std::to_string(end.where->line) + ":" + std::to_string(end.where->column) + ": " +
                     end.message,
                 c.diagnostic);
     }

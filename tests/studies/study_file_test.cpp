@@ -19,7 +19,7 @@ std::string refusal(const std::string& text) {
     parseStudyFile(text, "s.toml");
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
-    EXPECT_FALSE(end.inDeck.has_value());
+    EXPECT_FALSE(end.awaitsDeckName());
     return end.message;
   }
   return "";

@@ -20,7 +20,7 @@ std::string refusal(const std::string& text) {
     parseTimeFile(text, "t.toml");
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
-    EXPECT_FALSE(end.inDeck.has_value());
+    EXPECT_FALSE(end.awaitsDeckName());
     return end.message;
   }
   return "";

@@ -885,7 +885,7 @@ TEST(TimeSettlement, RefusesWhatItCannotCompute) {
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.status, kExitRefused);
       EXPECT_EQ(end.message, refusal.message);
-      EXPECT_FALSE(end.inDeck);
+      EXPECT_FALSE(end.awaitsDeckName());
     }
   }
 }
