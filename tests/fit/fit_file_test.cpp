@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/run_end.hpp"
+#include "records/run_end_place.hpp"
 
 namespace fsa {
 namespace {
@@ -18,6 +19,7 @@ std::string fitRefusal(const std::string& text) {
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
     EXPECT_FALSE(end.awaitsDeckName());
+    expectPlaceAsWritten(end, "f.toml");
     return end.message;
   }
   return "";
@@ -128,6 +130,7 @@ std::string readingsRefusal(const std::string& text) {
     parseReadings(text, "p.csv", kPoints);
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
+    expectPlaceAsWritten(end, "p.csv");
     return end.message;
   }
   return "";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/run_end.hpp"
+#include "records/run_end_place.hpp"
 
 namespace fsa {
 namespace {
@@ -15,6 +16,7 @@ std::string refusal(const std::string& text) {
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
     EXPECT_FALSE(end.awaitsDeckName());
+    expectPlaceAsWritten(end, "p.toml");
     return end.message;
   }
   return "(read without a refusal)";

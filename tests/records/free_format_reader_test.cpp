@@ -445,6 +445,47 @@ TEST(FreeFormatRead, DiagnosticsPointAtTheTokenAndNameTheItem) {
   }
 }
 
+// The item a diagnostic names is carried beside it, without the note of
+// where the record began, for a reader of the end that names the item.
+TEST(FreeFormatRead, TheItemAtFaultIsCarriedAsData) {
+  struct Case {
+    const char* what;
+    const char* deck;
+    bool labelled;
+    const char* item;
+  };
+  const Case cases[] = {
+      {"a named item", "4 1.5 2.0x 1\n", true, "settlement point 4: y"},
+      {"a record begun on an earlier line", "4 1.5\n   2.0x 1\n", true, "settlement point 4: y"},
+      {"an unlabelled read", "4 1.5 2.0x 1\n", false, ""},
+      {"the end of the deck", "4 1.5\n", true, ""},
+  };
+  const RecordLabel label{.group = "settlement point", .entry = 4, .count = 6};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputFile file(kDeckUnit, "site.dat", c.deck);
+    int32_t number = 0;
+    int32_t layer = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    try {
+      if (c.labelled) {
+        readFreeFormat(file, label,
+                       {{number, "point number"}, {x, "x"}, {y, "y"}, {layer, "first layer"}});
+      } else {
+        readFreeFormat(file, {number, x, y, layer});
+      }
+      ADD_FAILURE() << "no failure";
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.item, c.item);
+      EXPECT_TRUE(end.awaitsDeckName()) << end.message;
+      if (*c.item != '\0') {
+        EXPECT_NE(end.message.find("(" + end.item), std::string::npos) << end.message;
+      }
+    }
+  }
+}
+
 TEST(FreeFormatRead, KeepsWhereEachValueStood) {
   InputFile file(kDeckUnit, "deck.dat", "first line\n  7,, 2*3\n\t 9\n");
   std::string_view skipped;

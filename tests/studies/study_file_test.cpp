@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/run_end.hpp"
+#include "records/run_end_place.hpp"
 
 namespace fsa {
 namespace {
@@ -20,6 +21,7 @@ std::string refusal(const std::string& text) {
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
     EXPECT_FALSE(end.awaitsDeckName());
+    expectPlaceAsWritten(end, "s.toml");
     return end.message;
   }
   return "";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/run_end.hpp"
+#include "records/run_end_place.hpp"
 
 namespace fsa {
 namespace {
@@ -21,6 +22,7 @@ std::string refusal(const std::string& text) {
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
     EXPECT_FALSE(end.awaitsDeckName());
+    expectPlaceAsWritten(end, "t.toml");
     return end.message;
   }
   return "";
