@@ -113,7 +113,8 @@ struct Problem {
   /// The deck a run of the problem reads.
   std::string runText() const {
     if (deck == asRead && !sourceText.empty()) return sourceText;
-    if (std::string why = deckModelRefusal(deck); !why.empty()) raiseRefusal(name + ": " + why);
+    if (std::string why = deckModelRefusal(deck); !why.empty())
+      endRun(kExitRefused, name + ": " + why);
     return deckText(deck);
   }
 };
@@ -135,7 +136,7 @@ Problem problemFromText(const std::string& text, const std::string& name) {
 
 Problem readDeck(const std::string& path) {
   DeckFile file = readDeckFile(path);
-  if (!file.bytes) raiseRefusal(file.refusal);
+  if (!file.bytes) endRun(kExitRefused, file.refusal);
   return problemFromText(*file.bytes, path);
 }
 
@@ -664,11 +665,11 @@ PYBIND11_MODULE(fsa, module) {
           "write_deck",
           [](const Problem& p, const std::string& path) {
             if (std::string why = deckModelRefusal(p.deck); !why.empty())
-              raiseRefusal(p.name + ": " + why);
+              endRun(kExitRefused, p.name + ": " + why);
             std::ofstream out(path, std::ios::binary);
             out << deckText(p.deck);
             out.close();
-            if (!out) raiseRefusal("cannot write " + path);
+            if (!out) endRun(kExitRefused, "cannot write " + path);
           },
           py::arg("path"), "Writes the items as a deck that reads back to the same values.")
       .def(
@@ -680,7 +681,7 @@ PYBIND11_MODULE(fsa, module) {
               py::gil_scoped_release release;
               check = inspectDeck(p.name, text);
             }
-            if (check.end) raiseRunEnd(placedInDeck(*check.end, p.name));
+            if (check.end) throw placedInDeck(*check.end, p.name);
             return check.warnings;
           },
           "What `fsa check` finds in the deck, as CheckWarning objects.")

@@ -21,7 +21,6 @@
 #include "fit/predictions.hpp"
 #include "html/svg_embedding.hpp"
 #include "python/python_time_study.hpp"
-#include "python/run_end_error.hpp"
 #include "records/input_file.hpp"
 #include "records/read_diagnostics.hpp"
 #include "records/run_end.hpp"
@@ -122,7 +121,7 @@ std::shared_ptr<FitOutcome> runFitOf(const py::object& spec, int jobs) {
       work();
     }
   }
-  if (end) raiseRunEnd(*end);
+  if (end) throw *end;
   return outcome;
 }
 

@@ -13,7 +13,6 @@
 #include "engine/fork_join.hpp"
 #include "exports/results_csv.hpp"
 #include "exports/results_json.hpp"
-#include "python/run_end_error.hpp"
 #include "records/input_file.hpp"
 #include "records/run_end.hpp"
 #include "records/text_file.hpp"
@@ -179,7 +178,7 @@ std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
       work();
     }
   } catch (const SampleFailure& failure) {
-    raiseRefusal(failure.what());
+    endRun(kExitRefused, failure.what());
   }
   return outcome;
 }

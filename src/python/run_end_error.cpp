@@ -86,13 +86,4 @@ void bindRunEnds(py::module_& module) {
   });
 }
 
-void raiseRunEnd(const RunEnd& end) {
-  setRunEndError(end);
-  throw py::error_already_set();
-}
-
-void raiseRefusal(const std::string& message) {
-  raiseRunEnd(RunEnd{kExitRefused, message});
-}
-
 }  // namespace fsa

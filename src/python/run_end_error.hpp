@@ -11,16 +11,12 @@
 namespace fsa {
 
 /// Adds DeckError and DataConditionError to the module, and translates
-/// every RunEnd that leaves a bound function into one of them.
+/// every RunEnd that leaves a bound function into one of them, the one place
+/// the module does: DataConditionError for status 1, else DeckError; str()
+/// is the command line's line, "fsa: " and the message, and `file`, `line`,
+/// `column` and `item` are the end's place, None where it has none. A bound
+/// function that ends as the command line would throws the RunEnd (endRun,
+/// or the end a library function threw).
 void bindRunEnds(pybind11::module_& module);
-
-/// Raises the exception of the end: DataConditionError for status 1, else
-/// DeckError; str() is the command line's line, "fsa: " and the message,
-/// and `file`, `line`, `column`, `item` are the end's place (None where it
-/// has none). Needs the interpreter's lock.
-[[noreturn]] void raiseRunEnd(const RunEnd& end);
-
-/// Raises DeckError with "fsa: " and the message, naming no place.
-[[noreturn]] void raiseRefusal(const std::string& message);
 
 }  // namespace fsa
