@@ -24,12 +24,14 @@ inline constexpr int kExitRefused = 2;        ///< refused input or an I/O failu
 /// without reading the text back. A reader that knows its file raises
 /// through endRunIn, which writes the message "FILE:LINE:COL: text (item)".
 /// The steps that read and check an input deck know only the position in
-/// the deck (`file` empty, the message without its place): whoever runs the
-/// deck names it with placedInDeck, which puts the place in front.
+/// the deck (`file` empty, the message without its place): the sublayers and
+/// the report's checks see the problem data, which holds no file name, and a
+/// study's sample runs a deck the engineer never wrote. Whoever runs the
+/// deck names it once, with placedInDeck, which puts the place in front.
 struct RunEnd {
   int status;
-  std::string message;  ///< the whole diagnostic, after "fsa: "
-  std::optional<SourcePosition> where = std::nullopt;
+  std::string message;  ///< the diagnostic after "fsa: " (a deck's not yet named lacks its place)
+  std::optional<SourcePosition> where = std::nullopt;  ///< line and column in the file
   std::string file = {};  ///< the file at fault; empty for none, or a deck not yet named
   std::string item = {};  ///< the item at fault; empty for none
 
