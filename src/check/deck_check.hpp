@@ -21,7 +21,7 @@ struct DeckWarning {
 /// written anywhere), without computing anything beyond reading, sublayers
 /// and soil state, and returns what reads but is most likely a mistake, in
 /// deck order (by line, then column). A deck that cannot be read ends with
-/// RunEnd exactly as a run would (status, message, inDeck).
+/// RunEnd exactly as a run would (status, message, its place in the deck).
 std::vector<DeckWarning> checkDeck(const std::string& deckName, std::string bytes);
 
 /// What checking a deck found: its warnings, and the end a run of it would

@@ -156,21 +156,15 @@ void checkEditsWritable(const std::string& deckText, const std::string& deckName
   for (const auto& [place, edit] : edits) {
     const SourcePosition where{place.first, place.second};
     if (plainTokenLength(deckText, starts, where) == 0) {
-      endRun(kExitRefused, deckPlaceText(deckName, where) + "the value of " + edit.item +
-                               " is not written out as a number of its own (a repeat count, a "
-                               "null value or a slash stands for it); write it out to vary it");
+      endRunIn(kExitRefused, deckName, where,
+               "the value of " + edit.item +
+                   " is not written out as a number of its own (a repeat count, a null value or a "
+                   "slash stands for it); write it out to vary it");
     }
   }
 }
 
 }  // namespace
-
-std::string deckPlaceText(const std::string& deckName, SourcePosition where) {
-  std::string place = deckName;
-  if (where.line > 0) place += ":" + std::to_string(where.line);
-  if (where.line > 0 && where.column > 0) place += ":" + std::to_string(where.column);
-  return place + ": ";
-}
 
 std::string deckValuesRefusal(const ProblemData& data, std::span<const ItemValue> values) {
   for (const ItemValue& value : values) {

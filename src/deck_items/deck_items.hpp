@@ -84,8 +84,5 @@ auto* areaTiming(Input& time, std::int32_t k) {
   return found;
 }
 
-/// "DECK:LINE:COLUMN: " (line and column only where known), as the run
-/// driver places a diagnostic in a deck.
-std::string deckPlaceText(const std::string& deckName, SourcePosition where);
 
 }  // namespace fsa

@@ -101,14 +101,16 @@ class FitFileReader : private TomlReader {
     }
     if (bounds != nullptr) readBounds(*bounds, fit);
     const SourcePosition top = position(root);
-    if (!root.contains("deck")) missing(top, "deck is missing: the fit varies the deck it names", "deck");
+    if (!root.contains("deck"))
+      missing(top, "deck is missing: the fit varies the deck it names", "deck");
     if (!root.contains("time")) {
       missing(top, "time is missing: the readings are fitted by the settlement with time", "time");
     }
     if (!root.contains("readings")) {
       missing(top, "readings is missing: the settlement-plate readings to fit", "readings");
     }
-    if (!root.contains("vary")) missing(top, "vary is missing: the items the readings decide", "vary");
+    if (!root.contains("vary"))
+      missing(top, "vary is missing: the items the readings decide", "vary");
     finish();
     return fit;
   }
@@ -164,8 +166,9 @@ class FitFileReader : private TomlReader {
         continue;
       }
       const StudyField field = variable->field;
-      if (!variable->isTimeItem() && (field == StudyField::x || field == StudyField::y || field == StudyField::xlen ||
-          field == StudyField::ylen || field == StudyField::slope || field == StudyField::bottom)) {
+      if (!variable->isTimeItem() && (field == StudyField::x || field == StudyField::y ||
+                                      field == StudyField::xlen || field == StudyField::ylen ||
+                                      field == StudyField::slope || field == StudyField::bottom)) {
         bad(position(element),
             "item " + variable->item +
                 " is geometry, which a fit does not vary: it fits loads, unit weights, strain "
@@ -173,21 +176,18 @@ class FitFileReader : private TomlReader {
             "vary");
         continue;
       }
-      const auto twice = std::find_if(fit.parameters.begin(), fit.parameters.end(),
-                                      [&](const FitParameter& p) {
-                                        if (p.variable.timeField != variable->timeField) {
-                                          return false;
-                                        }
-                                        if (variable->isTimeItem()) {
-                                          return p.variable.entry == variable->entry &&
-                                                 p.variable.drains == variable->drains;
-                                        }
-                                        return p.variable.table == variable->table &&
-                                               p.variable.field == variable->field &&
-                                               (p.variable.entry == variable->entry ||
-                                                p.variable.entry == kEveryEntry ||
-                                                variable->entry == kEveryEntry);
-                                      });
+      const auto twice =
+          std::find_if(fit.parameters.begin(), fit.parameters.end(), [&](const FitParameter& p) {
+            if (p.variable.timeField != variable->timeField) {
+              return false;
+            }
+            if (variable->isTimeItem()) {
+              return p.variable.entry == variable->entry && p.variable.drains == variable->drains;
+            }
+            return p.variable.table == variable->table && p.variable.field == variable->field &&
+                   (p.variable.entry == variable->entry || p.variable.entry == kEveryEntry ||
+                    variable->entry == kEveryEntry);
+          });
       if (twice != fit.parameters.end()) {
         bad(position(element),
             variable->item + " and " + twice->variable.item + " (line " +
@@ -216,8 +216,8 @@ class FitFileReader : private TomlReader {
         return;
       }
       if (fit.predict.size() == static_cast<std::size_t>(kMaxTimes)) {
-        bad(position(element),
-            "predict lists at most " + std::to_string(kMaxTimes) + " times", "predict");
+        bad(position(element), "predict lists at most " + std::to_string(kMaxTimes) + " times",
+            "predict");
         return;
       }
       fit.predict.push_back(*time);
@@ -276,8 +276,7 @@ class FitFileReader : private TomlReader {
 
 [[noreturn]] void readingsFault(const std::string& fileName, std::int32_t line, std::size_t column,
                                 const std::string& message, const char* field) {
-  endRun(kExitRefused, fileName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                           message + " (" + field + ")");
+  endRunIn(kExitRefused, fileName, {line, static_cast<std::int32_t>(column)}, message, field);
 }
 
 struct Field {
@@ -307,7 +306,9 @@ bool digitsOnly(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string quoted(std::string_view text) { return TomlReader::quotedText(text); }
+std::string quoted(std::string_view text) {
+  return TomlReader::quotedText(text);
+}
 
 }  // namespace
 
@@ -340,10 +341,10 @@ std::vector<Reading> parseReadings(std::string_view text, const std::string& fil
       for (std::size_t k = 0; k < std::max(fields.size(), kColumns.size()); ++k) {
         if (k >= fields.size() || k >= kColumns.size() || fields[k].text != kColumns[k]) {
           const std::size_t column = k < fields.size() ? fields[k].column : line.size() + 1;
-          readingsFault(fileName, lineNo, column,
-                        "the first line must be the header point,time,settlement, not " +
-                            quoted(line),
-                        k < kColumns.size() ? kColumns[k] : "header");
+          readingsFault(
+              fileName, lineNo, column,
+              "the first line must be the header point,time,settlement, not " + quoted(line),
+              k < kColumns.size() ? kColumns[k] : "header");
         }
       }
       continue;
@@ -352,11 +353,12 @@ std::vector<Reading> parseReadings(std::string_view text, const std::string& fil
     const std::vector<Field> fields = fieldsOf(line);
     if (const std::size_t semicolon = line.find(';'); semicolon != std::string_view::npos) {
       // 4;30;1,25 from a sheet that writes decimal commas.
-      readingsFault(fileName, lineNo, semicolon + 1,
-                    "values are separated by commas, not semicolons, and decimals by a point",
-                    kColumns[std::min<std::size_t>(
-                        std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(semicolon), ','),
-                        2)]);
+      readingsFault(
+          fileName, lineNo, semicolon + 1,
+          "values are separated by commas, not semicolons, and decimals by a point",
+          kColumns[std::min<std::size_t>(
+              std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(semicolon), ','),
+              2)]);
     }
     if (fields.size() != 3) {
       // 4,30,1,25 from a sheet that writes 1,25 for 1.25.
@@ -364,14 +366,13 @@ std::vector<Reading> parseReadings(std::string_view text, const std::string& fil
                                 std::all_of(fields.begin(), fields.end(),
                                             [](const Field& f) { return digitsOnly(f.text); });
       const std::size_t column = fields.size() > 3 ? fields[3].column - 1 : line.size() + 1;
-      readingsFault(fileName, lineNo, column,
-                    decimalComma
-                        ? "a decimal comma? the line holds " + std::to_string(fields.size()) +
-                              " values; write a decimal point (1.25, not 1,25)"
-                        : "a reading is three values, point,time,settlement, not " +
-                              std::to_string(fields.size()),
-                    fields.size() > 3 ? "settlement" : kColumns[std::min<std::size_t>(
-                                                           fields.size(), 2)]);
+      readingsFault(
+          fileName, lineNo, column,
+          decimalComma ? "a decimal comma? the line holds " + std::to_string(fields.size()) +
+                             " values; write a decimal point (1.25, not 1,25)"
+                       : "a reading is three values, point,time,settlement, not " +
+                             std::to_string(fields.size()),
+          fields.size() > 3 ? "settlement" : kColumns[std::min<std::size_t>(fields.size(), 2)]);
     }
     Reading reading;
     reading.where = {lineNo, 1};
@@ -379,13 +380,14 @@ std::vector<Reading> parseReadings(std::string_view text, const std::string& fil
     {
       const Field& f = fields[0];
       std::int64_t number = 0;
-      const auto [stop, error] = std::from_chars(f.text.data(), f.text.data() + f.text.size(), number);
+      const auto [stop, error] =
+          std::from_chars(f.text.data(), f.text.data() + f.text.size(), number);
       if (!digitsOnly(f.text) || error != std::errc() || stop != f.text.data() + f.text.size() ||
           number > std::numeric_limits<std::int32_t>::max()) {
-        readingsFault(fileName, lineNo, f.column,
-                      "point must be a settlement point's number in the deck, not " +
-                          quoted(f.text),
-                      "point");
+        readingsFault(
+            fileName, lineNo, f.column,
+            "point must be a settlement point's number in the deck, not " + quoted(f.text),
+            "point");
       }
       reading.point = static_cast<std::int32_t>(number);
       if (std::find(points.begin(), points.end(), reading.point) == points.end()) {
@@ -399,7 +401,8 @@ std::vector<Reading> parseReadings(std::string_view text, const std::string& fil
     for (std::size_t k = 1; k < 3; ++k) {
       const Field& f = fields[k];
       double value = 0.0;
-      const auto [stop, error] = std::from_chars(f.text.data(), f.text.data() + f.text.size(), value);
+      const auto [stop, error] =
+          std::from_chars(f.text.data(), f.text.data() + f.text.size(), value);
       const bool plain = !f.text.empty() && f.text.find_first_of("nNiI") == std::string_view::npos;
       if (!plain || error != std::errc() || stop != f.text.data() + f.text.size() ||
           !std::isfinite(value) || !std::isfinite(static_cast<float>(value))) {
@@ -432,7 +435,9 @@ std::vector<Reading> parseReadings(std::string_view text, const std::string& fil
     lastOfPoint[reading.point] = readings.size();
     readings.push_back(reading);
   }
-  if (header) readingsFault(fileName, 1, 1, "the file is empty: it needs the header point,time,settlement", "header");
+  if (header)
+    readingsFault(fileName, 1, 1, "the file is empty: it needs the header point,time,settlement",
+                  "header");
   if (readings.empty()) {
     readingsFault(fileName, lineNo, 1, "the file holds no reading below its header", "point");
   }

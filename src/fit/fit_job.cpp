@@ -14,15 +14,6 @@
 
 namespace fsa {
 
-namespace {
-
-std::string fitPlace(const FitInput& fit, SourcePosition where) {
-  return fit.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-         ": ";
-}
-
-}  // namespace
-
 FitJob prepareFit(const FitSource& source) {
   FitJob job;
   FitInput& fit = job.fit;
@@ -33,30 +24,29 @@ FitJob prepareFit(const FitSource& source) {
   // The deck is opened read-only, as a run opens it: a typo creates no file.
   const TextFile deckFile = loadTextFile(fit.deck.path, "a deck", kDeckLimits);
   if (!deckFile.bytes) {
-    endRun(kExitRefused, fitPlace(fit, fit.deck.where) + deckFile.refusal + " (deck)");
+    endRunIn(kExitRefused, fit.fileName, fit.deck.where, deckFile.refusal, "deck");
   }
   job.deck = prepareStudyDeck(*deckFile.bytes, fit.deck.path);
   const ProblemData& data = *job.deck.data;
   for (const FitParameter& parameter : fit.parameters) {
     if (std::string why = studyItemRefusal(data, parameter.variable); !why.empty()) {
-      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+      endRunIn(kExitRefused, fit.fileName, parameter.variable.where, why, "vary");
     }
   }
   if (!std::filesystem::is_regular_file(fit.time.path)) {
-    endRun(kExitRefused,
-           fitPlace(fit, fit.time.where) + "cannot open " + fit.time.path + " (time)");
+    endRunIn(kExitRefused, fit.fileName, fit.time.where, "cannot open " + fit.time.path, "time");
   }
   job.timeText = readTextFile(fit.time.path, "a time file", kTomlLimits);
   job.time = parseTimeFile(job.timeText, fit.time.path);
   checkTimeLayerCount(data, job.time, fit.deck.path);
   for (const FitParameter& parameter : fit.parameters) {
     if (std::string why = timeItemRefusal(job.time, parameter.variable); !why.empty()) {
-      endRun(kExitRefused, fitPlace(fit, parameter.variable.where) + why + " (vary)");
+      endRunIn(kExitRefused, fit.fileName, parameter.variable.where, why, "vary");
     }
   }
   if (!std::filesystem::is_regular_file(fit.readings.path)) {
-    endRun(kExitRefused,
-           fitPlace(fit, fit.readings.where) + "cannot open " + fit.readings.path + " (readings)");
+    endRunIn(kExitRefused, fit.fileName, fit.readings.where, "cannot open " + fit.readings.path,
+             "readings");
   }
   std::vector<std::int32_t> pointNumbers;
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {

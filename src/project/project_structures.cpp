@@ -33,9 +33,9 @@ std::vector<Structure> projectStructures(const ProblemData& data, const ProjectI
       }
       if (!found) {
         const SourcePosition at = given.pointsAt[k];
-        endRun(kExitRefused, project->fileName + ":" + std::to_string(at.line) + ":" +
-                                 std::to_string(at.column) + ": point " + std::to_string(pointNo) +
-                                 " is not a settlement point of the deck (structure.points)");
+        endRunIn(kExitRefused, project->fileName, at,
+                 "point " + std::to_string(pointNo) + " is not a settlement point of the deck",
+                 "structure.points");
       }
     }
     std::sort(structure.positions.begin(), structure.positions.end());

@@ -29,6 +29,7 @@
 #include "python/memory_deck_run.hpp"
 #include "python/python_fit.hpp"
 #include "python/python_time_study.hpp"
+#include "python/run_end_error.hpp"
 #include "records/read_diagnostics.hpp"
 #include "records/run_end.hpp"
 #include "settlement/angular_distortion.hpp"
@@ -45,57 +46,6 @@ PYBIND11_MAKE_OPAQUE(std::vector<fsa::DeckPile>)
 namespace fsa {
 
 namespace {
-
-// The module's exception classes, made when the module is imported.
-py::object deckErrorClass;
-py::object dataConditionErrorClass;
-
-const char* kExceptions = R"(
-class DeckError(ValueError):
-    """The deck, a file or an edit cannot be read or run: the command line
-    would refuse it with exit status 2. str() is the command line's `fsa:`
-    line; `file`, `line`, `column` (None where there is none) and `item`
-    ("layer 1: unit weight", None where the message names none) say where."""
-
-    def __init__(self, message, file=None, line=None, column=None, item=None):
-        super().__init__(message)
-        self.file = file
-        self.line = line
-        self.column = column
-        self.item = item
-
-
-class DataConditionError(Exception):
-    """The data stops the run, as the command line ends with exit status 1
-    (a loaded area off the layer boundaries, a curve pressure not above
-    zero, a curve of more than 48 points). str() is the command line's
-    `fsa:` line; the attributes are those of DeckError."""
-
-    def __init__(self, message, file=None, line=None, column=None, item=None):
-        super().__init__(message)
-        self.file = file
-        self.line = line
-        self.column = column
-        self.item = item
-)";
-
-py::object noneIfZero(int32_t value) {
-  return value > 0 ? py::object(py::int_(value)) : py::object(py::none());
-}
-
-[[noreturn]] void raise(const DeckRunEnd& end) {
-  const py::object& kind =
-      end.status == kExitDataCondition ? dataConditionErrorClass : deckErrorClass;
-  py::object file = end.file.empty() ? py::object(py::none()) : py::object(py::str(end.file));
-  py::object item = end.item.empty() ? py::object(py::none()) : py::object(py::str(end.item));
-  py::object error = kind(end.diagnostic, file, noneIfZero(end.line), noneIfZero(end.column), item);
-  PyErr_SetObject(kind.ptr(), error.ptr());
-  throw py::error_already_set();
-}
-
-[[noreturn]] void raiseRefusal(const std::string& message) {
-  raise(DeckRunEnd{kExitRefused, "fsa: " + message, {}, 0, 0, {}});
-}
 
 /// Text of the deck or of an output as Python sees it: bytes that are not
 /// UTF-8 (a title typed in another code page) survive as surrogates.
@@ -162,18 +112,17 @@ struct Problem {
   /// The deck a run of the problem reads.
   std::string runText() const {
     if (deck == asRead && !sourceText.empty()) return sourceText;
-    if (std::string why = deckModelRefusal(deck); !why.empty()) raiseRefusal(name + ": " + why);
+    if (std::string why = deckModelRefusal(deck); !why.empty())
+      endRun(kExitRefused, name + ": " + why);
     return deckText(deck);
   }
 };
 
 Problem problemFromText(const std::string& text, const std::string& name) {
   std::unique_ptr<ProblemData> data;
-  try {
+  {
     py::gil_scoped_release release;
     data = readDeckInMemory(name, text);
-  } catch (const DeckRunEnd& end) {
-    raise(end);
   }
   Problem problem;
   problem.name = name;
@@ -186,7 +135,7 @@ Problem problemFromText(const std::string& text, const std::string& name) {
 
 Problem readDeck(const std::string& path) {
   DeckFile file = readDeckFile(path);
-  if (!file.bytes) raiseRefusal(file.refusal);
+  if (!file.bytes) endRun(kExitRefused, file.refusal);
   return problemFromText(*file.bytes, path);
 }
 
@@ -205,11 +154,9 @@ std::shared_ptr<Results> runProblemText(const std::string& name, const std::stri
                                         std::optional<int> jobs) {
   if (jobs && *jobs < 1) throw py::value_error("jobs must be at least 1");
   MemoryRunOutput output;
-  try {
+  {
     py::gil_scoped_release release;
     output = runDeckInMemory(name, text, jobs.value_or(0));
-  } catch (const DeckRunEnd& end) {
-    raise(end);
   }
   auto results = std::make_shared<Results>();
   results->name = name;
@@ -334,11 +281,9 @@ std::string planSvg(const Results& results) {
   PictureTarget target;
   target.drawn = &drawn;
   PlotOptions options;
-  try {
+  {
     py::gil_scoped_release release;
     drawPlots(*results.data, target, "plan", options);
-  } catch (const RunEnd& end) {
-    raiseRefusal(end.message);
   }
   return drawn.empty() ? std::string() : drawn.front().svg;
 }
@@ -365,14 +310,7 @@ PYBIND11_MODULE(fsa, module) {
       "arrays, its report and its JSON document byte for byte.";
   module.attr("__version__") = FSA_VERSION;
 
-  py::dict scope;
-  py::exec(kExceptions, scope);
-  deckErrorClass = scope["DeckError"];
-  dataConditionErrorClass = scope["DataConditionError"];
-  deckErrorClass.attr("__module__") = "fsa";
-  dataConditionErrorClass.attr("__module__") = "fsa";
-  module.attr("DeckError") = deckErrorClass;
-  module.attr("DataConditionError") = dataConditionErrorClass;
+  bindRunEnds(module);
 
   py::bind_vector<std::vector<float>>(module, "FloatList",
                                       "A list of single-precision reals (values round to float).");
@@ -726,11 +664,11 @@ PYBIND11_MODULE(fsa, module) {
           "write_deck",
           [](const Problem& p, const std::string& path) {
             if (std::string why = deckModelRefusal(p.deck); !why.empty())
-              raiseRefusal(p.name + ": " + why);
+              endRun(kExitRefused, p.name + ": " + why);
             std::ofstream out(path, std::ios::binary);
             out << deckText(p.deck);
             out.close();
-            if (!out) raiseRefusal("cannot write " + path);
+            if (!out) endRun(kExitRefused, "cannot write " + path);
           },
           py::arg("path"), "Writes the items as a deck that reads back to the same values.")
       .def(
@@ -742,8 +680,7 @@ PYBIND11_MODULE(fsa, module) {
               py::gil_scoped_release release;
               check = inspectDeck(p.name, text);
             }
-            if (check.end)
-              raise(deckRunEnd(check.end->status, check.end->message, check.end->inDeck, p.name));
+            if (check.end) throw placedInDeck(*check.end, p.name);
             return check.warnings;
           },
           "What `fsa check` finds in the deck, as CheckWarning objects.")
@@ -789,6 +726,6 @@ PYBIND11_MODULE(fsa, module) {
       },
       py::arg("text"), py::arg("name") = "deck", "Reads a deck held in a string.");
 
-  bindTimeAndStudy(module, deckErrorClass);
-  bindFit(module, deckErrorClass, dataConditionErrorClass);
+  bindTimeAndStudy(module);
+  bindFit(module);
 }

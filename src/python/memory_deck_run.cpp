@@ -9,49 +9,24 @@
 #include "engine/fork_join.hpp"
 #include "model/memory_run.hpp"
 #include "records/run_end.hpp"
-#include "run/file_set_run.hpp"
 
 namespace fsa {
 
 namespace {
 
-/// The item a reader's message names at its end, "(layer 1: unit weight)"
-/// or "(layer 1: unit weight; the record began on line 4, ...)".
-std::string namedItem(const std::string& message) {
-  if (message.empty() || message.back() != ')') return {};
-  const std::size_t open = message.rfind(" (");
-  if (open == std::string::npos) return {};
-  std::string inside = message.substr(open + 2, message.size() - open - 3);
-  inside = inside.substr(0, inside.find(';'));
-  return inside.find(": ") == std::string::npos ? std::string() : inside;
-}
 
 template <typename Work>
 void endingAsTheCommandLine(const std::string& name, const Work& work) {
   try {
     work();
   } catch (const RunEnd& end) {
-    throw deckRunEnd(end.status, end.message, end.inDeck, name);
+    throw placedInDeck(end, name);
   } catch (const std::bad_alloc&) {
-    throw deckRunEnd(kExitRefused, "out of memory", std::nullopt, name);
+    throw RunEnd{kExitRefused, "out of memory"};
   }
 }
 
 }  // namespace
-
-DeckRunEnd deckRunEnd(int status, const std::string& message, std::optional<SourcePosition> where,
-                      const std::string& name) {
-  DeckRunEnd end;
-  end.status = status;
-  end.diagnostic = "fsa: " + runEndDiagnostic(RunEnd{status, message, where}, name);
-  if (where) {
-    end.file = name;
-    end.line = where->line;
-    end.column = where->column;
-  }
-  end.item = namedItem(message);
-  return end;
-}
 
 std::unique_ptr<ProblemData> readDeckInMemory(const std::string& name, const std::string& text) {
   std::unique_ptr<ProblemData> data;

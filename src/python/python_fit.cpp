@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
-#include <regex>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,32 +29,6 @@ namespace py = pybind11;
 namespace fsa {
 
 namespace {
-
-py::object fitDeckErrorClass;
-py::object fitDataConditionClass;
-
-/// Raises the exception of a fit's end: its `fsa:` line, and the file, line,
-/// column and item the line names ("FILE:LINE:COL: message (item)").
-[[noreturn]] void raiseFitEnd(int status, const std::string& message) {
-  static const std::regex place(R"(^(.+?):(\d+):(\d+): )");
-  static const std::regex item(R"(\(([^()]+)\)$)");
-  py::object file = py::none();
-  py::object line = py::none();
-  py::object column = py::none();
-  py::object named = py::none();
-  std::smatch match;
-  if (std::regex_search(message, match, place)) {
-    file = py::str(match[1].str());
-    line = py::int_(std::stoi(match[2].str()));
-    const int at = std::stoi(match[3].str());
-    if (at > 0) column = py::int_(at);
-  }
-  if (std::regex_search(message, match, item)) named = py::str(match[1].str());
-  const py::object& kind = status == kExitDataCondition ? fitDataConditionClass : fitDeckErrorClass;
-  py::object error = kind("fsa: " + message, file, line, column, named);
-  PyErr_SetObject(kind.ptr(), error.ptr());
-  throw py::error_already_set();
-}
 
 /// A fit as `fsa fit` makes it, and everything its files are written from.
 struct FitOutcome {
@@ -110,7 +83,7 @@ std::shared_ptr<FitOutcome> runFitOf(const py::object& spec, int jobs) {
       work();
     }
   }
-  if (end) raiseFitEnd(end->status, end->message);
+  if (end) throw *end;
   return outcome;
 }
 
@@ -181,11 +154,7 @@ std::string parametersHtml(const FitOutcome& f) {
 
 }  // namespace
 
-void bindFit(py::module_& module, const py::object& deckError,
-             const py::object& dataConditionError) {
-  fitDeckErrorClass = deckError;
-  fitDataConditionClass = dataConditionError;
-
+void bindFit(py::module_& module) {
   py::class_<FittedValue>(module, "FittedValue",
                           "One item the fit varied: its start, its fitted value and how well "
                           "the readings decide it.")

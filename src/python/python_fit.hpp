@@ -8,8 +8,8 @@
 namespace fsa {
 
 /// Binds the classes of a fit's results and the function `fit`; a refused
-/// fit raises `deckError`, a data condition `dataConditionError`.
-void bindFit(pybind11::module_& module, const pybind11::object& deckError,
-             const pybind11::object& dataConditionError);
+/// fit raises DeckError, a data condition DataConditionError
+/// (bindRunEnds).
+void bindFit(pybind11::module_& module);
 
 }  // namespace fsa

@@ -29,14 +29,6 @@ namespace fsa {
 
 namespace {
 
-py::object deckErrorClass;
-
-[[noreturn]] void raiseLine(const std::string& message) {
-  py::object error = deckErrorClass("fsa: " + message);
-  PyErr_SetObject(deckErrorClass.ptr(), error.ptr());
-  throw py::error_already_set();
-}
-
 toml::array tomlArrayOf(const py::handle& list);
 
 /// A value of a dict as TOML: a bool before an int (a bool is one in Python).
@@ -161,10 +153,8 @@ std::shared_ptr<StudyOutcome> runStudyOf(const py::object& spec, int jobs) {
     } else {
       work();
     }
-  } catch (const RunEnd& end) {
-    raiseLine(end.message);
   } catch (const SampleFailure& failure) {
-    raiseLine(failure.what());
+    endRun(kExitRefused, failure.what());
   }
   return outcome;
 }
@@ -183,19 +173,16 @@ py::object timeOf(const std::string& deckName, std::shared_ptr<const ProblemData
   auto outcome = std::make_shared<TimeOutcome>();
   outcome->deckName = deckName;
   outcome->data = std::move(data);
-  try {
+  {
     py::gil_scoped_release release;
     outcome->input = text.empty() ? readTimeFile(name) : parseTimeFile(text, name);
     checkTimeLayerCount(*outcome->data, outcome->input, deckName);
     outcome->history = timeSettlement(*outcome->data, outcome->input);
-  } catch (const RunEnd& end) {
-    raiseLine(end.message);
   }
   return py::cast(outcome);
 }
 
-void bindTimeAndStudy(py::module_& module, const py::object& deckError) {
-  deckErrorClass = deckError;
+void bindTimeAndStudy(py::module_& module) {
   py::class_<TimeOutcome, std::shared_ptr<TimeOutcome>>(
       module, "TimeResults",
       "The settlement with time of every point: the `--time` CSV and JSON's time section.")

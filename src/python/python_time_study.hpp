@@ -19,7 +19,7 @@ pybind11::object timeOf(const std::string& deckName, std::shared_ptr<const Probl
                         const pybind11::object& spec);
 
 /// Binds the classes of the time results and the function `study`.
-void bindTimeAndStudy(pybind11::module_& module, const pybind11::object& deckError);
+void bindTimeAndStudy(pybind11::module_& module);
 
 /// A TOML document with the tables of a dict, for the readers of the time
 /// and study files: nested dicts are tables, lists arrays.

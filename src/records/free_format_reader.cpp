@@ -306,10 +306,12 @@ class Statement {
                                   ? "the record began on line " + std::to_string(firstValueLine_) +
                                         ", so a value may be missing on a line above"
                                   : "";
+    // The item, when the record's items are named: "layer 1: unit weight".
+    std::string item;
     if (label_) {
-      detail += " (" + label_->shortName();
       if (next_ < items_.size() && items_[next_].name)
-        detail += ": " + std::string(items_[next_].name);
+        item = label_->shortName() + ": " + std::string(items_[next_].name);
+      detail += " (" + (item.empty() ? label_->shortName() : item);
       if (!began.empty()) detail += "; " + began;
       detail += ")";
     } else if (!began.empty()) {
@@ -319,7 +321,7 @@ class Statement {
     file_.failAt(file_.positionOf(whole.substr(offset)),
                  status == TokenStatus::syntaxError ? "list-directed I/O syntax error"
                                                     : "input conversion error",
-                 detail);
+                 detail, std::move(item));
   }
 
   /// The end of the word starting at `at`: the next blank, comma or slash.

@@ -109,10 +109,11 @@ SourcePosition InputFile::positionOf(std::string_view inRecord) const {
           static_cast<int32_t>(inRecord.data() - record_.data()) + 1};
 }
 
-void InputFile::failAt(SourcePosition where, std::string_view what, std::string_view detail) const {
+void InputFile::failAt(SourcePosition where, std::string_view what, std::string_view detail,
+                       std::string item) const {
   std::string message = std::string(what) + ", unit " + std::to_string(unit_) + ", file " + name_;
   if (!detail.empty()) message += ": " + std::string(detail);
-  endRunAt(kExitRefused, where, std::move(message));
+  endRunAt(kExitRefused, where, std::move(message), std::move(item));
 }
 
 void InputFile::failEndOfFile(std::string_view whatWasRead) const {

@@ -95,8 +95,10 @@ class InputFile {
   void collectNotes(std::vector<ReadNote>* sink) { notes_ = sink; }
   std::vector<ReadNote>* notes() const { return notes_; }
 
-  [[noreturn]] void failAt(SourcePosition where, std::string_view what,
-                           std::string_view detail) const;
+  /// `item` names the item at fault ("layer 1: unit weight") when the
+  /// detail names one, for a reader of the end that wants it as data.
+  [[noreturn]] void failAt(SourcePosition where, std::string_view what, std::string_view detail,
+                           std::string item = {}) const;
   [[noreturn]] void failEndOfFile() const { failEndOfFile(""); }
   /// The end of the file met by a read that still needed values: names the
   /// last line read, what was being read, and a last line that has no line

@@ -354,12 +354,12 @@ void TomlReader::finish() const {
   };
   const Problem* problem = first(false);
   if (problem == nullptr) problem = first(true);
-  if (problem != nullptr) fail(problem->where, problem->text);
+  if (problem != nullptr) fail(problem->where, problem->text, problem->key);
 }
 
-void TomlReader::fail(SourcePosition where, const std::string& message) const {
-  endRun(kExitRefused, fileName_ + ":" + std::to_string(where.line) + ":" +
-                           std::to_string(where.column) + ": " + message);
+void TomlReader::fail(SourcePosition where, const std::string& message,
+                      const std::string& key) const {
+  endRunIn(kExitRefused, fileName_, where, message, key);
 }
 
 // toml++ counts columns in code points after a byte order mark; the
@@ -382,11 +382,11 @@ SourcePosition TomlReader::position(const toml::source_position& at) const {
 }
 
 void TomlReader::bad(SourcePosition where, const std::string& message, const std::string& key) {
-  problems_.push_back({where, false, message + " (" + key + ")"});
+  problems_.push_back({where, false, message, key});
 }
 
 void TomlReader::missing(SourcePosition where, const std::string& message, const std::string& key) {
-  problems_.push_back({where, true, message + " (" + key + ")"});
+  problems_.push_back({where, true, message, key});
 }
 
 void TomlReader::unknown(const toml::key& key, const std::string& path, std::string_view table,

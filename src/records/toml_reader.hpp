@@ -80,8 +80,10 @@ class TomlReader {
   toml::table parse() const;
   /// Ends the run with the first problem noted, if any.
   void finish() const;
-  /// Ends the run with "FILE:LINE:COLUMN: message" (status 2).
-  [[noreturn]] void fail(SourcePosition where, const std::string& message) const;
+  /// Ends the run with "FILE:LINE:COLUMN: message", and " (key)" after it
+  /// when a key is named (status 2).
+  [[noreturn]] void fail(SourcePosition where, const std::string& message,
+                         const std::string& key = {}) const;
 
   SourcePosition position(const toml::source_position& at) const;
   SourcePosition position(const toml::node& node) const { return position(node.source().begin); }
@@ -118,6 +120,7 @@ class TomlReader {
     SourcePosition where;
     bool missing = false;
     std::string text;
+    std::string key;
   };
 
   /// The message of a syntax error at `where`, in the engineer's terms

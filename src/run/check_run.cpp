@@ -15,7 +15,7 @@ namespace {
 std::string warningLines(const std::string& deckName, const std::vector<DeckWarning>& warnings) {
   std::string lines;
   for (const DeckWarning& warning : warnings) {
-    lines += deckPlace(deckName, warning.where) + "warning: " + warning.text + "\n";
+    lines += placeText(deckName, warning.where) + "warning: " + warning.text + "\n";
   }
   return lines;
 }
@@ -69,7 +69,7 @@ int runDeckChecks(const CommandLine& line) {
       }
       if (!check.warnings.empty()) status = std::max(status, kExitDataCondition);
       if (check.end) {
-        diagnostic = runEndDiagnostic(*check.end, deckName);
+        diagnostic = placedInDeck(*check.end, deckName).message;
         end.status = check.end->status;
       }
     }

@@ -56,17 +56,6 @@ void flushQuietly(std::optional<OutputFile>& file, std::string& firstFailure) {
 
 }  // namespace
 
-std::string deckPlace(const std::string& deck, SourcePosition where) {
-  std::string place = deck;
-  if (where.line > 0) place += ":" + std::to_string(where.line);
-  if (where.line > 0 && where.column > 0) place += ":" + std::to_string(where.column);
-  return place + ": ";
-}
-
-std::string runEndDiagnostic(const RunEnd& end, const std::string& deck) {
-  return end.inDeck ? deckPlace(deck, *end.inDeck) + end.message : end.message;
-}
-
 RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRunOptions& options) {
   std::optional<InputFile> deck;
   std::optional<OutputFile> report;
@@ -107,7 +96,7 @@ RunOutcome runFileSet(const FileSet& files, OutputFile& console, const FileSetRu
     progress->close();
   } catch (const RunEnd& end) {
     outcome.status = end.status;
-    outcome.diagnostic = runEndDiagnostic(end, files.deck);
+    outcome.diagnostic = placedInDeck(end, files.deck).message;
   } catch (const std::bad_alloc&) {
     outcome.status = kExitRefused;
     outcome.diagnostic = "out of memory";

@@ -53,13 +53,6 @@ struct FileSetRunOptions {
   bool noteSlips = false;
 };
 
-/// "deck.dat:14:9: ", or "deck.dat:14: " for a whole line, or "deck.dat: "
-/// for an empty deck: where a diagnostic about the deck points.
-std::string deckPlace(const std::string& deck, SourcePosition where);
-
-/// The diagnostic of a run's end, after "fsa: ": its message, behind the
-/// place in the deck that caused it.
-std::string runEndDiagnostic(const RunEnd& end, const std::string& deck);
 
 /// Opens the files in the order deck, report, results data, progress (a
 /// missing one is created empty), writes "EXECUTION IN PROGRESS" to the

@@ -14,7 +14,6 @@
 
 namespace fsa {
 
-namespace {}  // namespace
 
 double studyRoundingStep(const StudyVariable& variable) {
   return variable.field == StudyField::bottom ? kSublayerGridStep : 0.0;
@@ -34,8 +33,7 @@ StudyDeck prepareStudyDeck(const std::string& deckText, const std::string& deckN
   try {
     runDeck(run);
   } catch (const RunEnd& end) {
-    if (!end.inDeck) throw;
-    throw RunEnd{end.status, deckPlaceText(deckName, *end.inDeck) + end.message, std::nullopt};
+    throw placedInDeck(end, deckName);
   }
   StudyDeck deck;
   deck.deckText = deckText;

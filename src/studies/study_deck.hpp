@@ -39,8 +39,9 @@ struct StudyDeck {
 
 /// Runs the deck in memory as a normal run does, report and all, writing no
 /// file. A deck that does not end normally ends with the RunEnd its own run
-/// would end with, its place in the deck already written in front of the
-/// message ("deck.dat:12:5: ...", inDeck empty), with the run's status.
+/// would end with, named for the deck (placedInDeck): its place written in
+/// front of the message ("deck.dat:12:5: ...") and held as data, with the
+/// run's status.
 StudyDeck prepareStudyDeck(const std::string& deckText, const std::string& deckName);
 
 /// The step of the sublayer grid in the deck's length unit: the sublayers

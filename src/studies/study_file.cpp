@@ -912,8 +912,8 @@ std::optional<StudyVariable> studyItemNamed(std::string_view item, SourcePositio
   }
   quoted += '"';
   const std::string text =
-      "deck = \"d\"\ntime = \"t\"\n[sampling]\nmethod = \"sweep\"\n[[variable]]\nitem = " +
-                           quoted + "\nvalues = [1]\n";
+      "deck = \"d\"\ntime = \"t\"\n[sampling]\nmethod = \"sweep\"\n[[variable]]\nitem = " + quoted +
+      "\nvalues = [1]\n";
   try {
     StudyInput study = parseStudyFile(text, "");
     StudyVariable variable = std::move(study.variables.front());
@@ -922,12 +922,14 @@ std::optional<StudyVariable> studyItemNamed(std::string_view item, SourcePositio
     refusal.clear();
     return variable;
   } catch (const RunEnd& end) {
-    // ":6:8: message (variable.item)": the message alone.
+    // ":6:8: message (variable.item)": the message alone, without the place
+    // in the made-up file and the key there.
     std::string message = end.message;
-    const std::size_t start = message.find(": ");
-    if (start != std::string::npos) message.erase(0, start + 2);
+    if (end.where) message.erase(0, placeText(end.file, *end.where).size());
     const std::string key = " (variable.item)";
-    if (message.ends_with(key)) message.erase(message.size() - key.size());
+    if (end.item == "variable.item" && message.ends_with(key)) {
+      message.erase(message.size() - key.size());
+    }
     refusal = message;
   }
   return std::nullopt;

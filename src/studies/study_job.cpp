@@ -11,16 +11,6 @@
 
 namespace fsa {
 
-namespace {
-
-/// "study.toml:3:8: " where a diagnostic about the study file points.
-std::string studyPlace(const StudyInput& study, SourcePosition where) {
-  return study.fileName + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-         ": ";
-}
-
-}  // namespace
-
 StudyJob prepareStudy(const StudySource& source) {
   StudyJob job;
   std::string studyBytes =
@@ -29,7 +19,7 @@ StudyJob prepareStudy(const StudySource& source) {
   // The deck is opened read-only, as a run opens it: a typo creates no file.
   TextFile deckFile = loadTextFile(study.deckPath, "a deck", kDeckLimits);
   if (!deckFile.bytes) {
-    endRun(kExitRefused, studyPlace(study, study.deckWhere) + deckFile.refusal + " (deck)");
+    endRunIn(kExitRefused, study.fileName, study.deckWhere, deckFile.refusal, "deck");
   }
   job.read.push_back({study.fileName, std::move(studyBytes)});
   job.read.push_back({study.deckPath, *deckFile.bytes});
@@ -42,7 +32,7 @@ StudyJob prepareStudy(const StudySource& source) {
   if (!study.timePath.empty()) {
     TextFile timeFile = loadTextFile(study.timePath, "a time file", kTomlLimits);
     if (!timeFile.bytes) {
-      endRun(kExitRefused, studyPlace(study, study.timeWhere) + timeFile.refusal + " (time)");
+      endRunIn(kExitRefused, study.fileName, study.timeWhere, timeFile.refusal, "time");
     }
     timeBytes = std::move(timeFile.bytes);
     job.read.push_back({study.timePath, *timeBytes});
@@ -52,12 +42,12 @@ StudyJob prepareStudy(const StudySource& source) {
   if (timeBytes) attachStudyTime(job.deck, study, *timeBytes);
   for (const StudyVariable& variable : study.variables) {
     if (std::string why = studyVariableRefusal(job.deck, variable); !why.empty()) {
-      endRun(kExitRefused, studyPlace(study, variable.where) + why + " (" + variable.item + ")");
+      endRunIn(kExitRefused, study.fileName, variable.where, why, variable.item);
     }
   }
   for (const StudyPoint& point : study.points) {
     if (std::string why = studyPointRefusal(base, point); !why.empty()) {
-      endRun(kExitRefused, studyPlace(study, point.where) + why + " (points)");
+      endRunIn(kExitRefused, study.fileName, point.where, why, "points");
     }
   }
   job.plan.emplace(study);

@@ -270,13 +270,13 @@ class SampleRunner {
       try {
         runWhole(data);
       } catch (const RunEnd& runEnd) {
-        std::string text = runEnd.message;
-        if (runEnd.inDeck) {
-          const SourcePosition where = samplePlace(deck_, study_, values, *runEnd.inDeck);
-          text = deckPlaceText(deck_.deckName, where) + text;
-        }
+        // The sample's deck is the study's with values written in: its
+        // place is named in the study's deck, where the engineer can look.
+        RunEnd inSample = runEnd;
+        if (inSample.awaitsDeckName())
+          inSample.where = samplePlace(deck_, study_, values, *inSample.where);
         end(k, runEnd.status == kExitDataCondition ? SampleEnd::dataCondition : SampleEnd::refused,
-            text);
+            placedInDeck(std::move(inSample), deck_.deckName).message);
         return;
       }
     } else {

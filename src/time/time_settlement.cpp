@@ -42,12 +42,12 @@ std::string layersWord(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " layer" : " layers");
 }
 
-std::string tablePlace(const TimeInput& input, SourcePosition at) {
-  return input.fileName + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
-}
-
-std::string layerTable(const TimeInput& input, std::size_t i) {
-  return tablePlace(input, input.layers[i].header) + "layer " + std::to_string(i + 1);
+/// Ends the run on the time file's [layer.N] table of layer i + 1 (0-based
+/// i): "FILE:LINE:COL: layer N<text> (item)".
+[[noreturn]] void refuseLayer(const TimeInput& input, std::size_t i, const std::string& text,
+                              const std::string& item) {
+  endRunIn(kExitRefused, input.fileName, input.layers[i].header,
+           "layer " + std::to_string(i + 1) + text, item);
 }
 
 std::string loadName(const LoadTiming& load) {
@@ -61,11 +61,10 @@ void checkTimeLayerCount(const ProblemData& data, const TimeInput& input,
                          const std::string& deckName) {
   const auto deckLayers = static_cast<std::size_t>(std::max(data.control.layerCount, 0));
   if (input.layers.size() == deckLayers) return;
-  endRun(kExitRefused, input.fileName + ": " +
-                           (deckName.empty() ? "the deck" : "deck " + deckName) + " has " +
-                           layersWord(deckLayers) + ", but the time file describes " +
-                           layersWord(input.layers.size()) +
-                           "; give one [layer.N] table for each layer of the deck");
+  endRunIn(kExitRefused, input.fileName, {},
+           (deckName.empty() ? "the deck" : "deck " + deckName) + " has " + layersWord(deckLayers) +
+               ", but the time file describes " + layersWord(input.layers.size()) +
+               "; give one [layer.N] table for each layer of the deck");
 }
 
 namespace {
@@ -103,15 +102,13 @@ LayerDrainage drainageOf(const ProblemData& data, const TimeInput& input, int32_
   const bool topDrained = timing.top == Drainage::drained;
   const bool bottomDrained = timing.bottom == Drainage::drained;
   if (!topDrained && !bottomDrained) {
-    endRun(kExitRefused, layerTable(input, static_cast<std::size_t>(i - 1)) +
-                             " is impermeable at both faces, so its pore water cannot drain"
-                             " (top, bottom)");
+    refuseLayer(input, static_cast<std::size_t>(i - 1),
+                " is impermeable at both faces, so its pore water cannot drain", "top, bottom");
   }
   const double cv = timing.cv;
   if (!(cv > 0.0) || !std::isfinite(cv)) {
-    endRun(kExitRefused, layerTable(input, static_cast<std::size_t>(i - 1)) +
-                             " consolidates, but its coefficient of consolidation is not above"
-                             " zero (cv)");
+    refuseLayer(input, static_cast<std::size_t>(i - 1),
+                " consolidates, but its coefficient of consolidation is not above zero", "cv");
   }
   layer.consolidates = true;
   layer.bothFaces = topDrained && bottomDrained;
@@ -203,17 +200,18 @@ Schedule scheduleOf(const ProblemData& data, const TimeInput& input) {
     const bool area = load.table == LoadTable::area;
     const int32_t count = area ? areas : piles;
     if (load.number > count) {
-      endRun(kExitRefused, tablePlace(input, load.header) + "the deck has " +
-                               std::to_string(count) +
-                               (area ? (count == 1 ? " loaded area" : " loaded areas")
-                                     : (count == 1 ? " pile entry" : " pile entries")) +
-                               ", so there is no " + (area ? "area " : "pile entry ") +
-                               std::to_string(load.number) + " to time (" + loadName(load) + ")");
+      endRunIn(kExitRefused, input.fileName, load.header,
+               "the deck has " + std::to_string(count) +
+                   (area ? (count == 1 ? " loaded area" : " loaded areas")
+                         : (count == 1 ? " pile entry" : " pile entries")) +
+                   ", so there is no " + (area ? "area " : "pile entry ") +
+                   std::to_string(load.number) + " to time",
+               loadName(load));
     }
     const auto k = static_cast<std::size_t>(area ? load.number : areas + load.number);
     if (timedBy[k] != nullptr) {
-      endRun(kExitRefused, tablePlace(input, load.header) + loadName(load) + " is timed twice (" +
-                               loadName(load) + ")");
+      endRunIn(kExitRefused, input.fileName, load.header, loadName(load) + " is timed twice",
+               loadName(load));
     }
     timedBy[k] = &load;
     schedule.ramps[k] =
@@ -244,11 +242,12 @@ Schedule scheduleOf(const ProblemData& data, const TimeInput& input) {
     if (schedule.removal && !(*schedule.removal > ramp.end())) {
       const bool area = k <= areas;
       const int32_t number = area ? k : k - areas;
-      endRun(kExitRefused, tablePlace(input, removedBy->removedAt) + "the surcharge comes off at " +
-                               shortText(*schedule.removal) + ", before the permanent " +
-                               (area ? "area " : "pile entry ") + std::to_string(number) +
-                               " is fully on (its ramp ends at " + shortText(ramp.end()) + ") (" +
-                               loadName(*removedBy) + ".removed)");
+      endRunIn(kExitRefused, input.fileName, removedBy->removedAt,
+               "the surcharge comes off at " + shortText(*schedule.removal) +
+                   ", before the permanent " + (area ? "area " : "pile entry ") +
+                   std::to_string(number) + " is fully on (its ramp ends at " +
+                   shortText(ramp.end()) + ")",
+               loadName(*removedBy) + ".removed");
     }
   }
   if (schedule.removal) schedule.lastEnd = std::max(schedule.lastEnd, *schedule.removal);
@@ -341,11 +340,11 @@ std::vector<int32_t> drainsOfPoints(const ProblemData& data, const TimeInput& in
   for (const DrainInstallation& drain : input.drains) {
     for (int32_t k : drain.areas) {
       if (k > areas) {
-        endRun(kExitRefused, tablePlace(input, drain.areasAt) + "the deck has " +
-                                 std::to_string(areas) +
-                                 (areas == 1 ? " loaded area" : " loaded areas") +
-                                 ", so there is no area " + std::to_string(k) +
-                                 " for the drains to lie under (" + drainPath(drain) + ".areas)");
+        endRunIn(kExitRefused, input.fileName, drain.areasAt,
+                 "the deck has " + std::to_string(areas) +
+                     (areas == 1 ? " loaded area" : " loaded areas") + ", so there is no area " +
+                     std::to_string(k) + " for the drains to lie under",
+                 drainPath(drain) + ".areas");
       }
     }
   }
@@ -365,10 +364,11 @@ std::vector<int32_t> drainsOfPoints(const ProblemData& data, const TimeInput& in
       int32_t& of = drainsOf[static_cast<std::size_t>(p)];
       if (of != 0) {
         const DrainInstallation& first = input.drains[static_cast<std::size_t>(of - 1)];
-        endRun(kExitRefused, tablePlace(input, drain.header) + "point " + std::to_string(p) +
-                                 " lies under the drains of both [" + drainPath(first) + "] and [" +
-                                 drainPath(drain) + "]; a point takes one installation's drains (" +
-                                 drainPath(drain) + ")");
+        endRunIn(kExitRefused, input.fileName, drain.header,
+                 "point " + std::to_string(p) + " lies under the drains of both [" +
+                     drainPath(first) + "] and [" + drainPath(drain) +
+                     "]; a point takes one installation's drains",
+                 drainPath(drain));
       }
       of = static_cast<int32_t>(d + 1);
     }
@@ -433,11 +433,12 @@ std::vector<SublayerTiming> drainedTiming(const ProblemData& data, const TimeInp
     double factor = summary.drainFactor;
     if (drain.discharge) {
       if (!layer.kh) {
-        endRun(kExitRefused,
-               tablePlace(input, layer.header) + "the drains of [" + drainPath(drain) +
-                   "] give a discharge capacity, and their well resistance needs the "
-                   "horizontal permeability of layer " +
-                   std::to_string(i + 1) + " (layer." + std::to_string(i + 1) + ".kh)");
+        endRunIn(kExitRefused, input.fileName, layer.header,
+                 "the drains of [" + drainPath(drain) +
+                     "] give a discharge capacity, and their well resistance needs the "
+                     "horizontal permeability of layer " +
+                     std::to_string(i + 1),
+                 "layer." + std::to_string(i + 1) + ".kh");
       }
       const double fromEnd = summary.bothEndsDrain ? std::min(centre, tip - centre) : centre;
       factor += wellResistanceTerm(fromEnd, drainedLength, *layer.kh, *drain.discharge);
@@ -898,10 +899,10 @@ std::vector<float> defaultTimesOf(const std::vector<LayerDrainage>& layers,
     shortest = std::min(shortest, t99);
   }
   if (!any) {
-    endRun(kExitRefused, input.fileName +
-                             ": no times are given and no layer of the deck consolidates (every"
-                             " layer is free-draining or has no thickness), so there is no time"
-                             " scale to choose them from; give the times");
+    endRunIn(kExitRefused, input.fileName, {},
+             "no times are given and no layer of the deck consolidates (every layer is "
+             "free-draining or has no thickness), so there is no time scale to choose them from; "
+             "give the times");
   }
   // From when the quickest layer has barely begun to when the slowest is
   // long done after the last load is on (or off), evenly on the logarithmic

@@ -182,7 +182,7 @@ std::string endOf(const std::function<void()>& step) {
   try {
     step();
   } catch (const RunEnd& end) {
-    const SourcePosition where = end.inDeck.value_or(SourcePosition{-1, -1});
+    const SourcePosition where = end.where.value_or(SourcePosition{-1, -1});
     return std::to_string(where.line) + ":" + std::to_string(where.column) + ": status " +
            std::to_string(end.status) + ": " + end.message;
   }

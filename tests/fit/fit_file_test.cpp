@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/run_end.hpp"
+#include "records/run_end_place.hpp"
 
 namespace fsa {
 namespace {
@@ -17,14 +18,14 @@ std::string fitRefusal(const std::string& text) {
     parseFitFile(text, "f.toml");
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
-    EXPECT_FALSE(end.inDeck.has_value());
+    EXPECT_FALSE(end.awaitsDeckName());
+    expectPlaceAsWritten(end, "f.toml");
     return end.message;
   }
   return "";
 }
 
-const std::string kFiles =
-    "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"plates.csv\"\n";
+const std::string kFiles = "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"plates.csv\"\n";
 
 TEST(FitFile, ReadsEveryKey) {
   const FitInput fit = parseFitFile(
@@ -100,7 +101,8 @@ TEST(FitFile, LocatesEachFault) {
        "f.toml:5:16: predict must increase: 10 follows 10 (predict)"},
       {kFiles + "vary = [\"curve.2.strain_factor\"]\nfrom = -1\n",
        "f.toml:5:8: from must be 0 or above, not -1 (from)"},
-      {kFiles + "vary = [\"curve.2.strain_factor\"]\n[bounds.\"curve.3.strain_factor\"]\nlower = 1\n",
+      {kFiles +
+           "vary = [\"curve.2.strain_factor\"]\n[bounds.\"curve.3.strain_factor\"]\nlower = 1\n",
        "f.toml:5:9: bounds for curve.3.strain_factor, which vary does not list "
        "(bounds.\"curve.3.strain_factor\")"},
       {kFiles + "vary = [\"curve.2.strain_factor\"]\n[bounds.\"curve.2.strain_factor\"]\n"
@@ -128,6 +130,7 @@ std::string readingsRefusal(const std::string& text) {
     parseReadings(text, "p.csv", kPoints);
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
+    expectPlaceAsWritten(end, "p.csv");
     return end.message;
   }
   return "";
@@ -160,8 +163,9 @@ TEST(Readings, LocatesEachFault) {
       {header, "p.csv:1:1: the file holds no reading below its header (point)"},
       {header + "1,30,0.5\n7,30,0.5\n",
        "p.csv:3:1: point 7 is not in the deck (no settlement point has that number) (point)"},
-      {header + "1,0,0.5\n", "p.csv:2:3: time must be above 0, not 0: time 0 is when the first "
-                             "load starts on (time)"},
+      {header + "1,0,0.5\n",
+       "p.csv:2:3: time must be above 0, not 0: time 0 is when the first "
+       "load starts on (time)"},
       {header + "1,30,1,25\n",
        "p.csv:2:7: a decimal comma? the line holds 4 values; write a decimal point (1.25, not "
        "1,25) (settlement)"},

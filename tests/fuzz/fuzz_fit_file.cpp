@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       checkFit(fsa::parseFitFile(text, name));
     }
   } catch (const fsa::RunEnd& end) {
-    if (end.status != fsa::kExitRefused || end.inDeck) __builtin_trap();
+    if (end.status != fsa::kExitRefused || end.awaitsDeckName()) __builtin_trap();
     checkLocatedMessage(end.message, text, name);
   }
   return 0;

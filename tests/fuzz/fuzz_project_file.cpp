@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   try {
     checkInput(fsa::parseProjectFile(text, "p.toml"));
   } catch (const fsa::RunEnd& end) {
-    if (end.status != fsa::kExitRefused || end.inDeck) __builtin_trap();
+    if (end.status != fsa::kExitRefused || end.awaitsDeckName()) __builtin_trap();
     checkLocatedMessage(end.message, text, "p.toml");
   }
   return 0;

@@ -40,16 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     try {
       readFreeFormat(file, std::span<const FreeItem>(items, count), &label);
     } catch (const RunEnd& end) {
-      if (!end.inDeck || end.inDeck->line < 0 || end.inDeck->line > lines + 1 ||
-          end.inDeck->column < 0 || end.message.find('\n') != std::string::npos) {
+      if (!end.where || end.where->line < 0 || end.where->line > lines + 1 ||
+          end.where->column < 0 || end.message.find('\n') != std::string::npos) {
         __builtin_trap();
       }
-      if (end.inDeck->column > 0) {
+      if (end.where->column > 0) {
         // The column lies within the line it names.
         std::size_t start = 0;
-        for (int32_t l = 1; l < end.inDeck->line; ++l) start = text.find('\n', start) + 1;
+        for (int32_t l = 1; l < end.where->line; ++l) start = text.find('\n', start) + 1;
         const std::size_t stop = text.find('\n', start);
-        if (static_cast<std::size_t>(end.inDeck->column) > stop - start) __builtin_trap();
+        if (static_cast<std::size_t>(end.where->column) > stop - start) __builtin_trap();
       }
       break;
     }

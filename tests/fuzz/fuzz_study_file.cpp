@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   try {
     checkStudy(fsa::parseStudyFile(text, "s.toml"));
   } catch (const fsa::RunEnd& end) {
-    if (end.status != fsa::kExitRefused || end.inDeck) __builtin_trap();
+    if (end.status != fsa::kExitRefused || end.awaitsDeckName()) __builtin_trap();
     checkLocatedMessage(end.message, text, "s.toml");
   }
   return 0;

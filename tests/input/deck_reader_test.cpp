@@ -23,9 +23,9 @@ struct DeckRun : MemoryRun {
     } catch (const RunEnd& end) {
       status = end.status;
       failure = end.message;
-      if (end.inDeck) {
-        failure = std::to_string(end.inDeck->line) + ":" + std::to_string(end.inDeck->column) +
-                  ": " + failure;
+      if (end.where) {
+        failure = std::to_string(end.where->line) + ":" + std::to_string(end.where->column) + ": " +
+                  failure;
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/run_end.hpp"
+#include "records/run_end_place.hpp"
 
 namespace fsa {
 namespace {
@@ -14,7 +15,8 @@ std::string refusal(const std::string& text) {
     parseProjectFile(text, "p.toml");
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
-    EXPECT_FALSE(end.inDeck.has_value());
+    EXPECT_FALSE(end.awaitsDeckName());
+    expectPlaceAsWritten(end, "p.toml");
     return end.message;
   }
   return "(read without a refusal)";

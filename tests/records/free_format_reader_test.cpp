@@ -47,9 +47,9 @@ std::string readStatement(InputFile& file, const std::string& kinds, std::vector
     EXPECT_EQ(end.status, kExitRefused);
     // Every reader failure points into the deck: line and column of the
     // token at fault, the last line read at the end of the file.
-    EXPECT_TRUE(end.inDeck.has_value()) << end.message;
-    if (!end.inDeck) return end.message;
-    return std::to_string(end.inDeck->line) + ":" + std::to_string(end.inDeck->column) + ": " +
+    EXPECT_TRUE(end.where.has_value()) << end.message;
+    if (!end.where) return end.message;
+    return std::to_string(end.where->line) + ":" + std::to_string(end.where->column) + ": " +
            end.message;
   }
   for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -437,10 +437,51 @@ TEST(FreeFormatRead, DiagnosticsPointAtTheTokenAndNameTheItem) {
                      {{number, "point number"}, {x, "x"}, {y, "y"}, {layer, "first layer"}});
       ADD_FAILURE() << "no failure for " << c.deck;
     } catch (const RunEnd& end) {
-      ASSERT_TRUE(end.inDeck.has_value());
-      EXPECT_EQ(std::to_string(end.inDeck->line) + ":" + std::to_string(end.inDeck->column) + ": " +
+      ASSERT_TRUE(end.where.has_value());
+      EXPECT_EQ(std::to_string(end.where->line) + ":" + std::to_string(end.where->column) + ": " +
                     end.message,
                 c.diagnostic);
+    }
+  }
+}
+
+// The item a diagnostic names is carried beside it, without the note of
+// where the record began, for a reader of the end that names the item.
+TEST(FreeFormatRead, TheItemAtFaultIsCarriedAsData) {
+  struct Case {
+    const char* what;
+    const char* deck;
+    bool labelled;
+    const char* item;
+  };
+  const Case cases[] = {
+      {"a named item", "4 1.5 2.0x 1\n", true, "settlement point 4: y"},
+      {"a record begun on an earlier line", "4 1.5\n   2.0x 1\n", true, "settlement point 4: y"},
+      {"an unlabelled read", "4 1.5 2.0x 1\n", false, ""},
+      {"the end of the deck", "4 1.5\n", true, ""},
+  };
+  const RecordLabel label{.group = "settlement point", .entry = 4, .count = 6};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputFile file(kDeckUnit, "site.dat", c.deck);
+    int32_t number = 0;
+    int32_t layer = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    try {
+      if (c.labelled) {
+        readFreeFormat(file, label,
+                       {{number, "point number"}, {x, "x"}, {y, "y"}, {layer, "first layer"}});
+      } else {
+        readFreeFormat(file, {number, x, y, layer});
+      }
+      ADD_FAILURE() << "no failure";
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.item, c.item);
+      EXPECT_TRUE(end.awaitsDeckName()) << end.message;
+      if (*c.item != '\0') {
+        EXPECT_NE(end.message.find("(" + end.item), std::string::npos) << end.message;
+      }
     }
   }
 }

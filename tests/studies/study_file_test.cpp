@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/run_end.hpp"
+#include "records/run_end_place.hpp"
 
 namespace fsa {
 namespace {
@@ -19,7 +20,8 @@ std::string refusal(const std::string& text) {
     parseStudyFile(text, "s.toml");
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
-    EXPECT_FALSE(end.inDeck.has_value());
+    EXPECT_FALSE(end.awaitsDeckName());
+    expectPlaceAsWritten(end, "s.toml");
     return end.message;
   }
   return "";

@@ -125,7 +125,7 @@ std::uint64_t expectSamplesAreDecks(const StudyDeck& deck, const StudyInput& stu
       EXPECT_EQ(results.ends[k - 1], run.end->status == kExitDataCondition
                                          ? SampleEnd::dataCondition
                                          : SampleEnd::refused);
-      EXPECT_EQ(results.endTexts[k - 1], runEndDiagnostic(*run.end, kDeckName));
+      EXPECT_EQ(results.endTexts[k - 1], placedInDeck(*run.end, kDeckName).message);
       continue;
     }
     ++normal;
@@ -427,7 +427,7 @@ TEST(StudyRun, ADeckThatFailsEndsAsItsOwnRunEnds) {
       FAIL() << "the deck was taken";
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.status, c.status);
-      EXPECT_FALSE(end.inDeck.has_value());
+      EXPECT_FALSE(end.awaitsDeckName());
       EXPECT_EQ(end.message.rfind(c.message, 0), 0u) << end.message;
     }
   }

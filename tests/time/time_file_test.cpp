@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/run_end.hpp"
+#include "records/run_end_place.hpp"
 
 namespace fsa {
 namespace {
@@ -20,7 +21,8 @@ std::string refusal(const std::string& text) {
     parseTimeFile(text, "t.toml");
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, kExitRefused);
-    EXPECT_FALSE(end.inDeck.has_value());
+    EXPECT_FALSE(end.awaitsDeckName());
+    expectPlaceAsWritten(end, "t.toml");
     return end.message;
   }
   return "";

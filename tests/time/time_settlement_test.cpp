@@ -885,7 +885,11 @@ TEST(TimeSettlement, RefusesWhatItCannotCompute) {
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.status, kExitRefused);
       EXPECT_EQ(end.message, refusal.message);
-      EXPECT_FALSE(end.inDeck);
+      EXPECT_FALSE(end.awaitsDeckName());
+      // The place, whole line or none, goes with the end as its message says.
+      EXPECT_EQ(end.file, "site.toml");
+      EXPECT_EQ(end.message.rfind(placeText(end.file, end.where.value_or(SourcePosition{})), 0),
+                0u);
     }
   }
 }
