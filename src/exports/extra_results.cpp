@@ -8,9 +8,8 @@ ExtraResults computeExtraResults(const ProblemData& data, const std::string& dec
   ExtraResults results;
   if (project || listsPairs) results.project = projectView(data, project);
   if (time) {
-    checkTimeLayerCount(data, *time, deckName);
     results.timeInput = time;
-    results.history = timeSettlement(data, *time);
+    results.history = deckTimeSettlement(data, *time, deckName);
   }
   return results;
 }

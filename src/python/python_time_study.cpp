@@ -176,8 +176,7 @@ py::object timeOf(const std::string& deckName, std::shared_ptr<const ProblemData
   {
     py::gil_scoped_release release;
     outcome->input = text.empty() ? readTimeFile(name) : parseTimeFile(text, name);
-    checkTimeLayerCount(*outcome->data, outcome->input, deckName);
-    outcome->history = timeSettlement(*outcome->data, outcome->input);
+    outcome->history = deckTimeSettlement(*outcome->data, outcome->input, deckName);
   }
   return py::cast(outcome);
 }

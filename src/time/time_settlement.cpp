@@ -1155,4 +1155,10 @@ TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input, b
   return result;
 }
 
+TimeSettlement deckTimeSettlement(const ProblemData& data, const TimeInput& input,
+                                  const std::string& deckName) {
+  checkTimeLayerCount(data, input, deckName);
+  return timeSettlement(data, input);
+}
+
 }  // namespace fsa

@@ -169,4 +169,10 @@ void checkTimeLayerCount(const ProblemData& data, const TimeInput& input,
 /// asks for.
 TimeSettlement timeSettlement(const ProblemData& data, const TimeInput& input, bool curves = true);
 
+/// The settlement with time of the deck named `deckName`, as a run with a
+/// time file computes it: the file's layers checked against the deck's
+/// (checkTimeLayerCount, which names the deck), then timeSettlement.
+TimeSettlement deckTimeSettlement(const ProblemData& data, const TimeInput& input,
+                                  const std::string& deckName);
+
 }  // namespace fsa

@@ -16,7 +16,6 @@
 #include "engine/deck_run.hpp"
 #include "model/memory_run.hpp"
 #include "records/run_end.hpp"
-#include "run/file_set_run.hpp"
 #include "run/program_runner.hpp"
 #include "studies/study_deck.hpp"
 #include "support/fixture_decks.hpp"
