@@ -84,5 +84,4 @@ auto* areaTiming(Input& time, std::int32_t k) {
   return found;
 }
 
-
 }  // namespace fsa

@@ -25,15 +25,15 @@ AsaokaResult asaoka(std::span<const double> times, std::span<const double> settl
   result.fewIntervals = true;
   if (times.size() < 2) return result;
   const double span = times.back() - times.front();
-  result.interval =
-      interval ? *interval : span / static_cast<double>(times.size() - 1);
+  result.interval = interval ? *interval : span / static_cast<double>(times.size() - 1);
   if (!(result.interval > 0.0) || result.interval > span) return result;
   // A whole number of intervals inside the readings (a hair of rounding
   // past the last one still counts it).
   const auto intervals =
       static_cast<std::size_t>(std::floor(span / result.interval * (1.0 + 1e-12)));
   for (std::size_t i = 0; i <= intervals; ++i) {
-    const double t = std::min(times.front() + static_cast<double>(i) * result.interval, times.back());
+    const double t =
+        std::min(times.front() + static_cast<double>(i) * result.interval, times.back());
     result.series.push_back(interpolated(times, settlements, t));
   }
   result.fewIntervals = intervals < 4;

@@ -19,8 +19,8 @@
 namespace fsa {
 
 struct AsaokaResult {
-  double interval = 0.0;         ///< Δt
-  std::vector<double> series;    ///< S_0, S_1, ... at the first time + i Δt
+  double interval = 0.0;       ///< Δt
+  std::vector<double> series;  ///< S_0, S_1, ... at the first time + i Δt
   double beta0 = 0.0;
   double beta1 = 0.0;
   /// β0 / (1 - β1); none when β1 >= 1 (the readings head for no limit) or

@@ -43,7 +43,11 @@ class Residuals {
  public:
   Residuals(FitModel& model, const ProblemData& data, std::span<const Reading> readings,
             std::span<const FitParameter> parameters, const std::vector<bool>& counted)
-      : model_(model), data_(data), readings_(readings), parameters_(parameters), counted_(counted) {}
+      : model_(model),
+        data_(data),
+        readings_(readings),
+        parameters_(parameters),
+        counted_(counted) {}
 
   std::size_t count() const {
     return static_cast<std::size_t>(std::count(counted_.begin(), counted_.end(), true));
@@ -61,7 +65,8 @@ class Residuals {
     std::size_t r = 0;
     for (std::size_t i = 0; i < readings_.size(); ++i) {
       if (!counted_[i]) continue;
-      residuals[r++] = static_cast<double>(settlement[i]) - static_cast<double>(readings_[i].settlement);
+      residuals[r++] =
+          static_cast<double>(settlement[i]) - static_cast<double>(readings_[i].settlement);
     }
     return std::all_of(residuals, residuals + r, [](double v) { return std::isfinite(v); });
   }
@@ -80,7 +85,8 @@ class ResidualCost : public ceres::CostFunction {
  public:
   ResidualCost(const Residuals& residuals, std::vector<bool> logSpace)
       : residuals_(residuals), logSpace_(std::move(logSpace)) {
-    for (std::size_t j = 0; j < logSpace_.size(); ++j) mutable_parameter_block_sizes()->push_back(1);
+    for (std::size_t j = 0; j < logSpace_.size(); ++j)
+      mutable_parameter_block_sizes()->push_back(1);
     set_num_residuals(static_cast<int>(residuals_.count()));
   }
 
@@ -225,8 +231,10 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
   problem.Evaluate(ceres::Problem::EvaluateOptions(), nullptr, nullptr, nullptr, &crs);
   Eigen::MatrixXd jacobian = Eigen::MatrixXd::Zero(crs.num_rows, crs.num_cols);
   for (int row = 0; row < crs.num_rows; ++row) {
-    for (int k = crs.rows[static_cast<std::size_t>(row)]; k < crs.rows[static_cast<std::size_t>(row) + 1]; ++k) {
-      jacobian(row, crs.cols[static_cast<std::size_t>(k)]) = crs.values[static_cast<std::size_t>(k)];
+    for (int k = crs.rows[static_cast<std::size_t>(row)];
+         k < crs.rows[static_cast<std::size_t>(row) + 1]; ++k) {
+      jacobian(row, crs.cols[static_cast<std::size_t>(k)]) =
+          crs.values[static_cast<std::size_t>(k)];
     }
   }
   std::vector<bool> flagged = unidentifiable(jacobian);
@@ -246,7 +254,8 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
   double mean = 0.0;
   for (std::size_t i = 0; i < readings.size(); ++i) {
     if (!result.counted[i]) continue;
-    const double r = static_cast<double>(result.fitted[i]) - static_cast<double>(readings[i].settlement);
+    const double r =
+        static_cast<double>(result.fitted[i]) - static_cast<double>(readings[i].settlement);
     ssr += r * r;
     mean += static_cast<double>(readings[i].settlement);
   }
@@ -305,12 +314,10 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
   if (!covarianceFound) flagged.assign(p, true);
 
   const std::size_t dof = n - std::min(free, n);
-  const double t = dof > 0 ? boost::math::quantile(
-                                 boost::math::complement(
-                                     boost::math::students_t_distribution<double>(
-                                         static_cast<double>(dof)),
-                                     0.025))
-                           : kNaN;
+  const double t =
+      dof > 0 ? boost::math::quantile(boost::math::complement(
+                    boost::math::students_t_distribution<double>(static_cast<double>(dof)), 0.025))
+              : kNaN;
   result.correlation.assign(p * p, kNaN);
   for (std::size_t j = 0; j < p; ++j) {
     FittedValue fitted;
@@ -338,7 +345,7 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
       for (std::size_t k = 0; k < p; ++k) {
         if (flagged[k]) continue;
         const double denominator = std::sqrt(unscaled[j * p + j] * unscaled[k * p + k]);
-        result.correlation[j * p + k] = j == k ? 1.0
+        result.correlation[j * p + k] = j == k              ? 1.0
                                         : denominator > 0.0 ? unscaled[j * p + k] / denominator
                                                             : kNaN;
       }

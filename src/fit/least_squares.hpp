@@ -53,12 +53,12 @@ struct FitResult {
   /// Covariance in the fit's own coordinates (logarithms where fitted so),
   /// row by row; 0 in the rows and columns of values not identifiable.
   std::vector<double> covariance;
-  std::vector<float> fitted;    ///< at each reading, exact
-  std::vector<bool> counted;    ///< the reading is at or after `from`
+  std::vector<float> fitted;  ///< at each reading, exact
+  std::vector<bool> counted;  ///< the reading is at or after `from`
   std::size_t readingsFitted = 0;
-  double rms = 0.0;        ///< of the counted readings' residuals
-  double rSquared = 0.0;   ///< 1 - SSR / SST over the counted readings
-  double residualSd = 0.0; ///< sqrt(SSR / (n - p))
+  double rms = 0.0;         ///< of the counted readings' residuals
+  double rSquared = 0.0;    ///< 1 - SSR / SST over the counted readings
+  double residualSd = 0.0;  ///< sqrt(SSR / (n - p))
   int iterations = 0;
   bool converged = false;
   TimeSettlement history;  ///< the exact evaluation, at the readings' times

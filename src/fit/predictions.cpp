@@ -28,8 +28,9 @@ struct SampleOutcome {
 };
 
 Percentiles percentilesOf(std::vector<double> values) {
-  values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
-               values.end());
+  values.erase(
+      std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
+      values.end());
   if (values.empty()) return {kNaN, kNaN, kNaN};
   std::sort(values.begin(), values.end());
   auto at = [&values](double q) {
@@ -97,7 +98,8 @@ Predictions predictSettlement(const ProblemData& base, const TimeInput& time,
 
   constexpr std::size_t kQuantities = 4;  // final, degree now, to come, removal; then the times
   const std::size_t perPlate = kQuantities + times.size();
-  auto run = [&](FitModel& model, std::span<const float> values) -> std::optional<std::vector<double>> {
+  auto run = [&](FitModel& model,
+                 std::span<const float> values) -> std::optional<std::vector<double>> {
     const std::optional<TimeSettlement> history = model.evaluate(values, nullptr, true);
     if (!history) return std::nullopt;
     std::vector<double> out;
@@ -106,7 +108,8 @@ Predictions predictSettlement(const ProblemData& base, const TimeInput& time,
       const int32_t position = positions[i];
       const PointHistory& point = history->points[static_cast<std::size_t>(position - 1)];
       const bool surchargeOn = history->removal && lastTimes[i] < *history->removal;
-      const double finalNow = surchargeOn ? model.data().totalSettlement[position] : point.finalPrimary;
+      const double finalNow =
+          surchargeOn ? model.data().totalSettlement[position] : point.finalPrimary;
       const double primaryNow = point.primary[indexOf(lastTimes[i])];
       out.push_back(point.finalPrimary);
       out.push_back(finalNow != 0.0 ? primaryNow / finalNow : kNaN);
@@ -118,9 +121,8 @@ Predictions predictSettlement(const ProblemData& base, const TimeInput& time,
   };
 
   std::vector<SampleOutcome> outcomes(samples);
-  tbb::enumerable_thread_specific<std::unique_ptr<FitModel>> models([&] {
-    return std::make_unique<FitModel>(base, time, parameters, runTimes);
-  });
+  tbb::enumerable_thread_specific<std::unique_ptr<FitModel>> models(
+      [&] { return std::make_unique<FitModel>(base, time, parameters, runTimes); });
   const boost::math::normal_distribution<double> normal;
   forkJoinFor(tbb::blocked_range<std::uint64_t>(1, samples + 1, 4),
               [&](const tbb::blocked_range<std::uint64_t>& range) {
@@ -170,8 +172,8 @@ Predictions predictSettlement(const ProblemData& base, const TimeInput& time,
       plate.atTimes.push_back(quantity(kQuantities + t));
       plate.unfitted.push_back(
           unfitted ? static_cast<float>((*unfitted)[i * perPlate + kQuantities + t]) : NAN);
-      plate.fitted.push_back(
-          fitted ? static_cast<float>((*fitted)[i * perPlate + kQuantities + t]) : NAN);
+      plate.fitted.push_back(fitted ? static_cast<float>((*fitted)[i * perPlate + kQuantities + t])
+                                    : NAN);
     }
     predictions.plates.push_back(std::move(plate));
   }

@@ -14,7 +14,6 @@ namespace fsa {
 
 namespace {
 
-
 template <typename Work>
 void endingAsTheCommandLine(const std::string& name, const Work& work) {
   try {

@@ -53,7 +53,6 @@ struct FileSetRunOptions {
   bool noteSlips = false;
 };
 
-
 /// Opens the files in the order deck, report, results data, progress (a
 /// missing one is created empty), writes "EXECUTION IN PROGRESS" to the
 /// console, runs every step on freshly zeroed problem data and closes the

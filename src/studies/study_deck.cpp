@@ -14,7 +14,6 @@
 
 namespace fsa {
 
-
 double studyRoundingStep(const StudyVariable& variable) {
   return variable.field == StudyField::bottom ? kSublayerGridStep : 0.0;
 }

@@ -1,11 +1,10 @@
-#include "engine/run_steps.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "engine/run_steps.hpp"
 #include "input/sublayers.hpp"
 #include "model/memory_run.hpp"
 #include "model/unit_system.hpp"

@@ -43,8 +43,8 @@ struct Site {
   std::vector<FitParameter> parameters;
   std::vector<Reading> readings;
 
-  Site(const std::string& deckPath, std::vector<std::string> items,
-       const std::vector<float>& truth, double noise = 0.0, std::uint64_t seed = 0)
+  Site(const std::string& deckPath, std::vector<std::string> items, const std::vector<float>& truth,
+       double noise = 0.0, std::uint64_t seed = 0)
       : deck(prepareStudyDeck(fileText(deckPath), deckPath)),
         time(parseTimeFile(fileText(kWarehouse + "time.toml"), "time.toml")) {
     for (const std::string& item : items) parameters.push_back(parameter(item));

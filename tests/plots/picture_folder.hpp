@@ -17,8 +17,7 @@ namespace fsa::testing_support {
 class PictureFolder {
  public:
   PictureFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "fsa-pictures-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "fsa-pictures-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }

@@ -24,12 +24,14 @@ const std::string kWarehouse = std::string(FSA_EXAMPLES) + "/warehouse-us/";
 /// fit of the soft clay's curve and cv.
 void writeFit(const ScratchDirectory& dir, const std::string& extra = "") {
   dir.write("deck.dat", readFile(kWarehouse + "deck.dat"));
-  dir.write("time.toml", "# the surcharge on the pad\n" + readFile(kWarehouse + "time-surcharge.toml"));
+  dir.write("time.toml",
+            "# the surcharge on the pad\n" + readFile(kWarehouse + "time-surcharge.toml"));
   dir.write("plates.csv", readFile(kWarehouse + "plates.csv"));
   dir.write("fit.toml",
             "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"plates.csv\"\n"
             "vary = [\"curve.2.strain_factor\", \"time.layer.2.cv\", \"curve.3.strain_factor\"]\n"
-            "from = 14\nsamples = 10\n" + extra);
+            "from = 14\nsamples = 10\n" +
+                extra);
 }
 
 TEST(FitCommand, TheFittedDeckAndTimeFileRunToTheFittedSettlement) {
@@ -40,9 +42,10 @@ TEST(FitCommand, TheFittedDeckAndTimeFileRunToTheFittedSettlement) {
   EXPECT_TRUE(fit.out.empty());
   const auto written = runProgram(dir.path(), {"fit", "--write-deck", "w", "fit.toml"});
   ASSERT_EQ(written.status, 0) << written.err;
-  EXPECT_EQ(written.err, "wrote w/fit-fitted.dat and w/fit-fitted.toml, the fitted deck and time file\n");
-  const auto run = runProgram(
-      dir.path(), {"w/fit-fitted.dat", "--time", "w/fit-fitted.toml", "--csv", "csv", "-o", "out", "-q"});
+  EXPECT_EQ(written.err,
+            "wrote w/fit-fitted.dat and w/fit-fitted.toml, the fitted deck and time file\n");
+  const auto run = runProgram(dir.path(), {"w/fit-fitted.dat", "--time", "w/fit-fitted.toml",
+                                           "--csv", "csv", "-o", "out", "-q"});
   ASSERT_EQ(run.status, 0) << run.err;
 
   // Every reading's fitted settlement, byte for byte, in the run's time CSV.
@@ -91,17 +94,18 @@ TEST(FitCommand, WritesItsDocumentToTheSchema) {
     if (row.starts_with("3,")) plate += row + "\n";
   }
   dir.write("plate-3.csv", plate);
-  dir.write("unused.toml", "deck = \"unused.dat\"\ntime = \"time.toml\"\nreadings = \"plate-3.csv\"\n"
-                           "vary = [\"curve.5.strain_factor\", \"curve.2.strain_factor\"]\n"
-                           "samples = 10\n");
+  dir.write("unused.toml",
+            "deck = \"unused.dat\"\ntime = \"time.toml\"\nreadings = \"plate-3.csv\"\n"
+            "vary = [\"curve.5.strain_factor\", \"curve.2.strain_factor\"]\n"
+            "samples = 10\n");
   dir.write("unused.dat", readFile(std::string(FSA_TEST_DATA) + "/fit/unused-curve.dat"));
   const auto unused = runProgram(dir.path(), {"fit", "unused.toml", "-o", "out"});
   ASSERT_EQ(unused.status, 0) << unused.err;
   EXPECT_NE(unused.out.find("curve.5.strain_factor             1.0          1.0  not identifiable"),
             std::string::npos)
       << unused.out;
-  const std::string command = "/usr/bin/python3 " FSA_TEST_DATA "/../fit/validate_fit_json.py " FSA_DOCS
-                              "/fit.schema.json " +
+  const std::string command = "/usr/bin/python3 " FSA_TEST_DATA
+                              "/../fit/validate_fit_json.py " FSA_DOCS "/fit.schema.json " +
                               (dir.path() / "out/fit-fit.json").string() + " " +
                               (dir.path() / "out/unused-fit.json").string();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -116,22 +120,31 @@ TEST(FitCommand, FaultsEndWithOneLocatedLine) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"a point the deck lacks", {"fit", "fit.toml"}, "", "point,time,settlement\n1,7,0.1\n9,7,0.1\n",
+      {"a point the deck lacks",
+       {"fit", "fit.toml"},
+       "",
+       "point,time,settlement\n1,7,0.1\n9,7,0.1\n",
        "fsa: plates.csv:3:1: point 9 is not in the deck (no settlement point has that number) "
        "(point)\n"},
-      {"an item the deck lacks", {"fit", "bad.toml"}, "", "",
+      {"an item the deck lacks",
+       {"fit", "bad.toml"},
+       "",
+       "",
        "fsa: bad.toml:4:9: curve 7 is not in the deck (it has 4 compressibility curves) (vary)\n"},
-      {"an output in an input's place", {"fit", "fit.toml", "-o", "."}, "", "",
-       ""},
-      {"more than 200 times for a deck", {"fit", "fit.toml", "--write-deck", "w"}, "", "many",
+      {"an output in an input's place", {"fit", "fit.toml", "-o", "."}, "", "", ""},
+      {"more than 200 times for a deck",
+       {"fit", "fit.toml", "--write-deck", "w"},
+       "",
+       "many",
        "fsa: --write-deck: the readings are at 201 times, and a time file lists at most 200; "
        "nothing was written\n"},
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;
     writeFit(dir, c.fitExtra);
-    dir.write("bad.toml", "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"plates.csv\"\n"
-                          "vary = [\"curve.7.strain_factor\"]\n");
+    dir.write("bad.toml",
+              "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"plates.csv\"\n"
+              "vary = [\"curve.7.strain_factor\"]\n");
     if (c.plates == "many") {
       std::string plates = "point,time,settlement\n";
       for (int day = 1; day <= 201; ++day) plates += "1," + std::to_string(day) + ",0.5\n";
@@ -142,8 +155,9 @@ TEST(FitCommand, FaultsEndWithOneLocatedLine) {
     if (c.message.empty()) {
       // The readings named as the fit's own CSV would be overwritten.
       dir.write("fit-fit.csv", readFile(kWarehouse + "plates.csv"));
-      dir.write("fit.toml", "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"fit-fit.csv\"\n"
-                            "vary = [\"curve.2.strain_factor\"]\n");
+      dir.write("fit.toml",
+                "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"fit-fit.csv\"\n"
+                "vary = [\"curve.2.strain_factor\"]\n");
     }
     const auto run = runProgram(dir.path(), c.arguments);
     EXPECT_EQ(run.status, 2) << c.name;

@@ -8,8 +8,8 @@ namespace fsa {
 AxisRange settlementRange(const FitPlateDrawing& drawing) {
   double low = 0.0;
   double high = 0.0;
-  for (const std::vector<double>* series :
-       {&drawing.readings, &drawing.fitted, &drawing.unfitted, &drawing.bandLow, &drawing.bandHigh}) {
+  for (const std::vector<double>* series : {&drawing.readings, &drawing.fitted, &drawing.unfitted,
+                                            &drawing.bandLow, &drawing.bandHigh}) {
     for (const double v : *series) {
       if (!std::isfinite(v)) continue;
       low = std::min(low, v);
@@ -60,7 +60,8 @@ FitPlateDrawing fitPlateDrawing(const ProblemData& data, std::span<const Reading
   const UnitNames units = unitNamesFor(data.control.unitSystem);
   FitPlateDrawing drawing;
   drawing.point = plate.point;
-  drawing.title = "Point " + std::to_string(plate.point) + ": its readings and the fitted settlement";
+  drawing.title =
+      "Point " + std::to_string(plate.point) + ": its readings and the fitted settlement";
   drawing.timeTitle = std::string("Time (") + units.time + ")";
   drawing.settlementTitle = std::string("Settlement (") + units.settlement + ")";
   for (const Reading& reading : readings) {
@@ -118,8 +119,8 @@ AsaokaDrawing asaokaDrawing(const ProblemData& data, const PlateSummary& plate) 
   for (const double s : drawing.previous) low = std::min(low, s);
   const double margin = 0.08 * std::max(high - low, 1e-9);
   drawing.axis = {low - margin, high + margin};
-  drawing.notes.push_back("S(i) = " + number(a.beta0) + " + " + number(a.beta1) + " S(i-1), every " +
-                          number(a.interval) + " " + units.time + ", " +
+  drawing.notes.push_back("S(i) = " + number(a.beta0) + " + " + number(a.beta1) +
+                          " S(i-1), every " + number(a.interval) + " " + units.time + ", " +
                           std::to_string(drawing.previous.size()) + " intervals");
   if (a.noLimit) {
     drawing.notes.push_back("beta1 >= 1: the readings head for no final settlement yet");

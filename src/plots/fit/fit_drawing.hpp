@@ -23,7 +23,7 @@ struct FitPlateDrawing {
   std::vector<double> curveTimes;  ///< of the curves and the band
   std::vector<double> fitted;
   std::vector<double> unfitted;
-  std::vector<double> bandLow;  ///< P5 at curveTimes (empty: no band)
+  std::vector<double> bandLow;   ///< P5 at curveTimes (empty: no band)
   std::vector<double> bandHigh;  ///< P95
   std::optional<double> asaokaUltimate;
   std::optional<double> removal;  ///< when the surcharge comes off

@@ -392,11 +392,10 @@ void drawKeyAndNotes(const ProfileDrawing& profile) {
            [](double a, double b, double at) { keyLine(a, b, at, kPenGreen, 2.0, 1); });
   if (!profile.loadLevels.empty()) {
     next(x, y);
-    keyEntry(x, y, "depth of the loads acting here",
-             [&sizes](double a, double b, double at) {
-               keyLine(a, b, at, kPenDarkGrey, 1.0, 3);
-               levelMark(sizes, a, at);
-             });
+    keyEntry(x, y, "depth of the loads acting here", [&sizes](double a, double b, double at) {
+      keyLine(a, b, at, kPenDarkGrey, 1.0, 3);
+      levelMark(sizes, a, at);
+    });
   }
   if (profile.countedFrom > 0.0) {
     next(x, y);
