@@ -125,13 +125,7 @@ DeckPlan planDeckRuns(const CommandLine& line) {
 int runDeckList(const CommandLine& line) {
   // The time file's and the project file's faults end the command before
   // any deck runs.
-  ExtraInputs inputs;
-  try {
-    inputs = readExtraInputs(line.extras);
-  } catch (const RunEnd& end) {
-    std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
-    return end.status;
-  }
+  const ExtraInputs inputs = readExtraInputs(line.extras);
   DeckPlan plan = planDeckRuns(line);
   if (!plan.refusal.empty()) {
     std::fprintf(stderr, "fsa: %s\n", plan.refusal.c_str());

@@ -27,7 +27,9 @@ DeckPlan planDeckRuns(const CommandLine& line);
 /// before anything of its run is created; once it has opened, its three
 /// output files are emptied and its earlier pictures, JSON and CSV removed.
 /// With several decks of which some failed, the last line on standard error
-/// names them. Returns the highest exit status of the decks.
+/// names them. Returns the highest exit status of the decks. A time file
+/// or project file that cannot be read ends with its RunEnd before any deck
+/// runs.
 int runDeckList(const CommandLine& line);
 
 }  // namespace fsa

@@ -111,13 +111,7 @@ std::string unnamedFile(const NamesList& list, int unit) {
 int runWithNamesList(const CommandLine& line) {
   // The time file's and the project file's faults end the run before
   // names.dat is read.
-  ExtraInputs inputs;
-  try {
-    inputs = readExtraInputs(line.extras);
-  } catch (const RunEnd& end) {
-    std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
-    return end.status;
-  }
+  const ExtraInputs inputs = readExtraInputs(line.extras);
   // A folder that cannot be made refuses the run before names.dat is read,
   // which would create it when missing.
   if (const std::string refusal = outputFolderRefusal(line); !refusal.empty()) {

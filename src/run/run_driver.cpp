@@ -26,7 +26,14 @@ int runFsa(int argc, char** argv, const StartRanks& startRanks) {
   if (line.command == Command::check) return runDeckChecks(line);
   if (line.command == Command::study) return runStudyCommand(line, startRanks);
   if (line.command == Command::fit) return runFitCommand(line);
-  return line.decks.empty() ? runWithNamesList(line) : runDeckList(line);
+  // A time file's or a project file's fault ends a run of decks before any
+  // deck runs, with that file's RunEnd.
+  try {
+    return line.decks.empty() ? runWithNamesList(line) : runDeckList(line);
+  } catch (const RunEnd& end) {
+    std::fprintf(stderr, "fsa: %s\n", end.message.c_str());
+    return end.status;
+  }
 }
 
 }  // namespace fsa
