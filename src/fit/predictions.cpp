@@ -26,7 +26,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 struct SampleOutcome {
   bool ran = false;
   std::vector<double> values;  ///< plate by plate: the quantities below, kQuantities each
-  std::string refusal;         ///< why the time code refused the sample, when it did
+  std::string refusal;  ///< why the sample did not run (its deck or its time file), when it did not
 };
 
 Percentiles percentilesOf(std::vector<double> values) {
