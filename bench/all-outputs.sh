@@ -73,9 +73,7 @@ done
 w=$ex/warehouse-us
 run warehouse-project "$w" "$fsa" deck.dat -o o "${all[@]}" --grid 31 --project project.toml
 run warehouse-study "$w" "$fsa" study uncertainty.toml -o o --html o --project project.toml
-# On many threads the fit's prediction bands are not yet the same from run to
-# run; on two they are.
-run warehouse-fit "$w" "$fsa" fit fit.toml -o o -j 2
+run warehouse-fit "$w" "$fsa" fit fit.toml -o o
 run warehouse-quiet-jobs "$w" "$fsa" -q -j 3 deck.dat ../bridge-pier-si/deck.dat -o o --json o
 # A time file that does not fit the deck: the run files written, then one fsa: line.
 run misfit-time "$ex" "$fsa" bridge-pier-si/deck.dat -o o "${all[@]}" --grid 31 \
@@ -101,7 +99,7 @@ run embankment-drain-spacing "$ex/embankment-us" "$fsa" study drain-spacing.toml
 run embankment-cv "$ex/embankment-us" "$fsa" study cv-uncertainty.toml -o o --html o
 # The decks and time files a study and a fit write, and the refusals of
 # what a study or a fit names.
-run warehouse-fit-write-deck "$w" "$fsa" fit fit.toml --write-deck o -j 2
+run warehouse-fit-write-deck "$w" "$fsa" fit fit.toml --write-deck o
 run embankment-cv-write-deck "$ex/embankment-us" "$fsa" study cv-uncertainty.toml --write-deck 7 o
 run warehouse-study-write-deck "$w" "$fsa" study uncertainty.toml --write-deck 3 o
 for r in "$root"/bench/refusals/*.toml; do

@@ -81,6 +81,13 @@ Predictions fitPredictions(const FitJob& job, const FitRun& run, std::span<const
                            run.start, times, job.fit.samples, job.fit.seed);
 }
 
+void endIfNotPredicted(const FitJob& job, const Predictions& predictions) {
+  if (predictions.made()) return;
+  endRun(kExitDataCondition, job.fit.fileName +
+                                 ": the predictions could not be made: " + predictions.failure +
+                                 "; the fitted values stand without them (see their intervals)");
+}
+
 std::string fittedDeckText(const FitJob& job, std::span<const float> values) {
   const FitModel model(*job.deck.data, job.time, job.fit.parameters, job.times);
   const std::vector<ItemValue> deck = model.deckValues(values);

@@ -64,6 +64,13 @@ std::vector<PlateSummary> fitPlates(const FitJob& job, const FitRun& run);
 /// the percentiles of the fit file's samples.
 Predictions fitPredictions(const FitJob& job, const FitRun& run, std::span<const float> times);
 
+/// Ends the fit as a data condition (status 1) when its predictions could
+/// not be made: the fitted values stand, but not one sample of them ran
+/// through the time code, so there is nothing to say about the plates'
+/// future. Whoever writes the fit's files writes them first, without the
+/// predictions.
+void endIfNotPredicted(const FitJob& job, const Predictions& predictions);
+
 /// The fitted deck: the deck's text with each deck item's value replaced
 /// by its fitted one (the deck's own text when the fit varies no deck item).
 std::string fittedDeckText(const FitJob& job, std::span<const float> values);

@@ -1,5 +1,7 @@
 #include "fit/fit_model.hpp"
 
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 
 #include "engine/settlement_engine.hpp"
@@ -161,23 +163,32 @@ std::optional<TimeSettlement> FitModel::evaluate(std::span<const float> values,
     if (refusal != nullptr) *refusal = why;
     return std::nullopt;
   }
-  writeDeckValues(data, base_.entered, deck);
-  if (soil_) {
-    for (int32_t s = 1; s <= data.sublayerCount; ++s) {
-      data.sublayers[s].unitWeight = data.layers[layerOf_[static_cast<std::size_t>(s)]].unitWeight;
+  // The stress loop and the time code spread over the arena. Isolated, a
+  // thread that waits for them cannot take up another evaluation meanwhile:
+  // evaluations spread over the same threads (the predictions' samples)
+  // each keep one model per thread, and the other evaluation would write
+  // this model's data while this one still reads it.
+  std::optional<TimeSettlement> history;
+  tbb::this_task_arena::isolate([&] {
+    writeDeckValues(data, base_.entered, deck);
+    if (soil_) {
+      for (int32_t s = 1; s <= data.sublayerCount; ++s) {
+        data.sublayers[s].unitWeight =
+            data.layers[layerOf_[static_cast<std::size_t>(s)]].unitWeight;
+      }
+      computeSoilState(data);
     }
-    computeSoilState(data);
-  }
-  if (loads_) computeDeckStress(data);
-  computeDeckSettlement(data);
-  try {
-    TimeInput input = timeInput(values);
-    input.listedTimesOnly = listedTimesOnly;
-    return timeSettlement(data, input);
-  } catch (const RunEnd& end) {
-    if (refusal != nullptr) *refusal = end.message;
-    return std::nullopt;
-  }
+    if (loads_) computeDeckStress(data);
+    computeDeckSettlement(data);
+    try {
+      TimeInput input = timeInput(values);
+      input.listedTimesOnly = listedTimesOnly;
+      history.emplace(timeSettlement(data, input));
+    } catch (const RunEnd& end) {
+      if (refusal != nullptr) *refusal = end.message;
+    }
+  });
+  return history;
 }
 
 std::vector<float> settlementAtReadings(const ProblemData& data, const TimeSettlement& history,

@@ -35,6 +35,16 @@ DoubleJson optionalNumber(const std::optional<double>& value) {
   return value ? number(*value) : DoubleJson(nullptr);
 }
 
+/// A CSV cell of a number, empty where it has no value (a percentile no
+/// sample gave): a spreadsheet reads an empty cell as missing, "NaN" as text.
+std::string floatCell(float value) {
+  return std::isfinite(value) ? floatText(value) : std::string();
+}
+
+std::string doubleCell(double value) {
+  return std::isfinite(value) ? doubleText(value) : std::string();
+}
+
 std::string fixed(double value, int decimals) {
   if (!std::isfinite(value)) return "-";
   char text[64];
@@ -44,6 +54,39 @@ std::string fixed(double value, int decimals) {
 
 std::string padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+/// A column of the console's plate table: its heading, the spaces before
+/// it, and the width its values are right-aligned in.
+struct TableColumn {
+  std::string heading;
+  std::size_t gap = 0;
+  std::size_t width = 0;
+};
+
+/// The heading and the rows, each column widened where a value would fill
+/// it (a slipped reading of 1e15, a rate of millions), so that every value
+/// stays set off from the one before it and under its heading. The first
+/// column has nothing before it.
+std::string tableText(std::vector<TableColumn> columns,
+                      const std::vector<std::vector<std::string>>& rows) {
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    std::size_t widest = 0;
+    for (const std::vector<std::string>& row : rows) widest = std::max(widest, row[c].size());
+    const std::size_t needed = c == 0 ? widest : widest + 1;
+    if (needed > columns[c].width) {
+      columns[c].gap += needed - columns[c].width;
+      columns[c].width = needed;
+    }
+  }
+  std::string text;
+  for (const TableColumn& column : columns) text += std::string(column.gap, ' ') + column.heading;
+  text += "\n";
+  for (const std::vector<std::string>& row : rows) {
+    for (std::size_t c = 0; c < columns.size(); ++c) text += padded(row[c], columns[c].width);
+    text += "\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -114,16 +157,27 @@ std::vector<PlateSummary> plateSummaries(const ProblemData& data, const FitInput
 std::string fitTable(const ProblemData& data, const FitResult& result,
                      std::span<const PlateSummary> plates) {
   const UnitNames units = unitNamesFor(data.control.unitSystem);
-  std::string table =
-      "fitted value                    start        value     std error  95 % interval\n";
+  // The value column widened where a fitted value's text would fill it.
+  std::size_t valueWidth = 13;
+  for (const FittedValue& value : result.values) {
+    valueWidth = std::max(valueWidth, floatText(value.value).size() + 1);
+  }
+  std::string table = "fitted value                    start" + std::string(valueWidth - 5, ' ') +
+                      "value     std error  95 % interval\n";
   for (const FittedValue& value : result.values) {
     std::string line = value.item;
     line.resize(std::max<std::size_t>(line.size() + 1, 28), ' ');
-    line += padded(floatText(value.start), 9) + padded(floatText(value.value), 13);
+    line += padded(floatText(value.start), 9) + padded(floatText(value.value), valueWidth);
     if (value.identifiable) {
       char text[96];
-      std::snprintf(text, sizeof text, "  %12.4g  %.4g to %.4g", value.standardError, value.lower95,
-                    value.upper95);
+      if (std::isfinite(value.lower95) && std::isfinite(value.upper95)) {
+        std::snprintf(text, sizeof text, "  %12.4g  %.4g to %.4g", value.standardError,
+                      value.lower95, value.upper95);
+      } else {
+        // A standard error so large that the interval's end is past a
+        // double (or, for a value fitted in log space, its start rounds to 0).
+        std::snprintf(text, sizeof text, "  %12.4g  unbounded", value.standardError);
+      }
       line += text;
       if (value.atBound) line += " (on its bound)";
     } else {
@@ -136,23 +190,28 @@ std::string fitTable(const ProblemData& data, const FitResult& result,
                 result.rms, units.settlement, result.rSquared, result.readingsFitted,
                 result.converged ? "" : " (the solver stopped before it converged)");
   table += summary;
-  table += std::string("point  last reading   fitted  Asaoka S_ult primary final  degree now") +
-           "  rate/" + units.time + "  to come (" + units.settlement + ")\n";
+  std::vector<std::vector<std::string>> rows;
   for (const PlateSummary& plate : plates) {
-    std::string line = padded(std::to_string(plate.point), 5);
-    line += padded(fixed(plate.lastReading, 3), 14) + padded(fixed(plate.fittedNow, 3), 9);
     // Asaoka's final, starred where it rests on fewer than 4 intervals;
     // "none" where the readings are not yet slowing down.
     const AsaokaResult& a = plate.asaoka;
-    line += padded(a.ultimate ? fixed(*a.ultimate, 3) + (a.fewIntervals ? "*" : " ")
-                              : (a.noLimit ? "none " : "- "),
-                   14);
-    line += padded(fixed(plate.finalNow, 3), 13);
-    line +=
-        padded(std::isfinite(plate.degreeNow) ? fixed(100.0 * plate.degreeNow, 1) + " %" : "-", 12);
-    line += padded(fixed(plate.rate, 5), 11) + padded(fixed(plate.toCome, 3), 14);
-    table += line + "\n";
+    rows.push_back({std::to_string(plate.point), fixed(plate.lastReading, 3),
+                    fixed(plate.fittedNow, 3),
+                    a.ultimate ? fixed(*a.ultimate, 3) + (a.fewIntervals ? "*" : " ")
+                               : (a.noLimit ? "none " : "- "),
+                    fixed(plate.finalNow, 3),
+                    std::isfinite(plate.degreeNow) ? fixed(100.0 * plate.degreeNow, 1) + " %" : "-",
+                    fixed(plate.rate, 5), fixed(plate.toCome, 3)});
   }
+  table += tableText({{"point", 0, 5},
+                      {"last reading", 2, 14},
+                      {"fitted", 3, 9},
+                      {"Asaoka S_ult", 2, 14},
+                      {"primary final", 1, 13},
+                      {"degree now", 2, 12},
+                      {std::string("rate/") + units.time, 2, 11},
+                      {std::string("to come (") + units.settlement + ")", 2, 14}},
+                     rows);
   if (std::any_of(plates.begin(), plates.end(), [](const PlateSummary& plate) {
         return plate.asaoka.ultimate && plate.asaoka.fewIntervals;
       })) {
@@ -247,10 +306,11 @@ std::string fitJson(const ProblemData& data, const FitInput& fit, std::span<cons
                          {"toCome", percentiles(plate.toCome)},
                          {"removalReady", percentiles(plate.removalReady)}});
   }
-  json["predictions"] = {{"samples", predictions.samples},
-                         {"seed", fit.seed},
-                         {"ran", predictions.ran},
-                         {"points", predicted}};
+  DoubleJson predictionsJson = {
+      {"samples", predictions.samples}, {"seed", fit.seed}, {"ran", predictions.ran}};
+  if (!predictions.made()) predictionsJson["notMade"] = predictions.failure;
+  predictionsJson["points"] = predicted;
+  json["predictions"] = predictionsJson;
   return json.dump(2, ' ', false, DoubleJson::error_handler_t::replace) + "\n";
 }
 
@@ -266,15 +326,15 @@ std::string fitCsv(const ProblemData& data, std::span<const Reading> readings,
     const double residual =
         static_cast<double>(result.fitted[i]) - static_cast<double>(reading.settlement);
     csv += "reading," + std::to_string(reading.point) + "," + floatText(reading.time) + "," +
-           floatText(reading.settlement) + "," + floatText(result.fitted[i]) + "," +
-           doubleText(residual) + "," + (result.counted[i] ? "yes" : "no") + ",,,,\n";
+           floatText(reading.settlement) + "," + floatCell(result.fitted[i]) + "," +
+           doubleCell(residual) + "," + (result.counted[i] ? "yes" : "no") + ",,,,\n";
   }
   for (const PlatePrediction& plate : predictions.plates) {
     for (std::size_t t = 0; t < predictions.times.size(); ++t) {
       const Percentiles& at = plate.atTimes[t];
       csv += "prediction," + std::to_string(plate.point) + "," + floatText(predictions.times[t]) +
-             ",," + floatText(plate.fitted[t]) + ",,," + doubleText(at.p5) + "," +
-             doubleText(at.p50) + "," + doubleText(at.p95) + "," + floatText(plate.unfitted[t]) +
+             ",," + floatCell(plate.fitted[t]) + ",,," + doubleCell(at.p5) + "," +
+             doubleCell(at.p50) + "," + doubleCell(at.p95) + "," + floatCell(plate.unfitted[t]) +
              "\n";
     }
   }

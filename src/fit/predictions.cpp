@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/fork_join.hpp"
 #include "fit/fit_model.hpp"
@@ -25,6 +26,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 struct SampleOutcome {
   bool ran = false;
   std::vector<double> values;  ///< plate by plate: the quantities below, kQuantities each
+  std::string refusal;  ///< why the sample did not run (its deck or its time file), when it did not
 };
 
 Percentiles percentilesOf(std::vector<double> values) {
@@ -98,9 +100,9 @@ Predictions predictSettlement(const ProblemData& base, const TimeInput& time,
 
   constexpr std::size_t kQuantities = 4;  // final, degree now, to come, removal; then the times
   const std::size_t perPlate = kQuantities + times.size();
-  auto run = [&](FitModel& model,
-                 std::span<const float> values) -> std::optional<std::vector<double>> {
-    const std::optional<TimeSettlement> history = model.evaluate(values, nullptr, true);
+  auto run = [&](FitModel& model, std::span<const float> values,
+                 std::string* refusal = nullptr) -> std::optional<std::vector<double>> {
+    const std::optional<TimeSettlement> history = model.evaluate(values, refusal, true);
     if (!history) return std::nullopt;
     std::vector<double> out;
     out.reserve(positions.size() * perPlate);
@@ -124,28 +126,29 @@ Predictions predictSettlement(const ProblemData& base, const TimeInput& time,
   tbb::enumerable_thread_specific<std::unique_ptr<FitModel>> models(
       [&] { return std::make_unique<FitModel>(base, time, parameters, runTimes); });
   const boost::math::normal_distribution<double> normal;
-  forkJoinFor(tbb::blocked_range<std::uint64_t>(1, samples + 1, 4),
-              [&](const tbb::blocked_range<std::uint64_t>& range) {
-                FitModel& model = *models.local();
-                Eigen::VectorXd z(static_cast<Eigen::Index>(p));
-                std::vector<float> values(p);
-                for (std::uint64_t k = range.begin(); k < range.end(); ++k) {
-                  for (std::size_t j = 0; j < p; ++j) {
-                    z(static_cast<Eigen::Index>(j)) =
-                        boost::math::quantile(normal, unitUniform(seed, j, k));
-                  }
-                  const Eigen::VectorXd shift = spread * z;
-                  for (std::size_t j = 0; j < p; ++j) {
-                    const double x = centre[j] + shift(static_cast<Eigen::Index>(j));
-                    values[j] = static_cast<float>(result.values[j].logSpace ? std::exp(x) : x);
-                  }
-                  SampleOutcome& outcome = outcomes[k - 1];
-                  if (std::optional<std::vector<double>> out = run(model, values)) {
-                    outcome.ran = true;
-                    outcome.values = std::move(*out);
-                  }
-                }
-              });
+  forkJoinFor(
+      tbb::blocked_range<std::uint64_t>(1, samples + 1, 4),
+      [&](const tbb::blocked_range<std::uint64_t>& range) {
+        FitModel& model = *models.local();
+        Eigen::VectorXd z(static_cast<Eigen::Index>(p));
+        std::vector<float> values(p);
+        for (std::uint64_t k = range.begin(); k < range.end(); ++k) {
+          for (std::size_t j = 0; j < p; ++j) {
+            z(static_cast<Eigen::Index>(j)) =
+                boost::math::quantile(normal, unitUniform(seed, j, k));
+          }
+          const Eigen::VectorXd shift = spread * z;
+          for (std::size_t j = 0; j < p; ++j) {
+            const double x = centre[j] + shift(static_cast<Eigen::Index>(j));
+            values[j] = static_cast<float>(result.values[j].logSpace ? std::exp(x) : x);
+          }
+          SampleOutcome& outcome = outcomes[k - 1];
+          if (std::optional<std::vector<double>> out = run(model, values, &outcome.refusal)) {
+            outcome.ran = true;
+            outcome.values = std::move(*out);
+          }
+        }
+      });
 
   FitModel model(base, time, parameters, runTimes);
   std::vector<float> fittedValues;
@@ -153,6 +156,13 @@ Predictions predictSettlement(const ProblemData& base, const TimeInput& time,
   const std::optional<std::vector<double>> unfitted = run(model, start);
   const std::optional<std::vector<double>> fitted = run(model, fittedValues);
   for (const SampleOutcome& outcome : outcomes) predictions.ran += outcome.ran ? 1 : 0;
+  if (predictions.ran == 0 && samples > 0) {
+    // Percentiles of nothing: no plate gets any.
+    predictions.failure =
+        "none of the " + std::to_string(samples) +
+        " samples of the fitted values ran (sample 1: " + outcomes.front().refusal + ")";
+    return predictions;
+  }
   for (std::size_t i = 0; i < positions.size(); ++i) {
     PlatePrediction plate;
     plate.position = positions[i];

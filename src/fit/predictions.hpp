@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "fit/fit_input.hpp"
@@ -46,10 +47,19 @@ struct Predictions {
   std::vector<float> times;  ///< the prediction times
   std::uint64_t samples = 0;
   std::uint64_t ran = 0;  ///< samples the time code ran (a sample it refuses is left out)
-  std::vector<PlatePrediction> plates;  ///< the points with readings, in deck order
+  std::vector<PlatePrediction> plates;  ///< the points with readings, in deck order; none when
+                                        ///< no sample ran
+  /// Why there are no predictions when no sample ran (the first sample's
+  /// refusal); empty when they were made.
+  std::string failure;
+
+  bool made() const { return failure.empty(); }
 };
 
-/// `times`: the prediction times (above 0, increasing; may be empty).
+/// `times`: the prediction times (above 0, increasing; may be empty). When
+/// the time code refuses every sample (fitted values so uncertain that
+/// their samples reach values no deck or time file can hold), the plates
+/// are left out and `failure` says why.
 Predictions predictSettlement(const ProblemData& base, const TimeInput& time,
                               std::span<const FitParameter> parameters,
                               std::span<const Reading> readings, const FitResult& result,

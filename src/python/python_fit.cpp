@@ -48,6 +48,10 @@ void fitOutcomeOf(FitOutcome& outcome, const std::string& text, const std::strin
   FitRun run = runFit(job);
   outcome.plates = fitPlates(job, run);
   outcome.predictions = fitPredictions(job, run, job.fit.predict);
+  // Predictions that could not be made end the fit as they end `fsa fit`,
+  // as a data condition. The command line has written its files by then; a
+  // script has none, and must not go on to predictions that are not there.
+  endIfNotPredicted(job, outcome.predictions);
   outcome.fit = std::move(job.fit);
   outcome.deck = std::move(job.deck);
   outcome.readings = std::move(job.readings);
@@ -441,7 +445,8 @@ void bindFit(py::module_& module) {
       "given by its file (a path; its files named relative to its folder) or its tables (a "
       "dict; its files named relative to the current folder), the interpreter free meanwhile. "
       "DeckError (with file, line, column and item) as `fsa fit` refuses the fit file, the "
-      "readings, the deck or the time file.");
+      "readings, the deck or the time file; DataConditionError where `fsa fit` ends with "
+      "status 1, no sample of the fitted values having run to predict from.");
 }
 
 }  // namespace fsa

@@ -162,6 +162,7 @@ int fitAndWrite(const CommandLine& line) {
   std::fprintf(stderr, "fit %s: %zu items to %zu readings of deck %s; files in %s\n",
                fit.fileName.c_str(), result.values.size(), result.readingsFitted,
                fit.deck.name.c_str(), folder.string().c_str());
+  endIfNotPredicted(job, predictions);
   return kExitNormal;
 }
 

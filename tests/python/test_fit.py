@@ -141,3 +141,26 @@ def test_a_refused_fit_raises_the_command_lines_line(tmp_path, change, readings,
     file, number, column, item = where
     assert raised.value.file.endswith(file)
     assert (raised.value.line, raised.value.column, raised.value.item) == (number, column, item)
+
+
+def test_a_fit_whose_predictions_cannot_be_made_raises_the_command_lines_line(tmp_path):
+    # Plate 4 read once as 1e15 in, and the soft clay's cv fitted: no
+    # sample of the fitted values runs. The command line writes the fit's
+    # files without predictions and ends with status 1; Python, which
+    # writes no files, raises as that status says.
+    (tmp_path / "plates.csv").write_text((WAREHOUSE / "plates.csv").read_text() + "4,1000,1e15\n")
+    text = fit_text(**{'"curve.3.strain_factor"]': '"time.layer.2.cv"]',
+                       '[bounds."curve.3.strain_factor"]\nlower = 0.3\nupper = 3\n': "",
+                       str(WAREHOUSE / "plates.csv"): "plates.csv"})
+    path = tmp_path / "plates.toml"
+    path.write_text(text)
+    done = command_line_fit(path, tmp_path / "out")
+    assert done.returncode == 1, done.stderr
+    line = [s for s in done.stderr.splitlines() if s.startswith("fsa: ")]
+    assert len(line) == 1
+    assert "the predictions could not be made" in line[0]
+    document = json.loads((tmp_path / "out" / "plates-fit.json").read_text())
+    assert document["predictions"]["points"] == []
+    with pytest.raises(fsa.DataConditionError) as raised:
+        fsa.fit(path, jobs=1)
+    assert str(raised.value) == line[0]

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,90 @@ TEST(FitCommand, WritesItsDocumentToTheSchema) {
                               (dir.path() / "out/fit-fit.json").string() + " " +
                               (dir.path() / "out/unused-fit.json").string();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(FitCommand, ASlippedReadingWritesTheFitWithoutWhatCannotBeMade) {
+  // Plate 4 read once as 1e15 in: the fit cannot follow it, and its
+  // standard errors come out near 1e12. With the cv fitted no sample of
+  // the fitted values runs: the fit's files stand without predictions, and
+  // the run ends as a data condition. With the strain factors alone a few
+  // samples (strain factors drawn as 0) still run.
+  struct Case {
+    std::string name;
+    std::string vary;
+    std::string predict;
+    int status;
+    std::string refusal;  ///< the first sample's, where none runs
+  };
+  const std::vector<Case> cases = {
+      {"cv fitted, a prediction time", "\"curve.2.strain_factor\", \"time.layer.2.cv\"",
+       "predict = [400]\n", 1, "the value drawn for time.layer.2.cv is beyond single precision"},
+      {"cv fitted, no prediction time", "\"time.layer.2.cv\"", "", 1,
+       "time.layer.2.cv: cv must be at least 1e-10, not 0"},
+      {"strain factors only", "\"curve.2.strain_factor\", \"curve.3.strain_factor\"",
+       "predict = [400]\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    writeFit(dir);
+    dir.write("plates.csv", readFile(kWarehouse + "plates.csv") + "4,1000,1e15\n");
+    dir.write("fit.toml",
+              "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"plates.csv\"\n"
+              "vary = [" +
+                  c.vary + "]\nfrom = 14\nsamples = 20\n" + c.predict);
+    const auto run = runProgram(dir.path(), {"fit", "fit.toml", "-o", "out"});
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.err;
+    const std::vector<std::string> console = lines(run.err);
+    ASSERT_FALSE(console.empty()) << c.name;
+    EXPECT_EQ(console.front(), "fit fit.toml: " + std::to_string(c.vary.size() > 20 ? 2 : 1) +
+                                   " items to 165 readings of deck deck.dat; files in out")
+        << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(console.size(), 1u) << c.name;
+    } else {
+      ASSERT_EQ(console.size(), 2u) << c.name;
+      EXPECT_EQ(console[1],
+                "fsa: fit.toml: the predictions could not be made: none of the 20 samples of the "
+                "fitted values ran (sample 1: " +
+                    c.refusal + "); the fitted values stand without them (see their intervals)")
+          << c.name;
+    }
+    // Every file written, none with a number that is not one.
+    const std::string json = dir.read("out/fit-fit.json");
+    const std::string csv = dir.read("out/fit-fit.csv");
+    for (const std::string* text : {&json, &csv}) {
+      for (const char* word : {"NaN", "nan", "inf"}) {
+        EXPECT_EQ(text->find(word), std::string::npos) << c.name << ": " << word;
+      }
+    }
+    for (const char* picture : {"out/fit-fit-4.svg", "out/fit-fit-4.png"}) {
+      EXPECT_TRUE(dir.exists(picture)) << c.name << ": " << picture;
+    }
+    EXPECT_EQ(csv.find("\nprediction,") == std::string::npos, c.status == 1) << c.name;
+    EXPECT_EQ(json.find("\"notMade\": \"none of the 20 samples") != std::string::npos,
+              c.status == 1)
+        << c.name;
+    const std::string command = "/usr/bin/python3 " FSA_TEST_DATA
+                                "/../fit/validate_fit_json.py " FSA_DOCS "/fit.schema.json " +
+                                (dir.path() / "out/fit-fit.json").string();
+    EXPECT_EQ(std::system(command.c_str()), 0) << c.name;
+
+    // The table's columns hold the reading of 1e15 and its rate: the
+    // plates' rows of one length, their values apart.
+    const std::vector<std::string> table = lines(run.out);
+    std::size_t heading = 0;
+    while (heading < table.size() && !table[heading].starts_with("point ")) ++heading;
+    ASSERT_EQ(table.size(), heading + 5) << c.name << "\n" << run.out;
+    for (std::size_t r = heading + 1; r < table.size(); ++r) {
+      EXPECT_EQ(table[r].size(), table[heading + 1].size()) << c.name << "\n" << run.out;
+      std::vector<std::string> values;
+      std::istringstream row(table[r]);
+      for (std::string value; row >> value;) values.push_back(value);
+      EXPECT_EQ(values.size(), 9u) << c.name << ": " << table[r];  // "99.8 %" is two
+    }
+    EXPECT_NE(run.out.find("unbounded"), std::string::npos) << c.name << "\n" << run.out;
+    EXPECT_EQ(run.out.find("inf"), std::string::npos) << c.name << "\n" << run.out;
+  }
 }
 
 TEST(FitCommand, FaultsEndWithOneLocatedLine) {
