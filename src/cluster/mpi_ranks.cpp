@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -172,9 +173,24 @@ class MpiRanks final : public StudyRanks {
   int count_ = 1;
 };
 
+/// Whether a launcher started this process as a rank of an MPI job: mpirun
+/// and mpiexec (Open MPI, MPICH, Intel MPI) and a scheduler's own launch
+/// (srun with PMI or PMIx) give every rank one of these.
+bool startedAsRank() {
+  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE", "PMI_FD"}) {
+    if (std::getenv(name) != nullptr) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<StudyRanks> startMpiRanks() {
+  // Started on its own the study is one rank, and MPI is not started for it:
+  // a singleton's start-up spawns a daemon and maps a shared-memory file,
+  // and fails (16 lines of its own, exit 1, no line of ours) where the study
+  // itself would run, under a file size limit below about 8 MB.
+  if (!startedAsRank()) return startSingleRank();
   return std::make_unique<MpiRanks>();
 }
 

@@ -10,7 +10,8 @@ namespace fsa {
 
 /// Starts MPI (only the thread that calls this talks to it; the samples run
 /// on the threading library's workers) and ends it when the ranks are
-/// destroyed. Run on its own, without mpirun, the program is rank 0 of 1.
+/// destroyed. Run on its own, without mpirun or a scheduler's launch, the
+/// program is rank 0 of 1 and MPI is not started.
 std::unique_ptr<StudyRanks> startMpiRanks();
 
 }  // namespace fsa

@@ -327,6 +327,11 @@ std::vector<Reading> parseReadings(std::string_view text, const std::string& fil
   std::map<std::int32_t, std::size_t> lastOfPoint;  ///< point -> its latest reading
   std::int32_t lineNo = 0;
   bool header = true;
+  // A sheet saved as "CSV UTF-8" begins with the byte-order mark EF BB BF. It
+  // is no part of the header and an editor does not show it, so it is
+  // skipped and the header's columns count from after it; later lines do not
+  // hold it and keep their columns.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -442,11 +447,6 @@ std::vector<Reading> parseReadings(std::string_view text, const std::string& fil
     readingsFault(fileName, lineNo, 1, "the file holds no reading below its header", "point");
   }
   return readings;
-}
-
-std::vector<Reading> readReadings(const std::string& fileName,
-                                  std::span<const std::int32_t> points) {
-  return parseReadings(readTextFile(fileName, "a readings file", kTomlLimits), fileName, points);
 }
 
 }  // namespace fsa

@@ -23,7 +23,9 @@ FitInput parseFitFile(std::string_view text, const std::string& fileName);
 /// Opens and reads the file, then parses it.
 FitInput readFitFile(const std::string& fileName);
 
-/// Reads readings text with the header `point,time,settlement`. `points`
+/// Reads readings text with the header `point,time,settlement` (after a
+/// UTF-8 byte-order mark, which is skipped; the header's columns count from
+/// after it). `points`
 /// holds the deck's settlement point numbers. The first fault ends with
 /// RunEnd{kExitRefused, "FILE:LINE:COL: message (column)"}: a header other
 /// than that, a line of other than three values, a value that is no number
@@ -31,8 +33,5 @@ FitInput readFitFile(const std::string& fileName);
 /// not above 0, a point's times not increasing, no reading at all.
 std::vector<Reading> parseReadings(std::string_view text, const std::string& fileName,
                                    std::span<const std::int32_t> points);
-
-std::vector<Reading> readReadings(const std::string& fileName,
-                                  std::span<const std::int32_t> points);
 
 }  // namespace fsa

@@ -33,10 +33,14 @@ FitJob prepareFit(const FitSource& source) {
       endRunIn(kExitRefused, fit.fileName, parameter.variable.where, why, "vary");
     }
   }
-  if (!std::filesystem::is_regular_file(fit.time.path)) {
-    endRunIn(kExitRefused, fit.fileName, fit.time.where, "cannot open " + fit.time.path, "time");
+  // The time file and the readings are opened as the deck is, and a name that
+  // cannot be read is refused at its key with the reason (missing, a folder,
+  // a pipe or a device), not waited on.
+  TextFile timeFile = loadTextFile(fit.time.path, "a time file", kTomlLimits);
+  if (!timeFile.bytes) {
+    endRunIn(kExitRefused, fit.fileName, fit.time.where, timeFile.refusal, "time");
   }
-  job.timeText = readTextFile(fit.time.path, "a time file", kTomlLimits);
+  job.timeText = std::move(*timeFile.bytes);
   job.time = parseTimeFile(job.timeText, fit.time.path);
   checkTimeLayerCount(data, job.time, fit.deck.path);
   for (const FitParameter& parameter : fit.parameters) {
@@ -44,15 +48,15 @@ FitJob prepareFit(const FitSource& source) {
       endRunIn(kExitRefused, fit.fileName, parameter.variable.where, why, "vary");
     }
   }
-  if (!std::filesystem::is_regular_file(fit.readings.path)) {
-    endRunIn(kExitRefused, fit.fileName, fit.readings.where, "cannot open " + fit.readings.path,
-             "readings");
+  const TextFile readingsFile = loadTextFile(fit.readings.path, "a readings file", kTomlLimits);
+  if (!readingsFile.bytes) {
+    endRunIn(kExitRefused, fit.fileName, fit.readings.where, readingsFile.refusal, "readings");
   }
   std::vector<std::int32_t> pointNumbers;
   for (int32_t p = 1; p <= data.control.pointCount; ++p) {
     pointNumbers.push_back(data.points[p].pointNo);
   }
-  job.readings = readReadings(fit.readings.path, pointNumbers);
+  job.readings = parseReadings(*readingsFile.bytes, fit.readings.path, pointNumbers);
   job.times = readingTimes(job.readings);
   return job;
 }

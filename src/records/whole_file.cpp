@@ -236,10 +236,24 @@ void HeldFiles::commit() {
   if (error != 0) failWrite(failed, error);
 }
 
-void endOnInterrupt() {
+namespace {
+
+sigset_t interruptSignals() {
   sigset_t signals;
   ::sigemptyset(&signals);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) ::sigaddset(&signals, signal);
+  return signals;
+}
+
+}  // namespace
+
+void blockInterrupts() {
+  const sigset_t signals = interruptSignals();
+  ::sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void endOnInterrupt() {
+  const sigset_t signals = interruptSignals();
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread(takeSignals, signals).detach();
 }

@@ -51,6 +51,12 @@ class HeldFiles {
 /// large"), which ends the run like any other.
 void endOnInterrupt();
 
+/// Blocks the signals endOnInterrupt takes, and only that: a signal that
+/// comes before endOnInterrupt waits for it instead of ending the process
+/// by its default action. For the program's first code, before the
+/// libraries it links are initialised (which takes milliseconds).
+void blockInterrupts();
+
 /// The run's end is decided and its line, if any, written: a signal from
 /// now on ends the process at once with `status` and no further line (an
 /// MPI launcher stops the ranks still leaving a job that failed).

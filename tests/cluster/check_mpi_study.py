@@ -12,6 +12,7 @@ files left behind by any of them.
 """
 import os
 import pathlib
+import resource
 import shutil
 import signal
 import subprocess
@@ -226,6 +227,29 @@ class StudyOnRanks(unittest.TestCase):
                     self.assertEqual(sorted(got), sorted(expected))
                     for name in expected:
                         self.assertEqual(got[name], expected[name], name)
+
+    def test_a_study_started_without_a_launcher_runs_without_mpi(self):
+        # MPI's own start-up as a singleton maps a file of several MB and
+        # failed (exit 1, its own 16 lines, none of ours) under a file size
+        # limit the study's files fit in; started on its own the program is
+        # one rank and does not start MPI, so it runs as the build without.
+        expected = self.reference("geometry")
+        # No variable a launcher gives its ranks, whatever ran this test.
+        alone = {name: value for name, value in os.environ.items()
+                 if not name.startswith(("OMPI_", "PMIX_", "PMI_"))}
+        limit = 4000 * 1024
+        console = {}
+        for name, program in [("with-mpi", FSA), ("without-mpi", PLAIN)]:
+            folder = WORK / "limited"
+            shutil.rmtree(folder, ignore_errors=True)
+            result = subprocess.run(
+                [program, "study", str(WORK / "geometry.toml"), "-o", str(folder)],
+                capture_output=True, text=True, timeout=600, env=alone,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+            self.assertEqual(result.returncode, 0, name + ": " + result.stderr)
+            self.assertEqual(files_of(folder), expected, name)
+            console[name] = result.stderr
+        self.assertEqual(console["with-mpi"], console["without-mpi"])
 
     def test_no_progress_line_reaches_a_log(self):
         # The job's output goes to files, as in a batch job; mpirun still

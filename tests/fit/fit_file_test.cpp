@@ -188,5 +188,45 @@ TEST(Readings, LocatesEachFault) {
   }
 }
 
+// A sheet saved as "CSV UTF-8" starts with the byte-order mark: read as if
+// it were not there, its header's columns counted from after it.
+TEST(Readings, SkipsTheByteOrderMarkOfAUtf8Sheet) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string body = "1,30,0.5\r\n12, 60 ,0.75\r\n";
+  const std::vector<Reading> plain =
+      parseReadings("point,time,settlement\r\n" + body, "p.csv", kPoints);
+  const std::vector<Reading> marked =
+      parseReadings(mark + "point,time,settlement\r\n" + body, "p.csv", kPoints);
+  ASSERT_EQ(marked.size(), plain.size());
+  for (std::size_t k = 0; k < plain.size(); ++k) {
+    EXPECT_EQ(marked[k].point, plain[k].point) << k;
+    EXPECT_EQ(marked[k].time, plain[k].time) << k;
+    EXPECT_EQ(marked[k].settlement, plain[k].settlement) << k;
+    EXPECT_EQ(marked[k].where.line, plain[k].where.line) << k;
+  }
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {mark + "point,days,settlement\n",
+       "p.csv:1:7: the first line must be the header point,time,settlement, not "
+       "\"point,days,settlement\" (time)"},
+      {mark, "p.csv:1:1: the file is empty: it needs the header point,time,settlement (header)"},
+      {mark + "point,time,settlement\n1,30,abc\n",
+       "p.csv:2:6: settlement must be a number, not \"abc\" (settlement)"},
+      // Only a mark that opens the file is one; elsewhere it is a fault.
+      {"point,time,settlement\n" + mark + "1,30,0.5\n",
+       "p.csv:2:1: point must be a settlement point's number in the deck, not \"" + mark +
+           "1\" (point)"},
+      {mark + mark + "point,time,settlement\n",
+       "p.csv:1:1: the first line must be the header point,time,settlement, not \"" + mark +
+           "point,time,settlement\" (point)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readingsRefusal(c.text), c.message) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace fsa

@@ -1,8 +1,10 @@
 // fsa fit as an engineer runs it: the files it writes, the fitted deck and
 // time file that reproduce the fit, and the faults it refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -252,6 +254,62 @@ TEST(FitCommand, FaultsEndWithOneLocatedLine) {
                           : c.message;
     EXPECT_EQ(run.err, expected) << c.name;
   }
+}
+
+// A time file or readings that cannot be read are refused at their key in
+// the fit file, with the reason `--time` gives; a pipe is not waited on.
+TEST(FitCommand, NamesWhyATimeFileOrReadingsCannotBeRead) {
+  struct Case {
+    std::string key;   ///< time or readings
+    std::string name;  ///< what the fit file names
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"readings", "nothere.csv",
+       "fsa: fit.toml:3:12: cannot open nothere.csv: No such file or directory (readings)\n"},
+      {"readings", "folder", "fsa: fit.toml:3:12: cannot open folder: Is a directory (readings)\n"},
+      {"readings", "pipe.csv",
+       "fsa: fit.toml:3:12: cannot read pipe.csv: not a regular file (a device, pipe or socket) "
+       "(readings)\n"},
+      {"readings", "/dev/null",
+       "fsa: fit.toml:3:12: cannot read /dev/null: not a regular file (a device, pipe or socket) "
+       "(readings)\n"},
+      {"time", "nothere.toml",
+       "fsa: fit.toml:2:8: cannot open nothere.toml: No such file or directory (time)\n"},
+      {"time", "folder", "fsa: fit.toml:2:8: cannot open folder: Is a directory (time)\n"},
+      {"time", "pipe.csv",
+       "fsa: fit.toml:2:8: cannot read pipe.csv: not a regular file (a device, pipe or socket) "
+       "(time)\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    writeFit(dir);
+    std::filesystem::create_directory(dir.path() / "folder");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.csv").c_str(), 0600), 0);
+    const bool time = c.key == "time";
+    dir.write("fit.toml", "deck = \"deck.dat\"\ntime = \"" + (time ? c.name : "time.toml") +
+                              "\"\nreadings = \"" + (time ? "plates.csv" : c.name) +
+                              "\"\nvary = [\"curve.2.strain_factor\"]\n");
+    const auto run = runProgram(dir.path(), {"fit", "fit.toml", "-o", "out"});
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.err, c.message) << c.name;
+    EXPECT_FALSE(dir.exists("out")) << c.name;
+    // The reason is the one a run given the same name as its time file states.
+    const auto direct = runProgram(dir.path(), {"deck.dat", "--time", c.name, "-o", "out"});
+    const std::string reason = c.message.substr(c.message.find("cannot "));
+    EXPECT_EQ(direct.err, "fsa: " + reason.substr(0, reason.rfind(" (")) + "\n") << c.name;
+  }
+  // Readings saved as "CSV UTF-8" begin with a byte-order mark, and fit.
+  ScratchDirectory dir;
+  writeFit(dir);
+  const std::string plates = dir.read("plates.csv");
+  const auto plain = runProgram(dir.path(), {"fit", "fit.toml", "-o", "plain"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  dir.write("plates.csv", "\xEF\xBB\xBF" + plates);
+  const auto marked = runProgram(dir.path(), {"fit", "fit.toml", "-o", "marked"});
+  ASSERT_EQ(marked.status, 0) << marked.err;
+  EXPECT_EQ(marked.out, plain.out);
+  EXPECT_EQ(dir.read("marked/fit-fit.json"), dir.read("plain/fit-fit.json"));
 }
 
 }  // namespace
