@@ -68,7 +68,8 @@ FitRun runFit(const FitJob& job) {
   FitModel model(data, job.time, job.fit.parameters, job.times);
   FitRun run;
   run.start = startValues(data, job.time, job.fit.parameters);
-  run.result = fitReadings(model, data, job.readings, job.fit.parameters, run.start, job.fit.from);
+  run.result = fitReadings(model, data, job.readings, job.fit.parameters, run.start, job.fit.from,
+                           job.fit.fileName);
   return run;
 }
 
