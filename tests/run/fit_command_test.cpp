@@ -156,6 +156,36 @@ TEST(FitCommand, DerivativeStepsAtTheModelsLimitsRunOrEndWithOneLine) {
   }
 }
 
+TEST(FitCommand, AnAsaokaIntervalTooFineForThePlatesIsRefusedAtItsKey) {
+  // Point 1 is read from day 7 to day 294: at most 10000 intervals of
+  // 0.0287 days. The least interval taken is named as a float that reads
+  // back to no less; a shorter one is refused before anything runs.
+  struct Case {
+    std::string interval;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"0.0287", 2}, {"1e-07", 2}, {"1e-30", 2}, {"0.028700002", 0}, {"28", 0}};
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    writeFit(dir, "asaoka_interval = " + c.interval + "\n");
+    const auto run = runProgram(dir.path(), {"fit", "fit.toml", "-q"});
+    EXPECT_EQ(run.status, c.status) << c.interval;
+    if (c.status == 0) {
+      EXPECT_EQ(run.err, "fit fit.toml: 3 items to 164 readings of deck deck.dat; files in .\n")
+          << c.interval;
+      EXPECT_TRUE(dir.exists("fit-fit.json")) << c.interval;
+    } else {
+      EXPECT_EQ(run.err, "fsa: fit.toml:7:19: asaoka_interval = " + c.interval +
+                             " cuts point 1's readings (7 to 294) into more than 10000 intervals, "
+                             "the most Asaoka's construction takes: make it 0.028700002 or more "
+                             "(asaoka_interval)\n")
+          << c.interval;
+      EXPECT_FALSE(dir.exists("fit-fit.json")) << c.interval;
+    }
+  }
+}
+
 TEST(FitCommand, FaultsEndWithOneLocatedLine) {
   struct Case {
     std::string name;
