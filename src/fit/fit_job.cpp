@@ -19,11 +19,6 @@
 
 namespace fsa {
 
-namespace {
-
-/// Asaoka's series holds a value per interval over each plate's readings:
-/// an interval that would cut them into more than kMostAsaokaIntervals is
-/// refused at its key before anything runs.
 void checkAsaokaInterval(const FitInput& fit, std::span<const Reading> readings) {
   if (!fit.asaokaInterval) return;
   const double interval = *fit.asaokaInterval;
@@ -51,8 +46,6 @@ void checkAsaokaInterval(const FitInput& fit, std::span<const Reading> readings)
              "asaoka_interval");
   }
 }
-
-}  // namespace
 
 FitJob prepareFit(const FitSource& source) {
   FitJob job;
