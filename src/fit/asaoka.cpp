@@ -27,6 +27,9 @@ AsaokaResult asaoka(std::span<const double> times, std::span<const double> settl
   const double span = times.back() - times.front();
   result.interval = interval ? *interval : span / static_cast<double>(times.size() - 1);
   if (!(result.interval > 0.0) || result.interval > span) return result;
+  // The series' size comes from the input: bounded before it is made (the
+  // mean interval gives one fewer than the readings).
+  if (interval && !(span / result.interval <= kMostAsaokaIntervals)) return result;
   // A whole number of intervals inside the readings (a hair of rounding
   // past the last one still counts it).
   const auto intervals =

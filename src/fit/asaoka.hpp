@@ -18,6 +18,11 @@
 
 namespace fsa {
 
+/// The most intervals a given Δt may cut a plate's readings into: each is a
+/// value of the series and a dot of its picture. Daily over 27 years are
+/// 10,000; Asaoka's interval is commonly weeks.
+inline constexpr double kMostAsaokaIntervals = 10000.0;
+
 struct AsaokaResult {
   double interval = 0.0;       ///< Δt
   std::vector<double> series;  ///< S_0, S_1, ... at the first time + i Δt
@@ -35,8 +40,10 @@ struct AsaokaResult {
 };
 
 /// The readings (times increasing) of one plate; `interval` none: the
-/// readings' mean interval. Fewer than two readings, or an interval longer
-/// than they span, give no line (fewIntervals, no ultimate).
+/// readings' mean interval. Fewer than two readings, an interval longer
+/// than they span, or a given one that cuts them into more than
+/// kMostAsaokaIntervals, give no line (fewIntervals, no ultimate, no
+/// series).
 AsaokaResult asaoka(std::span<const double> times, std::span<const double> settlements,
                     std::optional<double> interval, std::optional<double> drainagePath);
 

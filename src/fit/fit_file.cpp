@@ -69,6 +69,7 @@ class FitFileReader : private TomlReader {
       } else if (key == "asaoka_interval") {
         if (auto value = real(node, "asaoka_interval", "asaoka_interval", Bound::aboveZero)) {
           fit.asaokaInterval = *value;
+          fit.asaokaIntervalAt = position(node);
         }
       } else if (key == "asaoka_drainage_path") {
         if (auto value =

@@ -47,6 +47,7 @@ struct FitInput {
   std::vector<float> predict;
   /// Asaoka's constant interval; none: the readings' median interval.
   std::optional<float> asaokaInterval;
+  SourcePosition asaokaIntervalAt;  ///< where asaoka_interval is given
   /// Hdr of the single drained layer Asaoka's β1 gives a cv for; none: no cv.
   std::optional<float> asaokaDrainagePath;
   /// Parameter samples for the predictions' percentiles, and their seed.

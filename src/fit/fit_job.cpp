@@ -1,18 +1,51 @@
 #include "fit/fit_job.hpp"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <utility>
 
+#include "fit/asaoka.hpp"
 #include "fit/fit_file.hpp"
 #include "fit/fit_model.hpp"
 #include "records/run_end.hpp"
 #include "records/text_file.hpp"
+#include "records/toml_reader.hpp"
 #include "studies/study_file.hpp"
 #include "studies/study_time.hpp"
 #include "time/time_file.hpp"
 #include "time/time_settlement.hpp"
 
 namespace fsa {
+
+void checkAsaokaInterval(const FitInput& fit, std::span<const Reading> readings) {
+  if (!fit.asaokaInterval) return;
+  const double interval = *fit.asaokaInterval;
+  // Each point's first and last reading (its times increase).
+  std::map<std::int32_t, std::pair<float, float>> spans;
+  for (const Reading& reading : readings) {
+    const auto [at, added] = spans.try_emplace(reading.point, reading.time, reading.time);
+    if (!added) at->second.second = reading.time;
+  }
+  for (const auto& [point, span] : spans) {
+    const double length = static_cast<double>(span.second) - static_cast<double>(span.first);
+    if (length / interval <= kMostAsaokaIntervals) continue;
+    // The shortest interval taken, as a float that reads back to no less.
+    auto shortest = static_cast<float>(length / kMostAsaokaIntervals);
+    if (static_cast<double>(shortest) < length / kMostAsaokaIntervals) {
+      shortest = std::nextafter(shortest, std::numeric_limits<float>::infinity());
+    }
+    endRunIn(kExitRefused, fit.fileName, fit.asaokaIntervalAt,
+             "asaoka_interval = " + TomlReader::numberText(*fit.asaokaInterval) + " cuts point " +
+                 std::to_string(point) + "'s readings (" + TomlReader::numberText(span.first) +
+                 " to " + TomlReader::numberText(span.second) + ") into more than " +
+                 std::to_string(static_cast<long>(kMostAsaokaIntervals)) +
+                 " intervals, the most Asaoka's construction takes: make it " +
+                 TomlReader::numberText(shortest) + " or more",
+             "asaoka_interval");
+  }
+}
 
 FitJob prepareFit(const FitSource& source) {
   FitJob job;
@@ -57,6 +90,7 @@ FitJob prepareFit(const FitSource& source) {
     pointNumbers.push_back(data.points[p].pointNo);
   }
   job.readings = parseReadings(*readingsFile.bytes, fit.readings.path, pointNumbers);
+  checkAsaokaInterval(fit, job.readings);
   job.times = readingTimes(job.readings);
   return job;
 }
@@ -72,7 +106,8 @@ FitRun runFit(const FitJob& job) {
   FitModel model(data, job.time, job.fit.parameters, job.times);
   FitRun run;
   run.start = startValues(data, job.time, job.fit.parameters);
-  run.result = fitReadings(model, data, job.readings, job.fit.parameters, run.start, job.fit.from);
+  run.result = fitReadings(model, data, job.readings, job.fit.parameters, run.start, job.fit.from,
+                           job.fit.fileName);
   return run;
 }
 

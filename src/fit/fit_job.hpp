@@ -44,6 +44,13 @@ struct FitJob {
 /// a deck that does not end normally ends with its own run's RunEnd.
 FitJob prepareFit(const FitSource& source);
 
+/// Asaoka's series holds a value per interval over each plate's readings:
+/// a given asaoka_interval that would cut any point's readings (its first
+/// to its last) into more than kMostAsaokaIntervals ends with RunEnd
+/// (status 2, "FIT:LINE:COL: ... (asaoka_interval)"), naming the least
+/// interval taken. prepareFit checks it once the readings are read.
+void checkAsaokaInterval(const FitInput& fit, std::span<const Reading> readings);
+
 /// The fit itself: the start values (the deck's and time file's own) and
 /// the least-squares result from them.
 struct FitRun {

@@ -2,6 +2,7 @@
 
 #include <ceres/ceres.h>
 #include <ceres/covariance.h>
+#include <glog/logging.h>
 
 #include <Eigen/SVD>
 #include <algorithm>
@@ -53,13 +54,18 @@ class Residuals {
     return static_cast<std::size_t>(std::count(counted_.begin(), counted_.end(), true));
   }
 
-  bool operator()(double const* const* x, double* residuals) const {
+  /// False, and why in `refusal`, when the model does not run at these
+  /// values.
+  bool operator()(double const* const* x, double* residuals, std::string* refusal = nullptr) const {
     std::vector<float> values(parameters_.size());
     for (std::size_t j = 0; j < values.size(); ++j) {
       values[j] = valueOf(x[j][0], fittedInLogSpace(parameters_[j].variable));
-      if (!std::isfinite(values[j])) return false;
+      if (!std::isfinite(values[j])) {
+        if (refusal != nullptr) *refusal = "the value is beyond single precision";
+        return false;
+      }
     }
-    const std::optional<TimeSettlement> history = model_.evaluate(values, nullptr, true);
+    const std::optional<TimeSettlement> history = model_.evaluate(values, refusal, true);
     if (!history) return false;
     const std::vector<float> settlement = settlementAtReadings(data_, *history, readings_);
     std::size_t r = 0;
@@ -68,7 +74,11 @@ class Residuals {
       residuals[r++] =
           static_cast<double>(settlement[i]) - static_cast<double>(readings_[i].settlement);
     }
-    return std::all_of(residuals, residuals + r, [](double v) { return std::isfinite(v); });
+    if (std::all_of(residuals, residuals + r, [](double v) { return std::isfinite(v); })) {
+      return true;
+    }
+    if (refusal != nullptr) *refusal = "the settlement is beyond single precision";
+    return false;
   }
 
  private:
@@ -79,12 +89,31 @@ class Residuals {
   const std::vector<bool>& counted_;
 };
 
+/// Where a parameter may go, in the fit's coordinates: its bounds, and
+/// what the item itself allows (a load's start is at 0 or later).
+struct Range {
+  double lower = -std::numeric_limits<double>::infinity();
+  double upper = std::numeric_limits<double>::infinity();
+};
+
+/// A derivative that could not be taken: the model ran at the parameters
+/// but at neither side of one of them.
+struct StepFailure {
+  std::size_t parameter = 0;
+  float centre = 0.0f;  ///< the value the step was from
+  float value = 0.0f;   ///< the value that did not run (the last one tried)
+  std::string why;
+};
+
 /// The residuals with their derivatives by central differences, one
-/// parameter block of size 1 per parameter.
+/// parameter block of size 1 per parameter. Each step stays inside the
+/// parameter's range: near a bound the difference is one-sided, away from
+/// it, and where the model does not run on one side (a removal that would
+/// come before its load's ramp ends) it is taken on the other.
 class ResidualCost : public ceres::CostFunction {
  public:
-  ResidualCost(const Residuals& residuals, std::vector<bool> logSpace)
-      : residuals_(residuals), logSpace_(std::move(logSpace)) {
+  ResidualCost(const Residuals& residuals, std::vector<bool> logSpace, std::vector<Range> ranges)
+      : residuals_(residuals), logSpace_(std::move(logSpace)), ranges_(std::move(ranges)) {
     for (std::size_t j = 0; j < logSpace_.size(); ++j)
       mutable_parameter_block_sizes()->push_back(1);
     set_num_residuals(static_cast<int>(residuals_.count()));
@@ -104,23 +133,88 @@ class ResidualCost : public ceres::CostFunction {
     std::vector<double> behind(n);
     for (std::size_t j = 0; j < p; ++j) {
       if (jacobians[j] == nullptr) continue;
-      const double h = logSpace_[j] ? kStep : kStep * std::max(std::fabs(x[j]), 1.0);
       const double centre = x[j];
-      x[j] = centre + h;
-      const bool up = residuals_(at.data(), ahead.data());
-      x[j] = centre - h;
-      const bool down = residuals_(at.data(), behind.data());
+      double h = logSpace_[j] ? kStep : kStep * std::max(std::fabs(x[j]), 1.0);
+      const double roomUp = ranges_[j].upper - centre;
+      const double roomDown = centre - ranges_[j].lower;
+      bool tryUp = roomUp >= h;
+      bool tryDown = roomDown >= h;
+      if (!tryUp && !tryDown) {
+        // A range narrower than the step: the whole of its wider side.
+        h = std::max(roomUp, roomDown);
+        if (!(h > 0.0)) {
+          // Held by its bounds: the readings cannot move it.
+          std::fill(jacobians[j], jacobians[j] + n, 0.0);
+          continue;
+        }
+        tryUp = roomUp >= roomDown;
+        tryDown = !tryUp;
+      }
+      std::string why;
+      double refused = centre;
+      bool up = false;
+      bool down = false;
+      if (tryUp) {
+        x[j] = centre + h;
+        up = residuals_(at.data(), ahead.data(), &why);
+        if (!up) refused = x[j];
+      }
+      if (tryDown) {
+        x[j] = centre - h;
+        down = residuals_(at.data(), behind.data(), &why);
+        if (!down) refused = x[j];
+      }
       x[j] = centre;
-      if (!up || !down) return false;
-      for (std::size_t i = 0; i < n; ++i) jacobians[j][i] = (ahead[i] - behind[i]) / (2.0 * h);
+      if (up && down) {
+        for (std::size_t i = 0; i < n; ++i) jacobians[j][i] = (ahead[i] - behind[i]) / (2.0 * h);
+      } else if (up) {
+        for (std::size_t i = 0; i < n; ++i) jacobians[j][i] = (ahead[i] - residuals[i]) / h;
+      } else if (down) {
+        for (std::size_t i = 0; i < n; ++i) jacobians[j][i] = (residuals[i] - behind[i]) / h;
+      } else {
+        failure_ =
+            StepFailure{j, valueOf(centre, logSpace_[j]), valueOf(refused, logSpace_[j]), why};
+        return false;
+      }
     }
     return true;
   }
 
+  /// The latest derivative that could not be taken, if any.
+  const std::optional<StepFailure>& failure() const { return failure_; }
+
  private:
   const Residuals& residuals_;
   std::vector<bool> logSpace_;
+  std::vector<Range> ranges_;
+  /// Ceres evaluates on one thread (num_threads = 1).
+  mutable std::optional<StepFailure> failure_;
 };
+
+Range rangeOf(const FitParameter& parameter, bool logSpace) {
+  const auto coordinate = [logSpace](float value) {
+    return logSpace ? std::log(static_cast<double>(value)) : static_cast<double>(value);
+  };
+  Range range;
+  if (parameter.lower) range.lower = coordinate(*parameter.lower);
+  if (parameter.upper) range.upper = coordinate(*parameter.upper);
+  // A load comes on at time 0 at the earliest.
+  if (parameter.variable.timeField == TimeField::start) range.lower = std::max(range.lower, 0.0);
+  return range;
+}
+
+/// Ceres reports through glog, which writes to the console before (and
+/// without) InitGoogleLogging: a failed evaluation would print its own lines
+/// beside the program's one "fsa:" line. Every end of the fit is the
+/// program's to report, so only a fatal check of the solver's (a fault in
+/// it) may still write.
+void silenceSolverLog() {
+  static const bool silenced = [] {
+    FLAGS_minloglevel = google::GLOG_FATAL;
+    return true;
+  }();
+  static_cast<void>(silenced);
+}
 
 /// The parameters along a direction of the Jacobian's near-null space.
 std::vector<bool> unidentifiable(const Eigen::MatrixXd& jacobian) {
@@ -145,7 +239,7 @@ std::vector<bool> unidentifiable(const Eigen::MatrixXd& jacobian) {
 
 FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const Reading> readings,
                       std::span<const FitParameter> parameters, std::span<const float> start,
-                      std::optional<float> from) {
+                      std::optional<float> from, const std::string& fitFile) {
   const std::size_t p = parameters.size();
   FitResult result;
   result.counted.resize(readings.size());
@@ -162,9 +256,11 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
 
   std::vector<double> x(p);
   std::vector<bool> logSpace(p);
+  std::vector<Range> ranges(p);
   for (std::size_t j = 0; j < p; ++j) {
     const FitParameter& parameter = parameters[j];
     logSpace[j] = fittedInLogSpace(parameter.variable);
+    ranges[j] = rangeOf(parameter, logSpace[j]);
     double value = start[j];
     if (parameter.lower) value = std::max(value, static_cast<double>(*parameter.lower));
     if (parameter.upper) value = std::min(value, static_cast<double>(*parameter.upper));
@@ -197,7 +293,8 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
   const Residuals residuals(model, data, readings, parameters, result.counted);
   std::vector<double*> blocks;
   for (std::size_t j = 0; j < p; ++j) blocks.push_back(&x[j]);
-  problem.AddResidualBlock(new ResidualCost(residuals, logSpace), nullptr, blocks);
+  auto* cost = new ResidualCost(residuals, logSpace, ranges);
+  problem.AddResidualBlock(cost, nullptr, blocks);
   for (std::size_t j = 0; j < p; ++j) {
     const FitParameter& parameter = parameters[j];
     if (parameter.lower) {
@@ -222,13 +319,28 @@ FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const 
   options.parameter_tolerance = 1e-10;
   options.num_threads = 1;
   ceres::Solver::Summary summary;
+  silenceSolverLog();
   ceres::Solve(options, &problem, &summary);
+  // A derivative the model does not run for ends the fit at its item.
+  const auto refuse = [&]() {
+    if (!cost->failure()) endRun(kExitRefused, "the fit failed: " + summary.message);
+    const StepFailure& failure = *cost->failure();
+    const FitParameter& parameter = parameters[failure.parameter];
+    endRunIn(kExitRefused, fitFile, parameter.variable.where,
+             "the model does not run at " + parameter.variable.item + " = " +
+                 TomlReader::numberText(failure.value) + ", a step of the fit's derivative from " +
+                 TomlReader::numberText(failure.centre) + ": " + failure.why,
+             "vary");
+  };
+  if (summary.termination_type == ceres::FAILURE) refuse();
   result.iterations = static_cast<int>(summary.iterations.size());
   result.converged = summary.termination_type == ceres::CONVERGENCE;
 
   // Which values the readings cannot decide, from the Jacobian at the fit.
   ceres::CRSMatrix crs;
-  problem.Evaluate(ceres::Problem::EvaluateOptions(), nullptr, nullptr, nullptr, &crs);
+  if (!problem.Evaluate(ceres::Problem::EvaluateOptions(), nullptr, nullptr, nullptr, &crs)) {
+    refuse();
+  }
   Eigen::MatrixXd jacobian = Eigen::MatrixXd::Zero(crs.num_rows, crs.num_cols);
   for (int row = 0; row < crs.num_rows; ++row) {
     for (int k = crs.rows[static_cast<std::size_t>(row)];

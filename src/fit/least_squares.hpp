@@ -69,9 +69,16 @@ struct FitResult {
 
 /// Fits; ends with RunEnd (status 2) when there are no more counted
 /// readings than parameters, when a lower bound of a value fitted in log
-/// space is not above 0, or when the start values do not evaluate.
+/// space is not above 0, or when the start values do not evaluate; and,
+/// placed at the item in `fitFile` ("FIT:LINE:COL: ... (vary)"), when the
+/// model runs at the fit's values but not a derivative's step away on
+/// either side of one of them.
+///
+/// Each derivative's step stays inside its parameter's bounds and what the
+/// item allows (a start at 0 or later): at a bound the difference is
+/// one-sided, and a range narrower than the step is spanned whole.
 FitResult fitReadings(FitModel& model, const ProblemData& data, std::span<const Reading> readings,
                       std::span<const FitParameter> parameters, std::span<const float> start,
-                      std::optional<float> from);
+                      std::optional<float> from, const std::string& fitFile);
 
 }  // namespace fsa

@@ -82,5 +82,26 @@ TEST(Asaoka, FlagsReadingsThatHeadForNoLimitAndTooFewIntervals) {
   EXPECT_NEAR(*enough.ultimate, 3.1, 0.5);
 }
 
+TEST(Asaoka, AnIntervalCuttingTheReadingsTooFineMakesNoSeries) {
+  // Late Terzaghi readings over about 4.6 years: the series grows with the
+  // span over the interval, so beyond kMostAsaokaIntervals no line is
+  // drawn rather than a series of that size made (or, for an interval so
+  // short that the count is beyond any size, a count cast out of range).
+  const TerzaghiReadings late(0.6, 0.9);
+  const double span = late.times.back() - late.times.front();
+  for (const double interval :
+       {span / (kMostAsaokaIntervals * 1.5), span / (kMostAsaokaIntervals * 4.0), 1e-30}) {
+    const AsaokaResult result = asaoka(late.times, late.settlements, interval, std::nullopt);
+    EXPECT_TRUE(result.series.empty()) << interval;
+    EXPECT_TRUE(result.fewIntervals) << interval;
+    EXPECT_FALSE(result.ultimate.has_value()) << interval;
+  }
+  // At the limit the series is made, one value per interval and the first.
+  const AsaokaResult most =
+      asaoka(late.times, late.settlements, span / kMostAsaokaIntervals, std::nullopt);
+  EXPECT_EQ(most.series.size(), static_cast<std::size_t>(kMostAsaokaIntervals) + 1);
+  EXPECT_TRUE(most.ultimate.has_value());
+}
+
 }  // namespace
 }  // namespace fsa

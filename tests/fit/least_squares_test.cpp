@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "records/run_end.hpp"
 #include "studies/study_deck.hpp"
 #include "studies/study_file.hpp"
 #include "time/time_file.hpp"
@@ -34,6 +36,15 @@ FitParameter parameter(const std::string& item) {
   return fitted;
 }
 
+/// The warehouse's time file with the stockpile pad as a surcharge, its
+/// [area.4] table opened by `pad` and its [area.5] by `silo`.
+std::string surchargeTime(const std::string& pad, const std::string& silo = "") {
+  std::string text = fileText(kWarehouse + "time-surcharge.toml");
+  text.replace(text.find("[area.4]\n"), 9, "[area.4]\n" + pad);
+  text.replace(text.find("[area.5]\n"), 9, "[area.5]\n" + silo);
+  return text;
+}
+
 /// The warehouse's deck (or a fixture beside it) and time file, with the
 /// readings its points 1, 3 and 5 give every 15 days from 15 to 360 with
 /// the true values, plus noise of `noise` inches from `seed`.
@@ -44,9 +55,10 @@ struct Site {
   std::vector<Reading> readings;
 
   Site(const std::string& deckPath, std::vector<std::string> items, const std::vector<float>& truth,
-       double noise = 0.0, std::uint64_t seed = 0)
+       double noise = 0.0, std::uint64_t seed = 0,
+       const std::string& timeText = fileText(kWarehouse + "time.toml"))
       : deck(prepareStudyDeck(fileText(deckPath), deckPath)),
-        time(parseTimeFile(fileText(kWarehouse + "time.toml"), "time.toml")) {
+        time(parseTimeFile(timeText, "time.toml")) {
     for (const std::string& item : items) parameters.push_back(parameter(item));
     std::vector<Reading> plan;
     for (int32_t point : {1, 3, 5}) {
@@ -68,7 +80,7 @@ struct Site {
 
   FitResult fit(const std::vector<float>& start) {
     FitModel model(*deck.data, time, parameters, readingTimes(readings));
-    return fitReadings(model, *deck.data, readings, parameters, start, std::nullopt);
+    return fitReadings(model, *deck.data, readings, parameters, start, std::nullopt, "fit.toml");
   }
 };
 
@@ -112,6 +124,55 @@ TEST(LeastSquares, NamesAnItemNoPlateFeelsAsNotIdentifiable) {
   EXPECT_NEAR(result.values[1].value, 1.2, 1.2e-6);
   EXPECT_TRUE(std::isnan(result.correlation[1]));
   EXPECT_EQ(result.correlation[3], 1.0);
+}
+
+TEST(LeastSquares, DerivativesStayWhereTheModelRuns) {
+  // The pad's surcharge placed from day 0: the fit of its start steps
+  // towards -0.0001 unless its difference is one-sided at 0, and an upper
+  // bound nearer than the step leaves room for no step at all on a side.
+  // Readings with a levelling's noise, so that the value has a spread.
+  struct Case {
+    std::string name;
+    std::optional<float> upper;
+  };
+  const std::vector<Case> cases = {{"a start at 0", std::nullopt},
+                                   {"a start at 0 bounded below the step", 5e-5f}};
+  for (const Case& c : cases) {
+    Site site(kWarehouse + "deck.dat", {"time.area.4.start"}, {0.0f}, 0.01, 5,
+              surchargeTime("start = 0\n"));
+    site.parameters[0].upper = c.upper;
+    const FitResult result = site.fit({0.0f});
+    ASSERT_EQ(result.values.size(), 1u) << c.name;
+    const FittedValue& value = result.values[0];
+    EXPECT_GE(value.value, 0.0f) << c.name;
+    EXPECT_LE(value.value, c.upper.value_or(value.value)) << c.name;
+    EXPECT_LT(result.rms, 0.02) << c.name;
+    EXPECT_TRUE(value.identifiable) << c.name;
+    EXPECT_GT(value.standardError, 0.0) << c.name;
+  }
+}
+
+TEST(LeastSquares, AStepTheModelRefusesOnBothSidesEndsAtTheItem) {
+  // Two loads taken off together: a time file holds one removal time, so
+  // the pad's removal cannot move without the silo's.
+  Site site(kWarehouse + "deck.dat", {"time.area.4.removed"}, {400.0f}, 0.0, 0,
+            surchargeTime("", "removed = 400\n"));
+  site.parameters[0].variable.where = {4, 9};
+  try {
+    site.fit({400.0f});
+    FAIL() << "the fit ran";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.status, kExitRefused);
+    EXPECT_EQ(end.file, "fit.toml");
+    EXPECT_EQ(end.item, "vary");
+    EXPECT_EQ(
+        end.message.rfind("fit.toml:4:9: the model does not run at time.area.4.removed = ", 0), 0u)
+        << end.message;
+    EXPECT_NE(end.message.find("a step of the fit's derivative from 400: a time file takes one "
+                               "removal time"),
+              std::string::npos)
+        << end.message;
+  }
 }
 
 TEST(LeastSquares, NoisyReadingsKeepTheTrueValuesInsideTheIntervals) {

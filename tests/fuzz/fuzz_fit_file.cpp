@@ -1,7 +1,9 @@
 // Fuzzes the fit file reader and the readings reader on arbitrary bytes: a
 // text that starts "point," is a readings file, any other a fit file. Each
 // must either return what the fit may take on trust or end the run as a
-// refused input, with one line that points into the file.
+// refused input, with one line that points into the file. A fit file read
+// has its Asaoka interval checked against plates read weekly, daily and
+// over a century, and, where taken, Asaoka's series made with it.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,8 +11,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "fit/asaoka.hpp"
 #include "fit/fit_file.hpp"
+#include "fit/fit_job.hpp"
 #include "located_message.hpp"
 #include "records/run_end.hpp"
 
@@ -50,6 +55,50 @@ void checkReadings(const std::vector<fsa::Reading>& readings) {
   }
 }
 
+/// Plates 1, 2 and 12 read weekly for 300 days, daily for a year, and
+/// yearly for a century (times in days).
+std::vector<fsa::Reading> plates() {
+  std::vector<fsa::Reading> readings;
+  for (int day = 7; day <= 300; day += 7) {
+    readings.push_back({1, static_cast<float>(day), 0.01f * static_cast<float>(day), {}});
+  }
+  for (int day = 1; day <= 365; ++day) {
+    readings.push_back({2, static_cast<float>(day), 0.001f * static_cast<float>(day), {}});
+  }
+  for (int year = 1; year <= 100; ++year) {
+    const auto y = static_cast<float>(year);
+    readings.push_back({12, 365.25f * y, 1.0f - 1.0f / y, {}});
+  }
+  return readings;
+}
+
+void checkAsaoka(const fsa::FitInput& fit, const std::string& text, const std::string& name) {
+  if (!fit.asaokaInterval) return;
+  if (!(*fit.asaokaInterval > 0.0f) || !std::isfinite(*fit.asaokaInterval)) __builtin_trap();
+  const std::vector<fsa::Reading> readings = plates();
+  try {
+    fsa::checkAsaokaInterval(fit, readings);
+  } catch (const fsa::RunEnd& end) {
+    if (end.status != fsa::kExitRefused || end.item != "asaoka_interval") __builtin_trap();
+    checkLocatedMessage(end.message, text, name);
+    return;
+  }
+  for (const std::int32_t point : {1, 2, 12}) {
+    std::vector<double> times;
+    std::vector<double> settlements;
+    for (const fsa::Reading& r : readings) {
+      if (r.point != point) continue;
+      times.push_back(r.time);
+      settlements.push_back(r.settlement);
+    }
+    const fsa::AsaokaResult result =
+        fsa::asaoka(times, settlements, *fit.asaokaInterval, std::nullopt);
+    if (result.series.size() > static_cast<std::size_t>(fsa::kMostAsaokaIntervals) + 1) {
+      __builtin_trap();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -60,7 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (readings) {
       checkReadings(fsa::parseReadings(text, name, kPoints));
     } else {
-      checkFit(fsa::parseFitFile(text, name));
+      const fsa::FitInput fit = fsa::parseFitFile(text, name);
+      checkFit(fit);
+      checkAsaoka(fit, text, name);
     }
   } catch (const fsa::RunEnd& end) {
     if (end.status != fsa::kExitRefused || end.awaitsDeckName()) __builtin_trap();

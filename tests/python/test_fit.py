@@ -7,6 +7,7 @@ import csv
 import io
 import json
 import subprocess
+import sys
 import tomllib
 
 import numpy as np
@@ -108,6 +109,9 @@ REFUSALS = [
      ("plates.toml", 12, 34, "vary")),
     ("a key the fit file does not have",
      {"from = 14": "form = 14"}, None, ("plates.toml", 15, 1, "form")),
+    ("an Asaoka interval cutting a plate's readings too fine",
+     {"asaoka_interval = 28": "asaoka_interval = 1e-30"}, None,
+     ("plates.toml", 19, 19, "asaoka_interval")),
     ("a readings file that is missing",
      {"plates.csv": "missing.csv"}, None, ("plates.toml", 9, 12, "readings")),
     ("a reading with a decimal comma",
@@ -164,3 +168,51 @@ def test_a_fit_whose_predictions_cannot_be_made_raises_the_command_lines_line(tm
     with pytest.raises(fsa.DataConditionError) as raised:
         fsa.fit(path, jobs=1)
     assert str(raised.value) == line[0]
+
+
+# Fits whose derivative steps meet the model's limits, by the change to the
+# surcharge time file's [area.4] and [area.5] tables, the item fitted and its
+# bounds: each runs, or raises the command line's one line.
+STEPS = [
+    ("a start at 0", "start = 0\n", "", "time.area.4.start", ""),
+    ("a start at 0 bounded below the step", "start = 0\n", "", "time.area.4.start",
+     '[bounds."time.area.4.start"]\nupper = 5e-5\n'),
+    ("a removal only the silo's may set", "", "removed = 400\n", "time.area.4.removed", ""),
+]
+
+# In an interpreter of its own: a crash in the solver takes it down, not the
+# tests' one.
+FIT_IN_PYTHON = """
+import sys
+import fsa
+try:
+    fsa.fit(sys.argv[1], jobs=1)
+    print("ran")
+except fsa.DeckError as error:
+    print(error)
+"""
+
+
+@pytest.mark.parametrize("pad,silo,item,bounds", [c[1:] for c in STEPS],
+                         ids=[c[0] for c in STEPS])
+def test_a_fit_at_the_models_limits_runs_or_raises(tmp_path, pad, silo, item, bounds):
+    time = (WAREHOUSE / "time-surcharge.toml").read_text()
+    time = time.replace("[area.4]\n", "[area.4]\n" + pad).replace("[area.5]\n", "[area.5]\n" + silo)
+    (tmp_path / "time.toml").write_text(time)
+    path = tmp_path / "plates.toml"
+    path.write_text('deck = "%s"\ntime = "time.toml"\nreadings = "%s"\nvary = ["%s"]\n'
+                    'samples = 10\n%s' % (WAREHOUSE / "deck.dat", WAREHOUSE / "plates.csv",
+                                          item, bounds))
+    done = command_line_fit(path, tmp_path / "out")
+    assert done.returncode in (0, 2), done.stderr
+    lines = done.stderr.splitlines()
+    in_python = subprocess.run([sys.executable, "-c", FIT_IN_PYTHON, str(path)],
+                               capture_output=True, text=True, check=False)
+    assert in_python.returncode == 0, in_python.stderr
+    assert in_python.stderr == ""
+    if done.returncode == 0:
+        assert all(line.startswith("fit ") for line in lines), done.stderr
+        assert in_python.stdout == "ran\n"
+    else:
+        assert len(lines) == 1 and lines[0].startswith("fsa: "), done.stderr
+        assert in_python.stdout == lines[0] + "\n"

@@ -313,4 +313,79 @@ TEST(FitCommand, NamesWhyATimeFileOrReadingsCannotBeRead) {
 }
 
 }  // namespace
+TEST(FitCommand, DerivativeStepsAtTheModelsLimitsRunOrEndWithOneLine) {
+  // One item of the pad's timing fitted with the surcharge time file, its
+  // [area.4] and [area.5] tables opened by `pad` and `silo`: the step of a
+  // start at 0 must not go below 0, nor past a bound nearer than the step;
+  // a removal that cannot move alone (one removal time for every load) is
+  // refused at the item. Never a crash, nor the solver's own log lines.
+  struct Case {
+    std::string name;
+    std::string pad;
+    std::string silo;
+    std::string item;
+    std::string bounds;
+    int status;
+    std::string err;
+  };
+  const std::string ran = "fit fit.toml: 1 items to 168 readings of deck deck.dat; files in .\n";
+  const std::vector<Case> cases = {
+      {"a start at 0", "start = 0\n", "", "time.area.4.start", "", 0, ran},
+      {"a start at 0 with an upper bound below the step", "start = 0\n", "", "time.area.4.start",
+       "[bounds.\"time.area.4.start\"]\nupper = 5e-5\n", 0, ran},
+      {"a start at its lower bound", "start = 20\n", "", "time.area.4.start",
+       "[bounds.\"time.area.4.start\"]\nlower = 20\n", 0, ran},
+      {"a removal only the silo's may set", "", "removed = 400\n", "time.area.4.removed", "", 2,
+       "fsa: fit.toml:4:9: the model does not run at time.area.4.removed = 399.96, a step of the "
+       "fit's derivative from 400: a time file takes one removal time: removed = 400 in [area.5], "
+       "but 399.96 in an earlier table (vary)\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    writeFit(dir);
+    std::string time = readFile(kWarehouse + "time-surcharge.toml");
+    time.replace(time.find("[area.4]\n"), 9, "[area.4]\n" + c.pad);
+    time.replace(time.find("[area.5]\n"), 9, "[area.5]\n" + c.silo);
+    dir.write("time.toml", time);
+    dir.write("fit.toml",
+              "deck = \"deck.dat\"\ntime = \"time.toml\"\nreadings = \"plates.csv\"\n"
+              "vary = [\"" +
+                  c.item + "\"]\nsamples = 10\n" + c.bounds);
+    const auto run = runProgram(dir.path(), {"fit", "fit.toml", "-q"});
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(dir.exists("fit-fit.json"), c.status == 0) << c.name;
+  }
+}
+
+TEST(FitCommand, AnAsaokaIntervalTooFineForThePlatesIsRefusedAtItsKey) {
+  // Point 1 is read from day 7 to day 294: at most 10000 intervals of
+  // 0.0287 days. The least interval taken is named as a float that reads
+  // back to no less; a shorter one is refused before anything runs.
+  struct Case {
+    std::string interval;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"0.0287", 2}, {"1e-07", 2}, {"1e-30", 2}, {"0.028700002", 0}, {"28", 0}};
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    writeFit(dir, "asaoka_interval = " + c.interval + "\n");
+    const auto run = runProgram(dir.path(), {"fit", "fit.toml", "-q"});
+    EXPECT_EQ(run.status, c.status) << c.interval;
+    if (c.status == 0) {
+      EXPECT_EQ(run.err, "fit fit.toml: 3 items to 164 readings of deck deck.dat; files in .\n")
+          << c.interval;
+      EXPECT_TRUE(dir.exists("fit-fit.json")) << c.interval;
+    } else {
+      EXPECT_EQ(run.err, "fsa: fit.toml:7:19: asaoka_interval = " + c.interval +
+                             " cuts point 1's readings (7 to 294) into more than 10000 intervals, "
+                             "the most Asaoka's construction takes: make it 0.028700002 or more "
+                             "(asaoka_interval)\n")
+          << c.interval;
+      EXPECT_FALSE(dir.exists("fit-fit.json")) << c.interval;
+    }
+  }
+}
+
 }  // namespace fsa
