@@ -111,8 +111,12 @@ std::string madeFolder(const fs::path& folder, const char* option) {
   return {};
 }
 
-std::string removeEarlierStudy(const fs::path& folder, const std::string& stem) {
+/// The study's page goes first: a study stopped while its earlier files go
+/// leaves no page that points at files no longer there.
+std::string removeEarlierStudy(const fs::path& folder, const std::string& stem,
+                               const std::optional<std::string>& htmlFolder) {
   std::vector<fs::path> earlier;
+  if (htmlFolder) earlier.push_back(studyPagePath(*htmlFolder, stem));
   for (const std::string& file : studyFiles(folder, stem)) earlier.emplace_back(file);
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
@@ -279,7 +283,7 @@ RankOutcome prepareFolder(const StudySetup& setup, const fs::path& folder,
   if (htmlFolder) {
     if (std::string why = madeFolder(*htmlFolder, "--html"); !why.empty()) return refusal(why);
   }
-  if (std::string why = removeEarlierStudy(folder, setup.job.stem); !why.empty()) {
+  if (std::string why = removeEarlierStudy(folder, setup.job.stem, htmlFolder); !why.empty()) {
     return refusal(why);
   }
   return {};

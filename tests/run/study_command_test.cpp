@@ -522,5 +522,51 @@ TEST(StudyCommand, RandomDeckNamesLikeItsOutputsNeverCostTheDeck) {
   EXPECT_GT(ran, 0);
 }
 
+// The study's page is one of its files: a study stopped after its earlier
+// files went leaves no earlier page pointing at them.
+TEST(StudyCommand, AStoppedStudyLeavesNoEarlierPage) {
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("risk.toml", kSmallStudy);
+  const std::vector<std::string> arguments = {"study", "risk.toml", "-q",  "-o",
+                                              "out",   "--html",    "page"};
+  ASSERT_EQ(runProgram(dir.path(), arguments).status, 0);
+  ASSERT_TRUE(dir.exists("page/risk-study.html"));
+  // Again, with samples enough to be stopped while they run.
+  dir.write("risk.toml",
+            testing_support::replaced(kSmallStudy, "samples = 200", "samples = 1000000"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, 2) < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    std::string program = FSA_BINARY;
+    std::vector<std::string> copies = arguments;
+    copies.push_back("-j");
+    copies.push_back("1");
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  // Stopped once the earlier samples file is gone: the samples are running.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  bool running = true;
+  while (running && dir.exists("out/risk-samples.csv") &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    running = ::waitpid(child, &status, WNOHANG) == 0;
+  }
+  ASSERT_TRUE(running) << "the study ended before it was stopped";
+  EXPECT_FALSE(dir.exists("out/risk-samples.csv")) << "the earlier files went";
+  ::kill(child, SIGTERM);
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2) << "stopped, not finished";
+  EXPECT_FALSE(dir.exists("page/risk-study.html")) << "no page of the earlier study";
+}
+
 }  // namespace
 }  // namespace fsa
