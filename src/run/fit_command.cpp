@@ -33,14 +33,17 @@ std::vector<fs::path> fitFiles(const fs::path& folder, const std::string& stem) 
 }
 
 /// A picture of a fit: STEM-fit-P or STEM-asaoka-P, P a point number as
-/// written (no leading zero), .svg or .png.
+/// written (no leading zero; 0 and a minus sign are a deck's to give), .svg
+/// or .png.
 bool isFitPicture(const std::string& name, const std::string& stem) {
   for (const char* kind : {"-fit-", "-asaoka-"}) {
     const std::string head = stem + kind;
     if (!name.starts_with(head) || name.size() < head.size() + 5) continue;
     const std::string extension = name.substr(name.size() - 4);
     if (extension != ".svg" && extension != ".png") continue;
-    const std::string point = name.substr(head.size(), name.size() - head.size() - 4);
+    std::string point = name.substr(head.size(), name.size() - head.size() - 4);
+    if (point == "0") return true;
+    if (point.starts_with('-')) point.erase(0, 1);
     if (!point.empty() && point.front() != '0' &&
         std::all_of(point.begin(), point.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       return true;

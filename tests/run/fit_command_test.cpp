@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/program_runner.hpp"
+#include "support/fixture_decks.hpp"
 
 namespace fsa {
 namespace {
@@ -193,6 +194,7 @@ TEST(FitCommand, AnInputNamedLikeOneOfItsPicturesIsRefusedBeforeAnythingRuns) {
     std::string link;     ///< where inputAs is a symlink (or with "=", a hard link) to, if any
     std::vector<std::string> arguments;
     std::string message;
+    bool plateZero = false;  ///< the deck's first point, and its readings, numbered 0
   };
   const std::string head = "fsa: the readings ";
   const std::string tail = "; nothing was run\n";
@@ -239,6 +241,13 @@ TEST(FitCommand, AnInputNamedLikeOneOfItsPicturesIsRefusedBeforeAnythingRuns) {
        "=o/fit-asaoka-12.svg",
        {"fit", "fit.toml", "-o", "o"},
        head + "plates.csv would be overwritten by a picture of fit fit in o" + tail},
+      {"a plate numbered 0",
+       "fit-fit-0.svg",
+       false,
+       "",
+       {"fit", "fit.toml"},
+       head + "fit-fit-0.svg would be overwritten by a picture of fit fit in ." + tail,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,6 +255,15 @@ TEST(FitCommand, AnInputNamedLikeOneOfItsPicturesIsRefusedBeforeAnythingRuns) {
     writeFit(dir);
     fs::create_directories(dir.path() / "o");
     fs::create_directory_symlink(".", dir.path() / "here");
+    if (c.plateZero) {
+      dir.write("deck.dat", testing_support::replaced(dir.read("deck.dat"), "\n1  50.0  30.0 1\n",
+                                                      "\n0  50.0  30.0 1\n"));
+      std::string plates;
+      for (const std::string& row : lines(dir.read("plates.csv"))) {
+        plates += (row.starts_with("1,") ? "0" + row.substr(1) : row) + "\n";
+      }
+      dir.write("plates.csv", plates);
+    }
     const std::string original = c.deck ? "deck.dat" : "plates.csv";
     const std::string bytes = dir.read(original);
     fs::remove(dir.path() / original);
