@@ -45,12 +45,7 @@ std::array<std::tuple<const char*, const std::optional<std::string>*>, 5> output
            {"--html", &line.extras.htmlDir}}};
 }
 
-}  // namespace
-
-bool sameFile(const std::string& a, const std::string& b) {
-  return resolved(a) == resolved(b) || sameExistingFile(a, b);
-}
-
+/// A deck's profile picture: STEM-profile-NUMBER.svg or .png.
 bool isProfileName(const std::string& name, const std::string& stem) {
   const std::string prefix = stem + "-profile-";
   if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) {
@@ -64,6 +59,12 @@ bool isProfileName(const std::string& name, const std::string& stem) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) {
+  return resolved(a) == resolved(b) || sameExistingFile(a, b);
 }
 
 bool WrittenPattern::matches(const fs::path& file) const {

@@ -45,9 +45,6 @@ struct WrittenPattern {
   bool matches(const std::filesystem::path& file) const;
 };
 
-/// A deck's profile picture: STEM-profile-NUMBER.svg or .png.
-bool isProfileName(const std::string& name, const std::string& stem);
-
 /// Two names of one file: the same name once resolved, or, for files that
 /// exist, the same device and inode (a hard link).
 bool sameFile(const std::string& a, const std::string& b);
