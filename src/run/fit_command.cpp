@@ -33,14 +33,17 @@ std::vector<fs::path> fitFiles(const fs::path& folder, const std::string& stem) 
 }
 
 /// A picture of a fit: STEM-fit-P or STEM-asaoka-P, P a point number as
-/// written (no leading zero), .svg or .png.
+/// written (no leading zero; 0 and a minus sign are a deck's to give), .svg
+/// or .png.
 bool isFitPicture(const std::string& name, const std::string& stem) {
   for (const char* kind : {"-fit-", "-asaoka-"}) {
     const std::string head = stem + kind;
     if (!name.starts_with(head) || name.size() < head.size() + 5) continue;
     const std::string extension = name.substr(name.size() - 4);
     if (extension != ".svg" && extension != ".png") continue;
-    const std::string point = name.substr(head.size(), name.size() - head.size() - 4);
+    std::string point = name.substr(head.size(), name.size() - head.size() - 4);
+    if (point == "0") return true;
+    if (point.starts_with('-')) point.erase(0, 1);
     if (!point.empty() && point.front() != '0' &&
         std::all_of(point.begin(), point.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       return true;
@@ -49,20 +52,23 @@ bool isFitPicture(const std::string& name, const std::string& stem) {
   return false;
 }
 
-/// Nothing the fit writes may take the place of what it reads.
-void refuseOverwrite(const FitInput& fit, const std::vector<fs::path>& written) {
-  const std::vector<std::pair<std::string, std::string>> inputs = {
-      {fit.fileName, "the fit file " + fit.fileName},
-      {fit.deck.path, "deck " + fit.deck.path},
-      {fit.time.path, "the time file " + fit.time.path},
-      {fit.readings.path, "the readings " + fit.readings.path}};
-  for (const auto& [input, what] : inputs) {
-    for (const fs::path& output : written) {
-      if (sameFile(input, output.string())) {
-        endRun(kExitRefused,
-               what + " would be overwritten by " + output.string() + "; nothing was run");
-      }
-    }
+/// Nothing the fit writes or removes may take the place of what it reads:
+/// its JSON and CSV (or its fitted deck and time file), and its pictures by
+/// their pattern, since every earlier picture of the fit goes.
+void refuseOverwrite(const FitInput& fit, const std::vector<fs::path>& written,
+                     const std::optional<fs::path>& pictureFolder, const std::string& stem) {
+  const std::vector<ReadFile> inputs = {{fit.fileName, "the fit file " + fit.fileName},
+                                        {fit.deck.path, "deck " + fit.deck.path},
+                                        {fit.time.path, "the time file " + fit.time.path},
+                                        {fit.readings.path, "the readings " + fit.readings.path}};
+  std::vector<WrittenFile> outputs;
+  for (const fs::path& output : written) outputs.push_back({output.string(), "", 0});
+  std::vector<WrittenPattern> pictures;
+  if (pictureFolder) {
+    pictures.push_back({*pictureFolder, stem, "a picture of fit " + stem, isFitPicture, 0});
+  }
+  if (std::string refusal = findOverwrite(inputs, outputs, pictures); !refusal.empty()) {
+    endRun(kExitRefused, refusal);
   }
 }
 
@@ -108,7 +114,7 @@ int fitAndWrite(const CommandLine& line) {
     }
     written = fitFiles(folder, stem);
   }
-  refuseOverwrite(fit, written);
+  refuseOverwrite(fit, written, line.fit.writeDeck ? std::nullopt : std::optional(folder), stem);
 
   const FitRun run = runFit(job);
   const FitResult& result = run.result;

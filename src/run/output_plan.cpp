@@ -21,7 +21,11 @@ fs::path resolved(const fs::path& name) {
   fs::path absolute = fs::absolute(name, error);
   if (error) return name.lexically_normal();
   fs::path path = fs::weakly_canonical(absolute, error);
-  return error ? absolute.lexically_normal() : path;
+  if (error) path = absolute.lexically_normal();
+  // A folder named with a trailing separator ("./x/../", whose x is yet to
+  // be made) is the same folder as without it.
+  if (path.has_relative_path() && path.filename().empty()) path = path.parent_path();
+  return path;
 }
 
 bool sameExistingFile(const std::string& a, const std::string& b) {
@@ -41,6 +45,7 @@ std::array<std::tuple<const char*, const std::optional<std::string>*>, 5> output
            {"--html", &line.extras.htmlDir}}};
 }
 
+/// A deck's profile picture: STEM-profile-NUMBER.svg or .png.
 bool isProfileName(const std::string& name, const std::string& stem) {
   const std::string prefix = stem + "-profile-";
   if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) {
@@ -62,10 +67,24 @@ bool sameFile(const std::string& a, const std::string& b) {
   return resolved(a) == resolved(b) || sameExistingFile(a, b);
 }
 
-bool ProfilePattern::matches(const fs::path& file) const {
-  if (!isProfileName(file.filename().string(), stem)) return false;
-  const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  return resolved(parent) == resolved(folder) || sameExistingFile(parent, folder);
+bool WrittenPattern::matches(const fs::path& file) const {
+  const auto inFolder = [&](const fs::path& name) {
+    if (!isName(name.filename().string(), stem)) return false;
+    const fs::path parent = name.parent_path().empty() ? fs::path(".") : name.parent_path();
+    return resolved(parent) == resolved(folder) || sameExistingFile(parent, folder);
+  };
+  // The name as given (the run would remove a symlink of that name), then
+  // the file it names.
+  if (inFolder(file) || inFolder(resolved(file))) return true;
+  std::error_code error;
+  if (!fs::exists(file, error)) return false;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (isName(entry.path().filename().string(), stem) &&
+        sameExistingFile(file.string(), entry.path().string())) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<WrittenFile> extraOutputFiles(const ExtraOutputs& extras, const std::string& stem,
@@ -108,28 +127,29 @@ std::vector<WrittenFile> extraOutputFiles(const ExtraOutputs& extras, const std:
   return files;
 }
 
-std::vector<ProfilePattern> profilesOf(const ExtraOutputs& extras, const std::string& stem,
+std::vector<WrittenPattern> profilesOf(const ExtraOutputs& extras, const std::string& stem,
                                        std::size_t deck) {
   if (!extras.plotsDir) return {};
-  return {ProfilePattern{fs::path(*extras.plotsDir), stem, deck}};
+  return {WrittenPattern{fs::path(*extras.plotsDir), stem, "a profile picture of " + stem,
+                         isProfileName, deck}};
 }
 
 std::string findOverwrite(const std::vector<ReadFile>& read,
                           const std::vector<WrittenFile>& written,
-                          const std::vector<ProfilePattern>& profiles) {
+                          const std::vector<WrittenPattern>& patterns) {
   const std::string nothingRun = "; nothing was run";
   for (const ReadFile& input : read) {
     if (input.path.empty()) continue;  // a blank name in names.dat opens nothing
     for (const WrittenFile& output : written) {
       if (sameFile(input.path, output.path)) {
-        return input.what + " would be overwritten by " + output.path + ", " + output.what +
-               nothingRun;
+        return input.what + " would be overwritten by " + output.path +
+               (output.what.empty() ? "" : ", " + output.what) + nothingRun;
       }
     }
-    for (const ProfilePattern& profile : profiles) {
-      if (profile.matches(input.path)) {
-        return input.what + " would be overwritten by a profile picture of " + profile.stem +
-               " in " + profile.folder.string() + nothingRun;
+    for (const WrittenPattern& pattern : patterns) {
+      if (pattern.matches(input.path)) {
+        return input.what + " would be overwritten by " + pattern.what + " in " +
+               pattern.folder.string() + nothingRun;
       }
     }
   }
@@ -158,7 +178,7 @@ std::string findOverwriteByRuns(const CommandLine& line, const std::vector<FileS
     read.push_back({*line.extras.projectFile, "the project file " + *line.extras.projectFile});
   }
   std::vector<WrittenFile> extras;
-  std::vector<ProfilePattern> profiles;
+  std::vector<WrittenPattern> profiles;
   if (writesHtmlIndex(line)) {
     extras.push_back({htmlIndexFile(line).string(), "the index of the pages", 0});
   }
@@ -176,7 +196,7 @@ std::string findOverwriteByRuns(const CommandLine& line, const std::vector<FileS
     for (WrittenFile& extra : extraOutputFiles(line.extras, stems[k], files.deck, k)) {
       extras.push_back(std::move(extra));
     }
-    for (ProfilePattern& profile : profilesOf(line.extras, stems[k], k)) {
+    for (WrittenPattern& profile : profilesOf(line.extras, stems[k], k)) {
       profiles.push_back(std::move(profile));
     }
   }

@@ -25,14 +25,23 @@ struct WrittenFile {
   std::size_t deck;  ///< which deck's run writes it
 };
 
-/// The profile pictures are named after the deck's point numbers, known only
-/// once the deck is read; they are matched by their pattern
-/// STEM-profile-NUMBER.svg|.png in the plots folder.
-struct ProfilePattern {
+/// Files known only by their pattern in one folder: a deck's profile
+/// pictures (STEM-profile-NUMBER.svg|.png), named after its point numbers;
+/// a fit's and a study's pictures, named after the plates and points. The
+/// run removes every earlier file of the pattern before it writes its own,
+/// so each such name in the folder counts as written, whether the run
+/// writes it again or not.
+struct WrittenPattern {
   std::filesystem::path folder;
   std::string stem;
-  std::size_t deck;
+  std::string what;  ///< "a profile picture of site", in a refusal
+  bool (*isName)(const std::string& name, const std::string& stem);
+  std::size_t deck = 0;
 
+  /// Whether `file` is, or will be, one of the pattern's: by its own name or
+  /// the name it resolves to (a symlink, `./x/../`) in the folder, or, for a
+  /// file that exists, by device and inode against each file of the pattern
+  /// standing in the folder (a hard link).
   bool matches(const std::filesystem::path& file) const;
 };
 
@@ -44,14 +53,16 @@ bool sameFile(const std::string& a, const std::string& b);
 /// plan's two pictures; the profiles through `profilesOf`).
 std::vector<WrittenFile> extraOutputFiles(const ExtraOutputs& extras, const std::string& stem,
                                           const std::string& deckName, std::size_t deck);
-std::vector<ProfilePattern> profilesOf(const ExtraOutputs& extras, const std::string& stem,
+std::vector<WrittenPattern> profilesOf(const ExtraOutputs& extras, const std::string& stem,
                                        std::size_t deck);
 
 /// The first file read (or to be left alone) that an output would overwrite,
-/// worded as "X would be overwritten by Y, Z; nothing was run", or empty.
+/// worded as "X would be overwritten by Y, Z; nothing was run" (", Z" left
+/// out for an output whose `what` is empty), or empty. A deck run, a fit
+/// and a study all check their files here.
 std::string findOverwrite(const std::vector<ReadFile>& read,
                           const std::vector<WrittenFile>& written,
-                          const std::vector<ProfilePattern>& profiles);
+                          const std::vector<WrittenPattern>& patterns);
 
 /// Several decks with --html also write index.html, the index of their pages.
 bool writesHtmlIndex(const CommandLine& line);

@@ -71,34 +71,29 @@ fs::path studyPagePath(const fs::path& htmlFolder, const std::string& stem) {
   return htmlFolder / (stem + "-study.html");
 }
 
-/// Nothing the study writes may overwrite the study file or its deck.
+/// Nothing the study writes or removes may overwrite what it reads: its
+/// files, its page, and its pictures by their pattern (every earlier
+/// picture of the study goes); with `deckCopy`, only that deck.
 std::string overwriteRefusal(const StudyInput& study, const fs::path& folder,
                              const std::string& stem, const std::optional<std::string>& deckCopy,
                              const std::optional<std::string>& htmlFolder = std::nullopt,
                              const std::optional<std::string>& projectFile = std::nullopt) {
-  std::vector<std::pair<std::string, std::string>> inputs{
-      {study.fileName, "the study file " + study.fileName},
-      {study.deckPath, "deck " + study.deckPath}};
-  if (projectFile) inputs.emplace_back(*projectFile, "the project file " + *projectFile);
-  if (!study.timePath.empty())
-    inputs.emplace_back(study.timePath, "the time file " + study.timePath);
-  std::vector<std::string> written =
-      deckCopy ? std::vector<std::string>{*deckCopy} : studyFiles(folder, stem);
-  if (htmlFolder && !deckCopy) written.push_back(studyPagePath(*htmlFolder, stem).string());
-  for (const auto& [input, what] : inputs) {
-    for (const std::string& output : written) {
-      if (sameFile(input, output)) {
-        return what + " would be overwritten by " + output + "; nothing was run";
-      }
-    }
-    const fs::path path(input);
-    const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    if (!deckCopy && isStudyPicture(path.filename().string(), stem) && sameFile(parent, folder)) {
-      return what + " would be overwritten by a picture of study " + stem + " in " +
-             folder.string() + "; nothing was run";
-    }
+  std::vector<ReadFile> inputs{{study.fileName, "the study file " + study.fileName},
+                               {study.deckPath, "deck " + study.deckPath}};
+  if (projectFile) inputs.push_back({*projectFile, "the project file " + *projectFile});
+  if (!study.timePath.empty()) {
+    inputs.push_back({study.timePath, "the time file " + study.timePath});
   }
-  return {};
+  std::vector<WrittenFile> written;
+  std::vector<WrittenPattern> pictures;
+  if (deckCopy) {
+    written.push_back({*deckCopy, "", 0});
+  } else {
+    for (std::string& file : studyFiles(folder, stem)) written.push_back({std::move(file), "", 0});
+    if (htmlFolder) written.push_back({studyPagePath(*htmlFolder, stem).string(), "", 0});
+    pictures.push_back({folder, stem, "a picture of study " + stem, isStudyPicture, 0});
+  }
+  return findOverwrite(inputs, written, pictures);
 }
 
 std::string madeFolder(const fs::path& folder, const char* option) {
@@ -116,8 +111,12 @@ std::string madeFolder(const fs::path& folder, const char* option) {
   return {};
 }
 
-std::string removeEarlierStudy(const fs::path& folder, const std::string& stem) {
+/// The study's page goes first: a study stopped while its earlier files go
+/// leaves no page that points at files no longer there.
+std::string removeEarlierStudy(const fs::path& folder, const std::string& stem,
+                               const std::optional<std::string>& htmlFolder) {
   std::vector<fs::path> earlier;
+  if (htmlFolder) earlier.push_back(studyPagePath(*htmlFolder, stem));
   for (const std::string& file : studyFiles(folder, stem)) earlier.emplace_back(file);
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
@@ -284,7 +283,7 @@ RankOutcome prepareFolder(const StudySetup& setup, const fs::path& folder,
   if (htmlFolder) {
     if (std::string why = madeFolder(*htmlFolder, "--html"); !why.empty()) return refusal(why);
   }
-  if (std::string why = removeEarlierStudy(folder, setup.job.stem); !why.empty()) {
+  if (std::string why = removeEarlierStudy(folder, setup.job.stem, htmlFolder); !why.empty()) {
     return refusal(why);
   }
   return {};

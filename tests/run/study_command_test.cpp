@@ -1,12 +1,18 @@
 // `fsa study STUDY` from the command line: what a study writes, the deck of
 // one sample, and how a bad study file, a bad item or a bad deck ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run/program_runner.hpp"
@@ -384,6 +390,182 @@ TEST(StudyCommand, WritesItsPageIntoTheHtmlFolder) {
   EXPECT_EQ(clash.err,
             "fsa: deck page-study.html would be overwritten by ./page-study.html; nothing was "
             "run\n");
+}
+
+// A study's pictures are named after it and its points, and every earlier
+// one in the folder goes: a deck reached by such a name is refused before
+// any sample runs, however it is reached, and nothing in the folder changes.
+TEST(StudyCommand, ADeckNamedLikeOneOfItsPicturesIsRefusedBeforeAnySampleRuns) {
+  struct Case {
+    std::string name;
+    std::string deckAs;   ///< the deck's name in the study file
+    std::string bytesAt;  ///< where the deck's bytes are
+    std::string link;     ///< "symlink", "hard link" or "" (deckAs holds the bytes)
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string tail = "; nothing was run\n";
+  const std::vector<Case> cases = {
+      {"a deck that is a symlink to the tornado in the output folder",
+       "site.dat",
+       "o/risk-tornado.svg",
+       "symlink",
+       {"study", "risk.toml", "-o", "o"},
+       "fsa: deck site.dat would be overwritten by a picture of study risk in o" + tail},
+      {"a deck that is a hard link to an earlier histogram",
+       "site.dat",
+       "o/risk-histogram-7.png",
+       "hard link",
+       {"study", "risk.toml", "-o", "o"},
+       "fsa: deck site.dat would be overwritten by a picture of study risk in o" + tail},
+      {"an output folder that is a symlink to the deck's",
+       "risk-design.svg",
+       "risk-design.svg",
+       "",
+       {"study", "risk.toml", "-o", "here"},
+       "fsa: deck risk-design.svg would be overwritten by a picture of study risk in here" + tail},
+      {"a deck named through a folder left again",
+       "o/../o/risk-t90-histogram-2.svg",
+       "o/risk-t90-histogram-2.svg",
+       "",
+       {"study", "risk.toml", "-o", "./x/../o"},
+       "fsa: deck o/../o/risk-t90-histogram-2.svg would be overwritten by a picture of study "
+       "risk in ./x/../o" +
+           tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    fs::create_directories(dir.path() / "o");
+    fs::create_directory_symlink(".", dir.path() / "here");
+    dir.write(c.bytesAt, kSmallDeck);
+    if (c.link == "symlink") fs::create_symlink(c.bytesAt, dir.path() / c.deckAs);
+    if (c.link == "hard link") {
+      fs::create_hard_link(dir.path() / c.bytesAt, dir.path() / c.deckAs);
+    }
+    dir.write("risk.toml", testing_support::replaced(kSmallStudy, "deck = \"site.dat\"",
+                                                     "deck = \"" + c.deckAs + "\""));
+    const auto before = snapshot(dir.path());
+    const auto run = runProgram(dir.path(), c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(snapshot(dir.path()), before) << "a refused study touches nothing";
+    EXPECT_EQ(dir.read(c.bytesAt), kSmallDeck);
+  }
+}
+
+// Studies whose deck is named like what a study writes (its files, its
+// page, its pictures, and names beside them it does not write), reached by
+// its own name, through ./x/../, by an absolute name, a symlink or a hard
+// link, with the outputs and the page in its folder or another: each either
+// runs or is refused, and the deck never loses its bytes.
+TEST(StudyCommand, RandomDeckNamesLikeItsOutputsNeverCostTheDeck) {
+  const std::vector<std::string> names = {
+      "risk-samples.csv",      "risk-study.json",     "risk-study-summary.csv",
+      "risk-study.html",       "risk-tornado.svg",    "risk-histogram-1.png",
+      "risk-design.svg",       "risk-design-t90.png", "risk-t90-histogram-2.png",
+      "risk-histogram-01.svg", "risk-tornado.pdf",    "risky-histogram-1.svg"};
+  std::mt19937 random(37);
+  const auto pick = [&random](const std::vector<std::string>& list) {
+    return list[std::uniform_int_distribution<std::size_t>(0, list.size() - 1)(random)];
+  };
+  const std::string study = testing_support::replaced(kSmallStudy, "samples = 200", "samples = 20");
+  int refused = 0;
+  int ran = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    ScratchDirectory dir;
+    const std::string absolute = dir.path().string();
+    for (const char* folder : {"o", "p", "x"}) fs::create_directories(dir.path() / folder);
+    fs::create_directory_symlink(".", dir.path() / "here");
+    fs::create_directory_symlink("o", dir.path() / "there");
+    const std::string folder = pick({".", "o", "p"});
+    const std::string name = folder + "/" + pick(names);
+    dir.write(name, kSmallDeck);
+    const std::string way =
+        pick({name, "./x/../" + name, absolute + "/" + name, "symlink", "hard link"});
+    std::string deck = way;
+    if (way == "symlink" || way == "hard link") {
+      deck = "site.dat";
+      if (way == "symlink") fs::create_symlink(name, dir.path() / deck);
+      if (way == "hard link") fs::create_hard_link(dir.path() / name, dir.path() / deck);
+    }
+    dir.write("risk.toml",
+              testing_support::replaced(study, "deck = \"site.dat\"", "deck = \"" + deck + "\""));
+    std::vector<std::string> arguments = {
+        "study", "risk.toml", "-q", "-o",
+        pick({".", "o", "./x/../o", absolute, absolute + "/o", "here", "there"})};
+    if (std::uniform_int_distribution<int>(0, 1)(random) == 1) {
+      arguments.push_back("--html");
+      arguments.push_back(pick({".", "p", "./x/../p", absolute + "/p", "here"}));
+    }
+    std::string command;
+    for (const std::string& argument : arguments) command += " " + argument;
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": deck " + deck + " at " + name + ";" +
+                 command);
+    const auto before = snapshot(dir.path());
+    const auto run = runProgram(dir.path(), arguments);
+    if (run.status == 0) {
+      ++ran;
+    } else {
+      ++refused;
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
+      EXPECT_TRUE(run.err.starts_with("fsa: ")) << run.err;
+      EXPECT_NE(run.err.find("would be overwritten"), std::string::npos) << run.err;
+      EXPECT_EQ(snapshot(dir.path()), before) << "a refused study touches nothing";
+    }
+    EXPECT_EQ(dir.read(name), kSmallDeck) << "the deck keeps its bytes";
+    EXPECT_EQ(readFile(dir.path() / deck), kSmallDeck) << "and its name";
+  }
+  // The draws met both ends.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(ran, 0);
+}
+
+// The study's page is one of its files: a study stopped after its earlier
+// files went leaves no earlier page pointing at them.
+TEST(StudyCommand, AStoppedStudyLeavesNoEarlierPage) {
+  ScratchDirectory dir;
+  dir.write("site.dat", kSmallDeck);
+  dir.write("risk.toml", kSmallStudy);
+  const std::vector<std::string> arguments = {"study", "risk.toml", "-q",  "-o",
+                                              "out",   "--html",    "page"};
+  ASSERT_EQ(runProgram(dir.path(), arguments).status, 0);
+  ASSERT_TRUE(dir.exists("page/risk-study.html"));
+  // Again, with samples enough to be stopped while they run.
+  dir.write("risk.toml",
+            testing_support::replaced(kSmallStudy, "samples = 200", "samples = 1000000"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, 2) < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    std::string program = FSA_BINARY;
+    std::vector<std::string> copies = arguments;
+    copies.push_back("-j");
+    copies.push_back("1");
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  // Stopped once the earlier samples file is gone: the samples are running.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  bool running = true;
+  while (running && dir.exists("out/risk-samples.csv") &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    running = ::waitpid(child, &status, WNOHANG) == 0;
+  }
+  ASSERT_TRUE(running) << "the study ended before it was stopped";
+  EXPECT_FALSE(dir.exists("out/risk-samples.csv")) << "the earlier files went";
+  ::kill(child, SIGTERM);
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2) << "stopped, not finished";
+  EXPECT_FALSE(dir.exists("page/risk-study.html")) << "no page of the earlier study";
 }
 
 }  // namespace
