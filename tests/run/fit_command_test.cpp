@@ -17,6 +17,7 @@
 namespace fsa {
 namespace {
 
+using testing_support::expectRanOrRefusedUntouched;
 using testing_support::fields;
 using testing_support::lines;
 using testing_support::readFile;
@@ -490,18 +491,8 @@ TEST(FitCommand, RandomNamesLikeItsOutputsNeverCostAnInput) {
         pick({".", "o", "./x/../o", absolute, absolute + "/o", "here", "there", "./x/../"});
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + input + " as " + name + " by " + way +
                  ", -o " + out);
-    const auto before = snapshot(dir.path());
-    const auto run = runProgram(dir.path(), {"fit", "fit.toml", "-q", "-o", out});
-    if (run.status == 0) {
-      ++ran;
-    } else {
-      ++refused;
-      EXPECT_EQ(run.status, 2);
-      EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
-      EXPECT_TRUE(run.err.starts_with("fsa: ")) << run.err;
-      EXPECT_NE(run.err.find("would be overwritten"), std::string::npos) << run.err;
-      EXPECT_EQ(snapshot(dir.path()), before) << "a refused fit touches nothing";
-    }
+    expectRanOrRefusedUntouched(dir.path(), {"fit", "fit.toml", "-q", "-o", out}, "fit", ran,
+                                refused);
     EXPECT_EQ(dir.read(name), bytes) << "the input keeps its bytes";
     EXPECT_EQ(readFile(dir.path() / given[input]), bytes) << "and its name";
   }

@@ -1,6 +1,7 @@
 #include "run/program_runner.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +100,23 @@ std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
         entry.is_directory() ? "/" : readFile(entry.path());
   }
   return files;
+}
+
+void expectRanOrRefusedUntouched(const std::filesystem::path& folder,
+                                 const std::vector<std::string>& arguments, const std::string& what,
+                                 int& ran, int& refused) {
+  const auto before = snapshot(folder);
+  const ProgramResult run = runProgram(folder, arguments);
+  if (run.status == 0) {
+    ++ran;
+    return;
+  }
+  ++refused;
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
+  EXPECT_TRUE(run.err.starts_with("fsa: ")) << run.err;
+  EXPECT_NE(run.err.find("would be overwritten"), std::string::npos) << run.err;
+  EXPECT_EQ(snapshot(folder), before) << "a refused " << what << " touches nothing";
 }
 
 }  // namespace fsa::testing_support

@@ -48,4 +48,12 @@ std::vector<std::string> fields(const std::string& row);
 /// folder): a run that touches nothing leaves it equal.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& root);
 
+/// Whether a run met an input named like one of its outputs: either it
+/// ended normally, or it refused with status 2 and one "fsa: ... would be
+/// overwritten" line and left the folder as it was (checked here). Counts
+/// the run into `ran` or `refused`; `what` names the command in a failure.
+void expectRanOrRefusedUntouched(const std::filesystem::path& folder,
+                                 const std::vector<std::string>& arguments, const std::string& what,
+                                 int& ran, int& refused);
+
 }  // namespace fsa::testing_support

@@ -22,6 +22,7 @@ namespace fsa {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::expectRanOrRefusedUntouched;
 using testing_support::fields;
 using testing_support::kSmallDeck;
 using testing_support::lines;
@@ -502,18 +503,7 @@ TEST(StudyCommand, RandomDeckNamesLikeItsOutputsNeverCostTheDeck) {
     for (const std::string& argument : arguments) command += " " + argument;
     SCOPED_TRACE("trial " + std::to_string(trial) + ": deck " + deck + " at " + name + ";" +
                  command);
-    const auto before = snapshot(dir.path());
-    const auto run = runProgram(dir.path(), arguments);
-    if (run.status == 0) {
-      ++ran;
-    } else {
-      ++refused;
-      EXPECT_EQ(run.status, 2);
-      EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
-      EXPECT_TRUE(run.err.starts_with("fsa: ")) << run.err;
-      EXPECT_NE(run.err.find("would be overwritten"), std::string::npos) << run.err;
-      EXPECT_EQ(snapshot(dir.path()), before) << "a refused study touches nothing";
-    }
+    expectRanOrRefusedUntouched(dir.path(), arguments, "study", ran, refused);
     EXPECT_EQ(dir.read(name), kSmallDeck) << "the deck keeps its bytes";
     EXPECT_EQ(readFile(dir.path() / deck), kSmallDeck) << "and its name";
   }
