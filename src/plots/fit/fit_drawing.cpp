@@ -83,7 +83,11 @@ FitPlateDrawing fitPlateDrawing(const ProblemData& data, std::span<const Reading
   }
   drawing.asaokaUltimate = plate.asaoka.ultimate;
   drawing.removal = removal ? std::optional<double>(*removal) : std::nullopt;
-  drawing.timeAxis = {0.0, drawing.curveTimes.empty() ? 1.0 : drawing.curveTimes.back()};
+  // Without curves (no prediction could be made) the frame still spans the
+  // readings and the removal, as it would with them.
+  drawing.timeAxis = {0.0, drawing.curveTimes.empty()
+                               ? static_cast<double>(fitCurveTimes(readings, removal).back())
+                               : drawing.curveTimes.back()};
   drawing.settlementAxis = settlementRange(drawing);
   drawing.key.push_back("last reading " + number(plate.lastReading) + " " + units.settlement);
   drawing.key.push_back("primary final " + number(plate.finalNow) + " " + units.settlement);

@@ -113,7 +113,7 @@ void drawFitPicture(const FitPlateDrawing& drawing) {
   plschr(0.0, 0.8);
   double at = 0.95;
   keyLine(at, kPenRed, 1.0, 1, "readings", true);
-  keyLine(at -= 0.06, kPenBlue, 2.4, 1, "fitted", false);
+  if (!drawing.fitted.empty()) keyLine(at -= 0.06, kPenBlue, 2.4, 1, "fitted", false);
   if (!drawing.bandLow.empty()) {
     at -= 0.06;
     plcol0(kPenLightGrey);
@@ -123,7 +123,9 @@ void drawFitPicture(const FitPlateDrawing& drawing) {
     plcol0(kPenBlack);
     plptex(0.09, at, 1.0, 0.0, 0.0, "5 to 95 % of the fit");
   }
-  keyLine(at -= 0.06, kPenGrey, 1.6, 1, "unfitted (as given)", false);
+  if (!drawing.unfitted.empty()) {
+    keyLine(at -= 0.06, kPenGrey, 1.6, 1, "unfitted (as given)", false);
+  }
   if (drawing.asaokaUltimate) keyLine(at -= 0.06, kPenGreen, 1.4, 2, "Asaoka's final", false);
   if (drawing.removal) keyLine(at -= 0.06, kPenDarkGrey, 1.0, 3, "surcharge off", false);
   at -= 0.04;

@@ -19,6 +19,23 @@ TEST(FitDrawing, TheCurvesRunPastTheReadingsAndTheRemoval) {
   EXPECT_EQ(surcharged.back(), 480.0f);
 }
 
+TEST(FitDrawing, WithoutCurvesTheFrameStillSpansTheReadingsAndTheRemoval) {
+  // No prediction made (no sample ran): the plate has its readings alone,
+  // and they stand in the frame the curves would have had.
+  const std::vector<Reading> readings = {{1, 10.0f, 0.1f, {}}, {1, 200.0f, 2.0f, {}}};
+  PlateSummary plate;
+  plate.point = 1;
+  ProblemData data;
+  data.control.unitSystem = 1;
+  const Predictions none;
+  const FitPlateDrawing plain = fitPlateDrawing(data, readings, plate, none, std::nullopt);
+  EXPECT_TRUE(plain.fitted.empty());
+  EXPECT_EQ(plain.readingTimes, (std::vector<double>{10.0, 200.0}));
+  EXPECT_EQ(plain.timeAxis.high, 300.0);
+  const FitPlateDrawing surcharged = fitPlateDrawing(data, readings, plate, none, 400.0f);
+  EXPECT_EQ(surcharged.timeAxis.high, 480.0);
+}
+
 TEST(FitDrawing, TheSettlementAxisHoldsEverythingDrawnButAFarAsaokaFinal) {
   FitPlateDrawing drawing;
   drawing.readings = {0.5, 2.0, -0.2};
